@@ -1,0 +1,228 @@
+#include "D88Image.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "SectorHeader.h"
+
+namespace {
+
+// Positions in an image can pass 2 GiB (a disk offset plus a track offset),
+// so every seek takes a 64-bit position, also where long is 32 bits.
+bool seekFile(std::FILE* file, std::int64_t position, int origin)
+{
+#ifdef _WIN32
+    return _fseeki64(file, position, origin) == 0;
+#else
+    return fseeko(file, static_cast<off_t>(position), origin) == 0;
+#endif
+}
+
+bool seekTo(std::FILE* file, std::int64_t position) { return seekFile(file, position, SEEK_SET); }
+bool skipForward(std::FILE* file, std::int64_t count) { return seekFile(file, count, SEEK_CUR); }
+
+bool readHeader(std::FILE* file, std::uint8_t (&raw)[SectorHeader::size])
+{
+    return std::fread(raw, 1, sizeof raw, file) == sizeof raw;
+}
+
+constexpr std::int32_t maxSizeCode = 23;  // 128 << 23 is the largest chunk that fits an int32
+
+}  // namespace
+
+D88Image::~D88Image() { close(); }
+
+void D88Image::close()
+{
+    if (file != nullptr) {
+        std::fclose(file);
+    }
+    file = nullptr;
+    numDisks = 0;
+    media = -1;
+}
+
+bool D88Image::open(const char* path)
+{
+    // A second open replaces the image; a null path only closes it.
+    close();
+    if (path == nullptr) {
+        return true;
+    }
+    std::FILE* opened = std::fopen(path, "rb");
+    if (opened == nullptr) {
+        return false;
+    }
+    // Some systems open a directory for reading and fail only on the first
+    // read; such a path is no image either.
+    if (std::fgetc(opened) == EOF && std::ferror(opened) != 0) {
+        std::fclose(opened);
+        return false;
+    }
+    file = opened;
+    buildDirectory();
+    return true;
+}
+
+void D88Image::buildDirectory()
+{
+    std::int64_t offset = 0;
+    numDisks = 0;
+    while (numDisks < maxDisks) {
+        std::uint8_t raw[DiskHeader::size];
+        if (!seekTo(file, offset) || std::fread(raw, 1, sizeof raw, file) != sizeof raw) {
+            break;
+        }
+        diskOffsets[numDisks] = static_cast<std::int32_t>(offset);
+        ++numDisks;
+        // Disk sizes are signed 32-bit values; the walk stops where the next
+        // offset would fall outside 0 to 2^31 - 1.
+        offset += static_cast<std::int32_t>(DiskHeader::diskSize(raw));
+        if (offset < 0 || offset > std::numeric_limits<std::int32_t>::max()) {
+            break;
+        }
+    }
+}
+
+bool D88Image::selectDisk(std::int32_t index)
+{
+    if (file == nullptr) {
+        return false;
+    }
+    diskOffset = -1;
+    media = -1;
+    diskSize = 0;
+    std::memset(name, 0, DiskHeader::nameLength);
+    if (index < 0 || index >= numDisks) {
+        return false;
+    }
+
+    std::uint8_t raw[DiskHeader::size];
+    if (!seekTo(file, diskOffsets[index]) || std::fread(raw, 1, sizeof raw, file) != sizeof raw) {
+        return false;  // the file has shrunk since it was opened
+    }
+    for (int track = 0; track < trackCount; ++track) {
+        trackOffsets[track] = static_cast<std::int32_t>(DiskHeader::trackOffset(raw, track));
+    }
+    media = DiskHeader::mediaType(raw);
+    diskSize = static_cast<std::int32_t>(DiskHeader::diskSize(raw));
+    diskOffset = diskOffsets[index];
+    for (int i = 0; i < DiskHeader::nameLength && raw[i] != 0; ++i) {
+        name[i] = static_cast<char>(raw[i]);
+    }
+    return true;
+}
+
+std::int32_t D88Image::diskOffsetAt(std::int32_t index) const
+{
+    return index >= 0 && index < numDisks ? diskOffsets[index] : -1;
+}
+
+std::int32_t D88Image::trackOffsetAt(std::int32_t track) const
+{
+    return track >= 0 && track < trackCount ? trackOffsets[track] : 0;
+}
+
+void D88Image::setSectorRange(std::int32_t first, std::int32_t last)
+{
+    firstSector = first;
+    lastSector = last;
+}
+
+bool D88Image::enterTrack(std::int32_t track)
+{
+    if (file == nullptr || track < 0 || track >= trackCount) {
+        return false;
+    }
+    // Offsets compare as unsigned: one with its top bit set is far past any disk.
+    const auto offset = static_cast<std::uint32_t>(trackOffsets[track]);
+    if (offset == 0 || offset > static_cast<std::uint32_t>(diskSize)) {
+        return false;
+    }
+    return seekTo(file, static_cast<std::int64_t>(diskOffset) + offset);
+}
+
+std::int32_t D88Image::readSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                                  std::int32_t n, std::uint8_t* destination, std::int32_t maximum)
+{
+    if (!enterTrack(track)) {
+        return 0;
+    }
+    for (std::int64_t position = 0;; ++position) {
+        std::uint8_t raw[SectorHeader::size];
+        if (!readHeader(file, raw)) {
+            return 0;
+        }
+        const SectorHeader header = SectorHeader::decode(raw);
+        if (header.sectorCount == 0) {
+            return 0;
+        }
+        if (header.matches(c, h, r, n)) {
+            const std::int32_t wanted = std::min<std::int32_t>(header.dataSize, maximum);
+            if (wanted <= 0) {
+                return 0;
+            }
+            // Count only what arrived: an image may end inside the data.
+            return static_cast<std::int32_t>(std::fread(destination, 1, static_cast<std::size_t>(wanted), file));
+        }
+        if (!skipForward(file, header.dataSize) || position == header.sectorCount - 1) {
+            return 0;
+        }
+    }
+}
+
+std::int32_t D88Image::readRun(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                               std::int32_t n, std::uint8_t* destination, std::int32_t length)
+{
+    if (n < 0 || n > maxSizeCode) {
+        return 0;
+    }
+    std::int32_t chunk = 128 << n;
+    std::int32_t completed = 0;
+    while (completed < length) {
+        chunk = std::min(chunk, length - completed);
+        if (readSector(track, c, h, r, n, destination + completed, chunk) < chunk) {
+            return completed;
+        }
+        completed += chunk;
+        // A found sector has C, H and R within 0 to 255, so none of these overflows.
+        if (r == lastSector) {
+            ++track;
+            if (h == 0) {
+                h = 1;
+            } else {
+                h = 0;
+                ++c;
+            }
+            r = firstSector;
+        } else {
+            ++r;
+        }
+    }
+    return completed;
+}
+
+std::int32_t D88Image::listSectorIds(std::int32_t track, std::uint8_t* destination, std::int32_t capacity)
+{
+    if (!enterTrack(track)) {
+        return 0;
+    }
+    std::int32_t stored = 0;
+    for (std::int64_t position = 0;; ++position) {
+        if (static_cast<std::int64_t>(stored) + 4 > capacity) {
+            return stored;
+        }
+        std::uint8_t raw[SectorHeader::size];
+        if (!readHeader(file, raw)) {
+            return stored;
+        }
+        std::memcpy(destination + stored, raw, 4);
+        stored += 4;
+        // Unlike a search, the listing does not stop at a sector count of 0.
+        const SectorHeader header = SectorHeader::decode(raw);
+        if (!skipForward(file, header.dataSize) || position == header.sectorCount - 1) {
+            return stored;
+        }
+    }
+}

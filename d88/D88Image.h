@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "DiskHeader.h"
+
+// Read-only access to a D88 image: the directory of its disks, one current
+// disk, and reads of that disk's sectors by sector identification.
+// It never prints and never throws; every outcome is in the result.
+class D88Image {
+public:
+    static constexpr int maxDisks = 64;
+    static constexpr int trackCount = DiskHeader::trackCount;
+
+    D88Image() = default;
+    ~D88Image();
+    D88Image(const D88Image&) = delete;
+    D88Image& operator=(const D88Image&) = delete;
+
+    // Opens an image and builds its directory; a null path closes the image.
+    bool open(const char* path);
+    std::int32_t diskCount() const { return numDisks; }
+    bool selectDisk(std::int32_t index);
+    const char* diskName() const { return name; }
+    std::int32_t mediaType() const { return media; }
+
+    void setSectorRange(std::int32_t first, std::int32_t last);
+    [[nodiscard]] std::int32_t readSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                                          std::int32_t n, std::uint8_t* destination, std::int32_t maximum);
+    [[nodiscard]] std::int32_t readRun(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                                       std::int32_t n, std::uint8_t* destination, std::int32_t length);
+    [[nodiscard]] std::int32_t listSectorIds(std::int32_t track, std::uint8_t* destination, std::int32_t capacity);
+
+    // Read-only views of the directory and the current disk.
+    bool isOpen() const { return file != nullptr; }
+    std::int32_t diskOffsetAt(std::int32_t index) const;
+    std::int32_t currentDiskOffset() const { return diskOffset; }
+    std::int32_t currentDiskSize() const { return diskSize; }
+    std::int32_t trackOffsetAt(std::int32_t track) const;
+    std::int32_t sectorRangeFirst() const { return firstSector; }
+    std::int32_t sectorRangeLast() const { return lastSector; }
+
+private:
+    bool enterTrack(std::int32_t track);
+    void buildDirectory();
+    void close();
+
+    std::FILE* file = nullptr;
+    std::int32_t numDisks = 0;
+    std::int32_t firstSector = 1;
+    std::int32_t lastSector = 16;
+    std::int32_t diskOffsets[maxDisks] = {};
+    std::int32_t diskSize = 0;
+    std::int32_t diskOffset = 0;
+    std::int32_t trackOffsets[trackCount] = {};
+    std::int32_t media = -1;
+    char name[DiskHeader::nameLength + 1] = {};
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+
+#include "ByteOrder.h"
+
+// The 16-byte header in front of every sector's data.
+//
+//   offset  size  field
+//   0       1     C, cylinder
+//   1       1     H, head
+//   2       1     R, sector number
+//   3       1     N, size code (compared only; dataSize gives the length)
+//   4       2     sectorCount, sectors in this track
+//   6       8     density, deleted mark, status, reserved (not read)
+//   14      2     dataSize, data bytes that follow this header
+struct SectorHeader {
+    static constexpr int size = 16;
+
+    std::uint8_t c = 0;
+    std::uint8_t h = 0;
+    std::uint8_t r = 0;
+    std::uint8_t n = 0;
+    std::uint16_t sectorCount = 0;
+    std::uint16_t dataSize = 0;
+
+    static SectorHeader decode(const std::uint8_t* raw)
+    {
+        SectorHeader header;
+        header.c = raw[0];
+        header.h = raw[1];
+        header.r = raw[2];
+        header.n = raw[3];
+        header.sectorCount = readLe16(raw + 4);
+        header.dataSize = readLe16(raw + 14);
+        return header;
+    }
+
+    bool matches(std::int32_t wantC, std::int32_t wantH, std::int32_t wantR, std::int32_t wantN) const
+    {
+        return c == wantC && h == wantH && r == wantR && n == wantN;
+    }
+};

@@ -1,0 +1,596 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "ByteOrder.h"
+#include "D88Image.h"
+#include "ImageBuilder.h"
+
+namespace {
+
+class D88ImageTest : public ::testing::Test {
+protected:
+    // Writes the bytes as an image file and opens it.
+    void openImage(const Bytes& bytes)
+    {
+        writeFile(imagePath(), bytes);
+        ASSERT_TRUE(image.open(imagePath().string().c_str()));
+    }
+
+    // Opens a one-disk image and selects that disk.
+    void selectOnly(const DiskBuilder& disk)
+    {
+        openImage(disk.build());
+        ASSERT_TRUE(image.selectDisk(0));
+    }
+
+    std::filesystem::path imagePath() const { return dir.path() / "image.d88"; }
+
+    TempDir dir;
+    D88Image image;
+};
+
+SectorSpec sectorSpec(std::uint8_t c, std::uint8_t h, std::uint8_t r, std::uint8_t n, Bytes data)
+{
+    SectorSpec spec;
+    spec.c = c;
+    spec.h = h;
+    spec.r = r;
+    spec.n = n;
+    spec.data = std::move(data);
+    return spec;
+}
+
+Bytes filled(std::size_t size, std::uint8_t value) { return Bytes(size, value); }
+
+Bytes prefix(const std::uint8_t* bytes, std::size_t size) { return Bytes(bytes, bytes + size); }
+
+// ---- Byte order ------------------------------------------------------------
+
+TEST(ByteOrder, AssemblesLittleEndianValuesFromSingleBytes)
+{
+    const std::uint8_t le16a[] = {0x01, 0x02};
+    const std::uint8_t le16b[] = {0xFF, 0xFF};
+    EXPECT_EQ(readLe16(le16a), 0x201);
+    EXPECT_EQ(readLe16(le16b), 65535);
+
+    const std::uint8_t le32a[] = {0xB0, 0x02, 0x00, 0x00};
+    const std::uint8_t le32b[] = {0x00, 0x00, 0x00, 0x80};
+    const std::uint8_t le32c[] = {0x78, 0x56, 0x34, 0x12};
+    EXPECT_EQ(readLe32(le32a), 688u);
+    EXPECT_EQ(static_cast<std::int32_t>(readLe32(le32b)), INT32_MIN);
+    EXPECT_EQ(readLe32(le32c), 0x12345678u);
+}
+
+// ---- Directory -------------------------------------------------------------
+
+TEST_F(D88ImageTest, FilesTooShortForAHeaderHoldNoDisk)
+{
+    for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{687}}) {
+        SCOPED_TRACE(size);
+        openImage(filled(size, 0x11));
+        EXPECT_EQ(image.diskCount(), 0);
+        EXPECT_FALSE(image.selectDisk(0));
+    }
+}
+
+TEST_F(D88ImageTest, OpenFailsOnMissingPathAndDirectory)
+{
+    EXPECT_FALSE(image.open((dir.path() / "missing.d88").string().c_str()));
+    EXPECT_FALSE(image.isOpen());
+    EXPECT_EQ(image.diskCount(), 0);
+
+    std::filesystem::create_directory(dir.path() / "folder.d88");
+    EXPECT_FALSE(image.open((dir.path() / "folder.d88").string().c_str()));
+    EXPECT_FALSE(image.isOpen());
+}
+
+TEST_F(D88ImageTest, DisksFollowEachOtherByTheirSize)
+{
+    const Bytes first = DiskBuilder().bootSector(0x7F).build();
+    const Bytes second = DiskBuilder().sectors(0, 1, 3).build();
+    const auto secondOffset = static_cast<std::int32_t>(first.size());
+
+    struct Case {
+        const char* name;
+        std::size_t extra;
+        std::int32_t disks;
+    };
+    const Case cases[] = {
+        {"exact", 0, 2},
+        {"687 bytes more", 687, 2},
+        {"688 bytes more make a third header", 688, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openImage(concat({first, second, filled(c.extra, 0x11)}));
+        EXPECT_EQ(image.diskCount(), c.disks);
+        EXPECT_EQ(image.diskOffsetAt(0), 0);
+        EXPECT_EQ(image.diskOffsetAt(1), secondOffset);
+    }
+}
+
+TEST_F(D88ImageTest, DirectoryHoldsAtMost64Disks)
+{
+    const Bytes disk = DiskBuilder().bootSector(0x7F).build();
+    std::vector<Bytes> disks(65, disk);
+    openImage(concat(disks));
+    EXPECT_EQ(image.diskCount(), 64);
+    EXPECT_EQ(image.diskOffsetAt(63), static_cast<std::int32_t>(63 * disk.size()));
+    EXPECT_EQ(image.diskOffsetAt(64), -1);
+}
+
+TEST_F(D88ImageTest, DiskSizeZeroRepeatsTheSameDiskUpToTheLimit)
+{
+    const Bytes first = DiskBuilder().bootSector(0x7F).build();
+    const Bytes zeroSized = DiskBuilder().diskSize(0).build();
+
+    openImage(concat({first, zeroSized}));
+    EXPECT_EQ(image.diskCount(), 64);
+    for (std::int32_t i = 1; i < 64; ++i) {
+        EXPECT_EQ(image.diskOffsetAt(i), static_cast<std::int32_t>(first.size()));
+    }
+
+    openImage(zeroSized);
+    EXPECT_EQ(image.diskCount(), 64);
+    EXPECT_EQ(image.diskOffsetAt(63), 0);
+}
+
+TEST_F(D88ImageTest, WalkStopsWhereTheNextOffsetLeavesTheSignedRange)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t firstSize;
+    };
+    const Case cases[] = {
+        {"top bit set", 0x80000000u},
+        {"all bits set", 0xFFFFFFFFu},
+        {"size below the header", 0xFFFFFD50u},  // -688: back before the file start
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openImage(concat({DiskBuilder().diskSize(c.firstSize).build(), DiskBuilder().build()}));
+        EXPECT_EQ(image.diskCount(), 1);
+    }
+    // 2^31 - 1 is the last offset that is kept; the walk then reads short.
+    openImage(DiskBuilder().diskSize(0x7FFFFFFFu).build());
+    EXPECT_EQ(image.diskCount(), 1);
+}
+
+TEST_F(D88ImageTest, OpenWithAnImageOpenReplacesIt)
+{
+    openImage(concat({DiskBuilder().build(), DiskBuilder().build()}));
+    ASSERT_EQ(image.diskCount(), 2);
+    const std::filesystem::path other = dir.path() / "other.d88";
+    writeFile(other, DiskBuilder().build());
+    ASSERT_TRUE(image.open(other.string().c_str()));
+    EXPECT_EQ(image.diskCount(), 1);
+
+    EXPECT_TRUE(image.open(nullptr));
+    EXPECT_FALSE(image.isOpen());
+    EXPECT_EQ(image.diskCount(), 0);
+    // The closed file can be removed; on Windows an open one could not.
+    EXPECT_TRUE(std::filesystem::remove(other));
+}
+
+// ---- Selecting a disk ------------------------------------------------------
+
+TEST_F(D88ImageTest, SelectDiskTakesHeaderFields)
+{
+    const Bytes nameBytes = {'A', 'B', 'C', 'D', 'E', 0, 'X', 'Y'};
+    openImage(concat({DiskBuilder().name("FIRST").mediaType(0x10).sectors(0, 1, 2).build(),
+                      DiskBuilder().rawName(nameBytes).mediaType(0xFF).sectors(3, 1, 1).build()}));
+    const std::int32_t firstSize = image.diskOffsetAt(1);
+
+    ASSERT_TRUE(image.selectDisk(0));
+    EXPECT_STREQ(image.diskName(), "FIRST");
+    EXPECT_EQ(image.mediaType(), 0x10);
+    EXPECT_EQ(image.currentDiskOffset(), 0);
+    EXPECT_EQ(image.currentDiskSize(), firstSize);
+    EXPECT_EQ(image.trackOffsetAt(0), 0x2B0);
+    EXPECT_EQ(image.trackOffsetAt(1), 0);
+
+    ASSERT_TRUE(image.selectDisk(1));
+    EXPECT_EQ(std::string(image.diskName()), "ABCDE");
+    EXPECT_EQ(image.diskName()[6], '\0');
+    EXPECT_EQ(image.mediaType(), 255);
+    EXPECT_EQ(image.currentDiskOffset(), firstSize);
+    EXPECT_EQ(image.trackOffsetAt(0), 0);
+    EXPECT_EQ(image.trackOffsetAt(3), 0x2B0);
+}
+
+TEST_F(D88ImageTest, NameOfSixteenBytesIsStillTerminated)
+{
+    selectOnly(DiskBuilder().rawName(filled(17, 'N')));
+    EXPECT_EQ(std::string(image.diskName()), std::string(16, 'N'));
+}
+
+TEST_F(D88ImageTest, SelectingABadIndexClearsTheDiskButKeepsTheTrackTable)
+{
+    openImage(DiskBuilder().name("ONE").mediaType(3).sectors(5, 1, 1).build());
+    for (std::int32_t index : {1, -1}) {
+        SCOPED_TRACE(index);
+        ASSERT_TRUE(image.selectDisk(0));
+        EXPECT_FALSE(image.selectDisk(index));
+        EXPECT_EQ(image.mediaType(), -1);
+        EXPECT_STREQ(image.diskName(), "");
+        EXPECT_EQ(image.currentDiskSize(), 0);
+        EXPECT_EQ(image.currentDiskOffset(), -1);
+        EXPECT_EQ(image.trackOffsetAt(5), 0x2B0);
+        // With no disk current, no track passes.
+        std::uint8_t buffer[256];
+        EXPECT_EQ(image.readSector(5, 2, 1, 1, 1, buffer, 256), 0);
+        EXPECT_EQ(image.listSectorIds(5, buffer, 256), 0);
+    }
+}
+
+TEST_F(D88ImageTest, NewObjectHasDefaultsAndRefusesSelection)
+{
+    EXPECT_FALSE(image.selectDisk(0));
+    EXPECT_EQ(image.mediaType(), -1);
+    EXPECT_EQ(image.currentDiskOffset(), 0);
+    EXPECT_EQ(image.sectorRangeFirst(), 1);
+    EXPECT_EQ(image.sectorRangeLast(), 16);
+    EXPECT_TRUE(image.open(nullptr));
+    std::uint8_t buffer[4];
+    EXPECT_EQ(image.readRun(0, 0, 0, 1, 1, buffer, 4), 0);
+}
+
+TEST_F(D88ImageTest, CloseKeepsTheNameButResetsTheMediaType)
+{
+    selectOnly(DiskBuilder().name("KEPT").mediaType(7));
+    ASSERT_TRUE(image.open(nullptr));
+    EXPECT_EQ(image.mediaType(), -1);
+    EXPECT_STREQ(image.diskName(), "KEPT");
+    EXPECT_FALSE(image.selectDisk(0));
+}
+
+TEST_F(D88ImageTest, HeaderCutShortAfterOpenFailsTheSelection)
+{
+    const Bytes first = DiskBuilder().name("ONE").sectors(0, 1, 1).build();
+    openImage(concat({first, DiskBuilder().name("TWO").build()}));
+    ASSERT_EQ(image.diskCount(), 2);
+    std::filesystem::resize_file(imagePath(), first.size() + 100);
+
+    EXPECT_FALSE(image.selectDisk(1));
+    EXPECT_EQ(image.currentDiskOffset(), -1);
+    EXPECT_EQ(image.currentDiskSize(), 0);
+    EXPECT_EQ(image.mediaType(), -1);
+    EXPECT_STREQ(image.diskName(), "");
+    EXPECT_TRUE(image.selectDisk(0));
+}
+
+// ---- Finding a track -------------------------------------------------------
+
+TEST_F(D88ImageTest, TrackEntryRejectsBadIndexesAndOffsets)
+{
+    const Bytes good = DiskBuilder().sectors(0, 1, 1).build();
+    const auto size = static_cast<std::uint32_t>(good.size());
+    struct Case {
+        const char* name;
+        std::int32_t track;
+        std::optional<std::uint32_t> offset;  // planted in the table for that track
+    };
+    const Case cases[] = {
+        {"index -1", -1, std::nullopt},
+        {"index 164", 164, std::nullopt},
+        {"absent track", 1, std::nullopt},
+        {"offset past the disk size", 1, size + 1},
+        {"offset with the top bit set", 1, 0x80000010u},
+        {"offset far past the disk size", 1, 0xFFFFFFF0u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiskBuilder disk;
+        disk.sectors(0, 1, 1);
+        if (c.offset) {
+            disk.trackOffset(c.track, *c.offset);
+        }
+        selectOnly(disk);
+        std::uint8_t buffer[256] = {};
+        EXPECT_EQ(image.readSector(c.track, 0, 0, 1, 1, buffer, 256), 0);
+        EXPECT_EQ(image.listSectorIds(c.track, buffer, 256), 0);
+        EXPECT_EQ(buffer[0], 0);
+    }
+}
+
+TEST_F(D88ImageTest, TrackAtTheDiskSizeReadsWhatFollowsTheDisk)
+{
+    // Track 2 points at the end of the first disk, so the next disk's first
+    // 16 header bytes are read as a sector header: "AB" is C 'A', H 'B'.
+    const Bytes first = DiskBuilder().sectors(0, 1, 1).build();
+    const auto size = static_cast<std::uint32_t>(first.size());
+    Bytes nameBytes = {'A', 'B', 1, 1, 1, 0};
+    const Bytes second = DiskBuilder().rawName(nameBytes).build();
+    openImage(concat({DiskBuilder().sectors(0, 1, 1).trackOffset(2, size).build(), second}));
+    ASSERT_TRUE(image.selectDisk(0));
+
+    std::uint8_t ids[8] = {};
+    EXPECT_EQ(image.listSectorIds(2, ids, 8), 4);
+    EXPECT_EQ(prefix(ids, 4), (Bytes{'A', 'B', 1, 1}));
+}
+
+// ---- Reading one sector ----------------------------------------------------
+
+TEST_F(D88ImageTest, ReadSectorFindsByIdentificationInAnyOrder)
+{
+    DiskBuilder disk;
+    for (int r : {9, 3, 16, 1, 12}) {
+        disk.sector(4, sectorSpec(2, 0, static_cast<std::uint8_t>(r), 1, sectorPattern(4, r)));
+    }
+    selectOnly(disk);
+    for (int r : {1, 3, 9, 12, 16}) {
+        SCOPED_TRACE(r);
+        std::uint8_t buffer[256] = {};
+        ASSERT_EQ(image.readSector(4, 2, 0, r, 1, buffer, 256), 256);
+        EXPECT_EQ(prefix(buffer, 256), sectorPattern(4, r));
+    }
+}
+
+TEST_F(D88ImageTest, ReadSectorMatchesAllFourIdentificationBytes)
+{
+    selectOnly(DiskBuilder().sector(0, sectorSpec(1, 0, 5, 1, filled(256, 0xAA))));
+    struct Case {
+        const char* name;
+        std::int32_t c, h, r, n;
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {"exact", 1, 0, 5, 1, 256},     {"other C", 0, 0, 5, 1, 0},   {"other H", 1, 1, 5, 1, 0},
+        {"other R", 1, 0, 6, 1, 0},     {"other N", 1, 0, 5, 0, 0},   {"C beyond a byte", 257, 0, 5, 1, 0},
+        {"negative R", 1, 0, -251, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::uint8_t buffer[256] = {};
+        EXPECT_EQ(image.readSector(0, c.c, c.h, c.r, c.n, buffer, 256), c.expected);
+        EXPECT_EQ(buffer[0], c.expected ? 0xAA : 0);
+    }
+}
+
+TEST_F(D88ImageTest, SearchCoversExactlyTheTracksSectorCount)
+{
+    // Sixteen headers that say 16, then a 17th sector that a search must not
+    // reach.
+    DiskBuilder disk;
+    for (int r = 1; r <= 17; ++r) {
+        SectorSpec spec = sectorSpec(3, 0, static_cast<std::uint8_t>(r), 1, sectorPattern(6, r));
+        spec.sectorCount = 16;
+        disk.sector(6, spec);
+    }
+    selectOnly(disk);
+
+    std::uint8_t buffer[256] = {};
+    EXPECT_EQ(image.readSector(6, 3, 0, 16, 1, buffer, 256), 256);
+    EXPECT_EQ(prefix(buffer, 256), sectorPattern(6, 16));
+    std::uint8_t untouched[256] = {};
+    EXPECT_EQ(image.readSector(6, 3, 0, 17, 1, untouched, 256), 0);
+    EXPECT_EQ(untouched[0], 0);
+    EXPECT_EQ(image.readSector(6, 3, 0, 18, 1, untouched, 256), 0);
+}
+
+TEST_F(D88ImageTest, LyingSectorCountReadsOnPastTheTrack)
+{
+    // Headers that claim 20 sectors in a track of 2: the search runs on into
+    // the next track's sectors, which lie right behind.
+    DiskBuilder disk;
+    for (int r = 1; r <= 2; ++r) {
+        SectorSpec spec = sectorSpec(0, 0, static_cast<std::uint8_t>(r), 1, sectorPattern(0, r));
+        spec.sectorCount = 20;
+        disk.sector(0, spec);
+    }
+    disk.sector(1, sectorSpec(0, 1, 1, 1, sectorPattern(1, 1)));
+    selectOnly(disk);
+
+    std::uint8_t buffer[256] = {};
+    EXPECT_EQ(image.readSector(0, 0, 1, 1, 1, buffer, 256), 256);
+    EXPECT_EQ(prefix(buffer, 256), sectorPattern(1, 1));
+    std::uint8_t ids[64] = {};
+    EXPECT_EQ(image.listSectorIds(0, ids, 64), 12);  // the third header says 1 sector: position 2 is past it
+}
+
+TEST_F(D88ImageTest, FirstOfTwoEqualIdentificationsIsRead)
+{
+    selectOnly(DiskBuilder()
+                   .sector(0, sectorSpec(0, 0, 1, 1, filled(256, 0x11)))
+                   .sector(0, sectorSpec(0, 0, 1, 1, filled(256, 0x22))));
+    std::uint8_t buffer[256] = {};
+    ASSERT_EQ(image.readSector(0, 0, 0, 1, 1, buffer, 256), 256);
+    EXPECT_EQ(buffer[0], 0x11);
+    EXPECT_EQ(buffer[255], 0x11);
+}
+
+TEST_F(D88ImageTest, ReadSectorCopiesTheSmallerOfDataSizeAndMaximum)
+{
+    selectOnly(DiskBuilder()
+                   .sector(0, sectorSpec(0, 0, 1, 1, sectorPattern(0, 1)))
+                   .sector(0, sectorSpec(0, 0, 2, 1, sectorPattern(0, 2, 128)))
+                   .sector(0, sectorSpec(0, 0, 3, 1, Bytes{})));
+    struct Case {
+        const char* name;
+        std::int32_t r, maximum, expected;
+    };
+    const Case cases[] = {
+        {"256 of 256", 1, 256, 256}, {"100 of 256", 1, 100, 100}, {"128 of 128", 2, 256, 128},
+        {"maximum 0", 1, 0, 0},      {"data size 0", 3, 256, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes buffer(300, 0xCC);
+        EXPECT_EQ(image.readSector(0, 0, 0, c.r, 1, buffer.data(), c.maximum), c.expected);
+        const Bytes expected = sectorPattern(0, c.r, c.expected);
+        EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + c.expected), expected);
+        EXPECT_EQ(buffer[static_cast<std::size_t>(c.expected)], 0xCC);
+    }
+}
+
+TEST_F(D88ImageTest, SectorCountZeroEndsTheSearchButNotTheListing)
+{
+    SectorSpec zero = sectorSpec(0, 0, 1, 1, filled(256, 0x55));
+    zero.sectorCount = 0;
+    SectorSpec second = sectorSpec(0, 0, 2, 1, filled(256, 0x66));
+    second.sectorCount = 2;
+    selectOnly(DiskBuilder().sector(0, zero).sector(0, second));
+
+    std::uint8_t buffer[256] = {};
+    EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, buffer, 256), 0);
+    EXPECT_EQ(image.readSector(0, 0, 0, 2, 1, buffer, 256), 0);
+    EXPECT_EQ(buffer[0], 0);
+
+    std::uint8_t ids[64] = {};
+    EXPECT_EQ(image.listSectorIds(0, ids, 64), 8);
+    EXPECT_EQ(prefix(ids, 8), (Bytes{0, 0, 1, 1, 0, 0, 2, 1}));
+}
+
+TEST_F(D88ImageTest, ImageCutShortCountsOnlyTheBytesThatArrived)
+{
+    const Bytes whole = DiskBuilder().sectors(0, 1, 2).build();
+    // Sector 2's header starts at 0x2B0 + 16 + 256; its data 16 bytes later.
+    const std::size_t secondData = 0x2B0 + 16 + 256 + 16;
+    struct Case {
+        const char* name;
+        std::size_t keep;
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {"inside the data", secondData + 100, 100},
+        {"right after the header", secondData, 0},
+        {"inside the header", secondData - 5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openImage(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.keep)));
+        ASSERT_TRUE(image.selectDisk(0));
+        Bytes buffer(256, 0xCC);
+        EXPECT_EQ(image.readSector(0, 0, 0, 2, 1, buffer.data(), 256), c.expected);
+        EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + c.expected), sectorPattern(0, 2, c.expected));
+        EXPECT_EQ(buffer[255], 0xCC);
+        std::uint8_t ids[64];
+        EXPECT_EQ(image.listSectorIds(0, ids, 64), c.keep >= secondData ? 8 : 4);
+    }
+}
+
+// ---- Reading a run ---------------------------------------------------------
+
+// The sectors of a run in order, as they should land in the buffer.
+Bytes expectedRun(std::vector<std::pair<int, int>> trackAndSector)
+{
+    Bytes out;
+    for (auto [track, r] : trackAndSector) {
+        const Bytes part = sectorPattern(track, r);
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+TEST_F(D88ImageTest, ReadRunStepsToNextTrackAfterLastSector)
+{
+    selectOnly(DiskBuilder().sectors(28, 1, 16).sectors(29, 1, 16).sectors(30, 1, 16));
+
+    Bytes buffer(4608 + 1, 0xCC);
+    EXPECT_EQ(image.readRun(29, 14, 1, 11, 1, buffer.data(), 4608), 4608);
+    std::vector<std::pair<int, int>> sectors;
+    for (int r = 11; r <= 16; ++r) sectors.emplace_back(29, r);
+    for (int r = 1; r <= 12; ++r) sectors.emplace_back(30, r);
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.end() - 1), expectedRun(sectors));
+    EXPECT_EQ(buffer.back(), 0xCC);
+
+    Bytes pair(512);
+    EXPECT_EQ(image.readRun(28, 14, 0, 16, 1, pair.data(), 512), 512);
+    EXPECT_EQ(pair, expectedRun({{28, 16}, {29, 1}}));
+}
+
+TEST_F(D88ImageTest, ReadRunFollowsTheSectorRange)
+{
+    selectOnly(DiskBuilder().sectors(2, 1, 16).sectors(3, 1, 16));
+    image.setSectorRange(5, 10);
+    Bytes buffer(3 * 256);
+    EXPECT_EQ(image.readRun(2, 1, 0, 9, 1, buffer.data(), 3 * 256), 3 * 256);
+    EXPECT_EQ(buffer, expectedRun({{2, 9}, {2, 10}, {3, 5}}));
+}
+
+TEST_F(D88ImageTest, ReadRunShortensOnlyTheLastChunk)
+{
+    selectOnly(DiskBuilder().sectors(0, 1, 2));
+    Bytes buffer(512, 0xCC);
+    EXPECT_EQ(image.readRun(0, 0, 0, 1, 1, buffer.data(), 300), 300);
+    Bytes expected = expectedRun({{0, 1}, {0, 2}});
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 300), Bytes(expected.begin(), expected.begin() + 300));
+    EXPECT_EQ(buffer[300], 0xCC);
+}
+
+TEST_F(D88ImageTest, ReadRunEndsAtTheFirstChunkItCannotReadWhole)
+{
+    DiskBuilder disk;
+    disk.sectors(0, 1, 2).sector(0, sectorSpec(0, 0, 3, 1, sectorPattern(0, 3, 128))).sectors(0, 4, 4);
+    selectOnly(disk);
+    Bytes buffer(1024, 0xCC);
+    EXPECT_EQ(image.readRun(0, 0, 0, 1, 1, buffer.data(), 1024), 512);
+    EXPECT_EQ(Bytes(buffer.begin() + 512, buffer.begin() + 640), sectorPattern(0, 3, 128));
+    EXPECT_EQ(buffer[640], 0xCC);
+}
+
+TEST_F(D88ImageTest, ReadRunResults)
+{
+    DiskBuilder disk;
+    disk.sectors(0, 1, 16).sectors(163, 15, 16);
+    disk.sector(0, sectorSpec(0, 0, 17, 1, sectorPattern(0, 17)));
+    disk.sector(0, sectorSpec(0, 0, 18, 1, sectorPattern(0, 18)));
+    selectOnly(disk);
+
+    struct Case {
+        const char* name;
+        std::int32_t track, c, h, r, n, length, expected;
+    };
+    const Case cases[] = {
+        {"length 0 reads nothing", 0, 0, 0, 1, 1, 0, 0},
+        {"negative length", 0, 0, 0, 1, 1, -5, 0},
+        {"first sector missing", 0, 0, 0, 19, 1, 256, 0},
+        {"past track 163", 163, 81, 1, 15, 1, 4 * 256, 2 * 256},
+        {"above the range never wraps", 0, 0, 0, 17, 1, 4 * 256, 2 * 256},
+        {"size code 0 matches no N 1 sector", 0, 0, 0, 1, 0, 256, 0},
+        {"size code 24", 0, 0, 0, 1, 24, 256, 0},
+        {"size code 255", 0, 0, 0, 1, 255, 256, 0},
+        {"negative size code", 0, 0, 0, 1, -1, 256, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes buffer(4096, 0xCC);
+        EXPECT_EQ(image.readRun(c.track, c.c, c.h, c.r, c.n, buffer.data(), c.length), c.expected);
+        if (c.expected == 0) {
+            EXPECT_EQ(buffer[0], 0xCC);
+        }
+    }
+}
+
+TEST_F(D88ImageTest, ReadRunWithLargeSizeCodeTakesOnePieceOfEachSector)
+{
+    // N 23 asks for 1 GiB chunks; a short length gives one short chunk.
+    selectOnly(DiskBuilder().sector(0, sectorSpec(0, 0, 1, 23, sectorPattern(0, 1))));
+    Bytes buffer(100);
+    EXPECT_EQ(image.readRun(0, 0, 0, 1, 23, buffer.data(), 100), 100);
+    EXPECT_EQ(buffer, sectorPattern(0, 1, 100));
+}
+
+// ---- Listing a track -------------------------------------------------------
+
+TEST_F(D88ImageTest, ListSectorIdsStoresWholeEntriesUpToCapacity)
+{
+    selectOnly(DiskBuilder().sectors(5, 1, 16));
+    struct Case {
+        std::int32_t capacity, expected;
+    };
+    const Case cases[] = {{10, 8}, {64, 64}, {100, 64}, {3, 0}, {0, 0}, {-4, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.capacity);
+        Bytes ids(100, 0xCC);
+        EXPECT_EQ(image.listSectorIds(5, ids.data(), c.capacity), c.expected);
+        for (std::int32_t i = 0; i < c.expected; i += 4) {
+            EXPECT_EQ(prefix(ids.data() + i, 4), (Bytes{2, 1, static_cast<std::uint8_t>(i / 4 + 1), 1}));
+        }
+        EXPECT_EQ(ids[static_cast<std::size_t>(c.expected)], 0xCC);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+#include "ImageBuilder.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+
+namespace {
+
+void putLe16(Bytes& out, std::size_t at, std::uint32_t value)
+{
+    out[at] = static_cast<std::uint8_t>(value);
+    out[at + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+void putLe32(Bytes& out, std::size_t at, std::uint32_t value)
+{
+    putLe16(out, at, value & 0xFFFF);
+    putLe16(out, at + 2, value >> 16);
+}
+
+}  // namespace
+
+Bytes sectorPattern(int track, int r, int size)
+{
+    char unit[16];
+    std::snprintf(unit, sizeof unit, "T%02d R%02d ", track, r);
+    Bytes out;
+    for (int i = 0; i < size; ++i) {
+        out.push_back(static_cast<std::uint8_t>(unit[i % 8]));
+    }
+    return out;
+}
+
+DiskBuilder& DiskBuilder::name(const std::string& text)
+{
+    nameBytes.assign(17, 0);
+    for (std::size_t i = 0; i < text.size() && i < 16; ++i) {
+        nameBytes[i] = static_cast<std::uint8_t>(text[i]);
+    }
+    return *this;
+}
+
+DiskBuilder& DiskBuilder::rawName(const Bytes& seventeenBytes)
+{
+    nameBytes = seventeenBytes;
+    nameBytes.resize(17, 0);
+    return *this;
+}
+
+DiskBuilder& DiskBuilder::mediaType(std::uint8_t value)
+{
+    media = value;
+    return *this;
+}
+
+DiskBuilder& DiskBuilder::sector(int track, const SectorSpec& spec)
+{
+    tracks[track].push_back(spec);
+    return *this;
+}
+
+DiskBuilder& DiskBuilder::sectors(int track, int first, int last)
+{
+    for (int r = first; r <= last; ++r) {
+        SectorSpec spec;
+        spec.c = static_cast<std::uint8_t>(track / 2);
+        spec.h = static_cast<std::uint8_t>(track % 2);
+        spec.r = static_cast<std::uint8_t>(r);
+        spec.n = 1;
+        spec.data = sectorPattern(track, r);
+        sector(track, spec);
+    }
+    return *this;
+}
+
+DiskBuilder& DiskBuilder::bootSector(std::uint8_t firstByte)
+{
+    SectorSpec spec;
+    spec.data = sectorPattern(0, 1);
+    spec.data[0] = firstByte;
+    return sector(0, spec);
+}
+
+DiskBuilder& DiskBuilder::trackOffset(int track, std::uint32_t offset)
+{
+    offsetOverrides[track] = offset;
+    return *this;
+}
+
+DiskBuilder& DiskBuilder::diskSize(std::uint32_t size)
+{
+    sizeOverride = size;
+    return *this;
+}
+
+DiskBuilder& DiskBuilder::trailing(const Bytes& bytes)
+{
+    tail = bytes;
+    return *this;
+}
+
+Bytes DiskBuilder::build() const
+{
+    Bytes out(0x2B0, 0);
+    std::copy(nameBytes.begin(), nameBytes.end(), out.begin());
+    out[0x1B] = media;
+    for (const auto& [track, sectorList] : tracks) {
+        if (track < 0 || track >= 164) {
+            throw std::invalid_argument("track index outside the track table");
+        }
+        putLe32(out, 0x20 + 4 * static_cast<std::size_t>(track), static_cast<std::uint32_t>(out.size()));
+        for (const SectorSpec& spec : sectorList) {
+            const std::size_t at = out.size();
+            out.resize(at + 16, 0);
+            out[at] = spec.c;
+            out[at + 1] = spec.h;
+            out[at + 2] = spec.r;
+            out[at + 3] = spec.n;
+            putLe16(out, at + 4, spec.sectorCount.value_or(static_cast<std::uint16_t>(sectorList.size())));
+            putLe16(out, at + 14, spec.dataSize.value_or(static_cast<std::uint16_t>(spec.data.size())));
+            out.insert(out.end(), spec.data.begin(), spec.data.end());
+        }
+    }
+    out.insert(out.end(), tail.begin(), tail.end());
+    for (const auto& [track, offset] : offsetOverrides) {
+        putLe32(out, 0x20 + 4 * static_cast<std::size_t>(track), offset);
+    }
+    putLe32(out, 0x1C, sizeOverride.value_or(static_cast<std::uint32_t>(out.size())));
+    return out;
+}
+
+DiskBuilder diskA()
+{
+    DiskBuilder disk;
+    disk.name("DISK A").bootSector(0xF3);
+    for (int track = 28; track <= 32; ++track) {
+        disk.sectors(track, 1, 16);
+    }
+    return disk;
+}
+
+Bytes concat(const std::vector<Bytes>& parts)
+{
+    Bytes out;
+    for (const Bytes& part : parts) {
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+void writeFile(const std::filesystem::path& path, const Bytes& bytes)
+{
+    std::ofstream stream(path, std::ios::binary | std::ios::trunc);
+    stream.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!stream) {
+        throw std::runtime_error("cannot write " + path.string());
+    }
+}
+
+Bytes readFile(const std::filesystem::path& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream) {
+        throw std::runtime_error("cannot read " + path.string());
+    }
+    return Bytes(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+}
+
+TempDir::TempDir()
+{
+    static std::atomic<unsigned> counter{0};
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    // Several test processes may run at once: the clock, a random number and
+    // a counter keep their directories apart.
+    const unsigned random = std::random_device{}();
+    dir = std::filesystem::temp_directory_path() /
+          ("d88cut-test-" + std::to_string(stamp) + "-" + std::to_string(random) + "-" + std::to_string(counter++));
+    std::filesystem::create_directories(dir);
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Builds D88 images in memory, byte by byte, so that every test states the
+// image it reads. Tracks are laid out in order of their index after the
+// 688-byte disk header; every field can be overridden to plant a fault.
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct SectorSpec {
+    std::uint8_t c = 0;
+    std::uint8_t h = 0;
+    std::uint8_t r = 1;
+    std::uint8_t n = 1;
+    Bytes data;
+    // Left empty, the header carries the track's real sector count and the
+    // data's real length.
+    std::optional<std::uint16_t> sectorCount;
+    std::optional<std::uint16_t> dataSize;
+};
+
+// The readable content of sector R of a track: "T28 R07 " repeated.
+Bytes sectorPattern(int track, int r, int size = 256);
+
+class DiskBuilder {
+public:
+    DiskBuilder& name(const std::string& text);  // up to 16 bytes, zero-padded
+    DiskBuilder& rawName(const Bytes& seventeenBytes);
+    DiskBuilder& mediaType(std::uint8_t value);
+
+    // One sector appended to a track, in track order.
+    DiskBuilder& sector(int track, const SectorSpec& spec);
+    // Sectors first to last of a track, 256 bytes each (N 1), C and H from
+    // the track index, each filled with sectorPattern.
+    DiskBuilder& sectors(int track, int first, int last);
+    // A boot sector (track 0, C 0 H 0 R 1 N 1) whose first byte is given.
+    DiskBuilder& bootSector(std::uint8_t firstByte);
+
+    // Overrides of what the layout would give.
+    DiskBuilder& trackOffset(int track, std::uint32_t offset);
+    DiskBuilder& diskSize(std::uint32_t size);
+    DiskBuilder& trailing(const Bytes& bytes);  // after the tracks, inside the disk size
+
+    Bytes build() const;
+
+private:
+    Bytes nameBytes = Bytes(17, 0);
+    std::uint8_t media = 0;
+    std::map<int, std::vector<SectorSpec>> tracks;
+    std::map<int, std::uint32_t> offsetOverrides;
+    std::optional<std::uint32_t> sizeOverride;
+    Bytes tail;
+};
+
+// A Disk A: the boot sector and tracks 28 to 32 with sectors 1 to 16, every
+// sector filled with sectorPattern.
+DiskBuilder diskA();
+
+Bytes concat(const std::vector<Bytes>& parts);
+
+void writeFile(const std::filesystem::path& path, const Bytes& bytes);
+Bytes readFile(const std::filesystem::path& path);
+
+// A fresh directory under the system's temporary folder, removed on
+// destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return dir; }
+
+private:
+    std::filesystem::path dir;
+};

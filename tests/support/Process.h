@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ImageBuilder.h"
+
+// What a run of a program left: its exit status and the exact bytes of its
+// standard output and standard error.
+struct ProcessResult {
+    int exitStatus = -1;
+    Bytes out;
+    Bytes err;
+};
+
+// Runs program with the given argument vector (its first element is the
+// name the program sees; an empty vector runs it with no arguments at all)
+// in workDir, with standard input empty. A launcher, when given, runs the
+// program instead (an emulator such as wine); the vector then goes to it
+// after the program's path.
+ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& argv,
+                         const std::filesystem::path& workDir, const std::optional<std::string>& launcher);

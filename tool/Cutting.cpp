@@ -1,0 +1,59 @@
+#include "Cutting.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Program.h"
+
+const ExtractEntry musTable[musTableRows] = {
+    {29, 11, 4608},  // MUS00
+    {30, 13, 1792},  // MUS01
+    {31, 4, 1536},   // MUS02
+    {31, 10, 768},   // MUS03
+    {31, 13, 2304},  // MUS04
+    {0, 0, 0},
+};
+
+namespace {
+
+std::FILE* outputFile = nullptr;
+
+}  // namespace
+
+bool cutFile(const char* fileName, std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+             std::int32_t n, std::int32_t skip, std::int32_t length)
+{
+    if (skip < 0 || length < 0 || static_cast<std::int64_t>(skip) + length > transferBufferSize) {
+        return false;
+    }
+    const std::int32_t wanted = skip + length;
+    const std::int32_t completed = image.readRun(track, c, h, r, n, transferBuffer, wanted);
+    if (completed == 0) {
+        return false;
+    }
+    // A run that ends early still gives a file of full length, padded with
+    // zeros rather than whatever an earlier read left in the buffer.
+    std::memset(transferBuffer + completed, 0, static_cast<std::size_t>(wanted - completed));
+
+    std::printf("cutting ... %s\n", fileName);
+    outputFile = std::fopen(fileName, "wb");
+    if (outputFile == nullptr) {
+        return false;
+    }
+    std::fwrite(transferBuffer + skip, 1, static_cast<std::size_t>(length), outputFile);
+    std::fclose(outputFile);
+    outputFile = nullptr;
+    return true;
+}
+
+void cutDiskA()
+{
+    cutFile(driverFileName, driverEntry.track, driverEntry.track / 2, driverEntry.track % 2, driverEntry.sector,
+            cutSizeCode, 0, driverEntry.length);
+    for (int i = 0; i < musTableRows && musTable[i].sector != 0; ++i) {
+        const ExtractEntry& entry = musTable[i];
+        char fileName[16];
+        std::snprintf(fileName, sizeof fileName, musNamePattern, i);
+        cutFile(fileName, entry.track, entry.track / 2, entry.track % 2, entry.sector, cutSizeCode, 0, entry.length);
+    }
+}

@@ -1,0 +1,62 @@
+#include "Program.h"
+
+#include <cstdio>
+
+#include "Cutting.h"
+
+D88Image image;
+std::uint8_t transferBuffer[transferBufferSize];
+
+namespace {
+
+// The console texts are Shift_JIS bytes, written as escapes so that neither
+// the compiler nor the locale can re-encode them.
+constexpr char openFailureText[] =  // "ファイルをオープンできません."
+    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x83\x49\x81\x5B\x83\x76\x83\x93"
+    "\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1" ".\n";
+constexpr char diskAText[] = "Disk A" "\x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD" ".\n";
+constexpr char diskBText[] = "Disk B" "\x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD" ".\n";
+
+constexpr std::uint8_t diskABootByte = 0xF3;
+constexpr std::uint8_t diskBBootByte = 0x7F;
+constexpr std::int32_t bootSectorSize = 256;
+
+template <std::size_t size>
+void writeText(std::FILE* stream, const char (&text)[size])
+{
+    std::fwrite(text, 1, size - 1, stream);
+}
+
+}  // namespace
+
+int runProgram(int argc, char* argv[])
+{
+    if (argc != 2) {
+        const char* programName = argc > 0 && argv[0] != nullptr ? argv[0] : "d88cut";
+        std::fprintf(stderr, "Usage: %s [d88file]\n", programName);
+        return 1;
+    }
+    if (!image.open(argv[1])) {
+        writeText(stderr, openFailureText);
+        return 1;
+    }
+
+    const std::int32_t count = image.diskCount();
+    for (std::int32_t index = 0; index < count; ++index) {
+        (void)image.selectDisk(index);
+        image.setSectorRange(1, 16);
+        // A disk without a readable boot sector is passed over: the buffer
+        // still holds an earlier read, which says nothing about this disk.
+        if (image.readSector(0, 0, 0, 1, 1, transferBuffer, bootSectorSize) == 0) {
+            continue;
+        }
+        const std::uint8_t bootByte = transferBuffer[0];
+        if (bootByte == diskBBootByte) {
+            writeText(stdout, diskBText);
+        } else if (bootByte == diskABootByte) {
+            writeText(stdout, diskAText);
+            cutDiskA();
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+#include "D88Image.h"
+
+// The program-wide objects: the one image that every read goes through, and
+// the buffer that every sector read lands in.
+constexpr std::int32_t transferBufferSize = 0x50000;
+
+extern D88Image image;
+extern std::uint8_t transferBuffer[transferBufferSize];
+
+// The body of the entry function: checks the command line, walks the disks of
+// the image and cuts every Disk A. The result is the exit status.
+int runProgram(int argc, char* argv[]);
