@@ -1,0 +1,408 @@
+// Runs the built d88cut in a fresh directory and compares, byte for byte,
+// what it prints, its exit status and the files it leaves.
+//
+// D88CUT_EXE names another executable to test (a Windows build, say), and
+// D88CUT_LAUNCHER a program that runs it (wine).
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+
+#include "ImageBuilder.h"
+#include "Process.h"
+
+namespace {
+
+Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+const Bytes openFailureText = {0x83, 0x74, 0x83, 0x40, 0x83, 0x43, 0x83, 0x8B, 0x82, 0xF0,
+                               0x83, 0x49, 0x81, 0x5B, 0x83, 0x76, 0x83, 0x93, 0x82, 0xC5,
+                               0x82, 0xAB, 0x82, 0xDC, 0x82, 0xB9, 0x82, 0xF1, 0x2E, 0x0A};
+const Bytes diskALine = {0x44, 0x69, 0x73, 0x6B, 0x20, 0x41, 0x82, 0xF0, 0x94, 0x46, 0x8E,
+                         0xAF, 0x82, 0xB5, 0x82, 0xDC, 0x82, 0xB5, 0x82, 0xBD, 0x2E, 0x0A};
+const Bytes diskBLine = {0x44, 0x69, 0x73, 0x6B, 0x20, 0x42, 0x82, 0xF0, 0x94, 0x46, 0x8E,
+                         0xAF, 0x82, 0xB5, 0x82, 0xDC, 0x82, 0xB5, 0x82, 0xBD, 0x2E, 0x0A};
+
+Bytes cutting(const std::string& name) { return text("cutting ... " + name + "\n"); }
+
+const Bytes allSixCut = concat({cutting("DRIVER"), cutting("MUS00"), cutting("MUS01"), cutting("MUS02"),
+                                cutting("MUS03"), cutting("MUS04")});
+
+// The six files of a complete Disk A and the sectors each one holds.
+std::map<std::string, Bytes> diskAFiles(char mark = 'T')
+{
+    return {
+        {"DRIVER", runPattern(28, 7, 10, mark)}, {"MUS00", runPattern(29, 11, 18, mark)},
+        {"MUS01", runPattern(30, 13, 7, mark)},  {"MUS02", runPattern(31, 4, 6, mark)},
+        {"MUS03", runPattern(31, 10, 3, mark)},  {"MUS04", runPattern(31, 13, 9, mark)},
+    };
+}
+
+std::string hexDump(const Bytes& bytes)
+{
+    std::string out;
+    const std::size_t shown = std::min<std::size_t>(bytes.size(), 64);
+    for (std::size_t i = 0; i < shown; ++i) {
+        char part[4];
+        std::snprintf(part, sizeof part, "%02X ", bytes[i]);
+        out += part;
+    }
+    if (shown < bytes.size()) {
+        out += "... (" + std::to_string(bytes.size()) + " bytes)";
+    }
+    return out;
+}
+
+::testing::AssertionResult sameBytes(const Bytes& actual, const Bytes& expected)
+{
+    if (actual == expected) {
+        return ::testing::AssertionSuccess();
+    }
+    std::size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) {
+        ++at;
+    }
+    return ::testing::AssertionFailure() << "bytes differ at offset " << at << "\n  actual:   " << hexDump(actual)
+                                         << "\n  expected: " << hexDump(expected);
+}
+
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    CliTest()
+    {
+        std::filesystem::create_directory(workDir());
+        std::filesystem::create_directory(imageDir());
+        const std::string exe = environment("D88CUT_EXE");
+        program = exe.empty() ? std::filesystem::path(D88CUT_DEFAULT_EXE) : std::filesystem::path(exe);
+        const std::string launcherName = environment("D88CUT_LAUNCHER");
+        if (!launcherName.empty()) {
+            launcher = launcherName;
+        }
+    }
+
+    std::filesystem::path workDir() const { return dir.path() / "work"; }
+    std::filesystem::path imageDir() const { return dir.path() / "images"; }
+
+    // Writes an image beside the working directory and gives its path.
+    std::string image(const Bytes& bytes, const std::string& name = "image.d88")
+    {
+        const std::filesystem::path path = imageDir() / name;
+        writeFile(path, bytes);
+        return path.string();
+    }
+
+    // Runs the tool with these arguments after its name.
+    ProcessResult run(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> argv = {program.string()};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return runProcess(program, argv, workDir(), launcher);
+    }
+
+    ProcessResult runOn(const Bytes& imageBytes) { return run({image(imageBytes)}); }
+
+    std::set<std::string> filesLeft() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(workDir())) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    Bytes fileLeft(const std::string& name) const { return readFile(workDir() / name); }
+
+    void expectFiles(const std::map<std::string, Bytes>& expected) const
+    {
+        std::set<std::string> names;
+        for (const auto& [name, bytes] : expected) {
+            names.insert(name);
+            SCOPED_TRACE(name);
+            EXPECT_TRUE(sameBytes(fileLeft(name), bytes));
+        }
+        EXPECT_EQ(filesLeft(), names);
+    }
+
+    bool launched() const { return launcher.has_value(); }
+
+    TempDir dir;
+    std::filesystem::path program;
+    std::optional<std::string> launcher;
+};
+
+// ---- Command line ----------------------------------------------------------
+
+TEST_F(CliTest, WrongArgumentCountPrintsUsage)
+{
+    const std::string valid = image(diskA().build());
+    const std::vector<std::vector<std::string>> cases = {{}, {valid, valid}, {valid, "x", "y"}};
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(arguments.size());
+        const ProcessResult result = run(arguments);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_TRUE(result.out.empty());
+        if (launched()) {
+            // Under an emulator the name is whatever path it hands the program.
+            const std::string err(result.err.begin(), result.err.end());
+            EXPECT_EQ(err.rfind("Usage: ", 0), 0u) << err;
+            EXPECT_NE(err.find(" [d88file]\n"), std::string::npos) << err;
+        } else {
+            EXPECT_TRUE(sameBytes(result.err, text("Usage: " + program.string() + " [d88file]\n")));
+        }
+        EXPECT_TRUE(filesLeft().empty());
+    }
+}
+
+TEST_F(CliTest, UsageNamesTheProgramAsInvoked)
+{
+    if (launched()) {
+        GTEST_SKIP() << "an emulator chooses the name the program sees";
+    }
+    const ProcessResult named = runProcess(program, {"any name"}, workDir(), std::nullopt);
+    EXPECT_EQ(named.exitStatus, 1);
+    EXPECT_TRUE(sameBytes(named.err, text("Usage: any name [d88file]\n")));
+
+    // With no argument vector at all (Linux then hands the program an empty
+    // name), the tool names itself.
+    const ProcessResult bare = runProcess(program, {}, workDir(), std::nullopt);
+    EXPECT_EQ(bare.exitStatus, 1);
+    EXPECT_TRUE(bare.out.empty());
+    EXPECT_TRUE(sameBytes(bare.err, text("Usage: d88cut [d88file]\n")));
+}
+
+TEST_F(CliTest, ImageThatCannotBeOpenedIsReported)
+{
+    std::filesystem::create_directory(imageDir() / "folder.d88");
+    const std::vector<std::string> paths = {(imageDir() / "missing.d88").string(),
+                                            (imageDir() / "folder.d88").string()};
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        const ProcessResult result = run({path});
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_TRUE(result.out.empty());
+        EXPECT_TRUE(sameBytes(result.err, openFailureText));
+        EXPECT_TRUE(filesLeft().empty());
+    }
+}
+
+// ---- Recognising disks -----------------------------------------------------
+
+TEST_F(CliTest, BootByteDecidesWhatIsReported)
+{
+    struct Case {
+        std::uint8_t bootByte;
+        Bytes out;
+    };
+    const Case cases[] = {
+        {0x7F, diskBLine}, {0x00, {}}, {0x7E, {}}, {0x80, {}}, {0xF2, {}}, {0xF4, {}}, {0xFF, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.bootByte));
+        // The tracks of Disk A are there too: only the boot byte counts.
+        DiskBuilder disk = diskA();
+        disk.removeSector(0, 1).bootSector(c.bootByte);
+        const ProcessResult result = runOn(disk.build());
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_TRUE(sameBytes(result.out, c.out));
+        EXPECT_TRUE(result.err.empty());
+        EXPECT_TRUE(filesLeft().empty());
+    }
+}
+
+TEST_F(CliTest, ImageWithoutDisksPrintsNothing)
+{
+    for (std::size_t size : {std::size_t{0}, std::size_t{687}}) {
+        SCOPED_TRACE(size);
+        const ProcessResult result = runOn(Bytes(size, 0x7F));
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_TRUE(result.out.empty());
+        EXPECT_TRUE(result.err.empty());
+    }
+}
+
+TEST_F(CliTest, DisksAreReportedInImageOrder)
+{
+    const Bytes imageBytes = concat({DiskBuilder().bootSector(0x7F).build(), DiskBuilder().bootSector(0x00).build(),
+                                     diskA().build()});
+    const ProcessResult result = runOn(imageBytes);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(sameBytes(result.out, concat({diskBLine, diskALine, allSixCut})));
+    EXPECT_TRUE(result.err.empty());
+    expectFiles(diskAFiles());
+}
+
+TEST_F(CliTest, DiskWithoutReadableBootSectorIsPassedOver)
+{
+    // Each follows a Disk B, whose boot byte 0x7F is still in the buffer.
+    SectorSpec sizeCodeZero;
+    sizeCodeZero.n = 0;
+    sizeCodeZero.data = Bytes(128, 0x7F);
+    SectorSpec empty;
+    empty.data = {};
+    SectorSpec countZero;
+    countZero.data = Bytes(256, 0x7F);
+    countZero.sectorCount = 0;
+    struct Case {
+        const char* name;
+        DiskBuilder disk;
+    };
+    const Case cases[] = {
+        {"no track 0", DiskBuilder().sectors(1, 1, 16)},
+        {"boot sector of size code 0", DiskBuilder().sector(0, sizeCodeZero)},
+        {"boot sector with no data", DiskBuilder().sector(0, empty)},
+        {"sector count 0", DiskBuilder().sector(0, countZero)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProcessResult result = runOn(concat({DiskBuilder().bootSector(0x7F).build(), c.disk.build()}));
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_TRUE(sameBytes(result.out, diskBLine));
+    }
+}
+
+TEST_F(CliTest, OnlyTheFirst64DisksAreVisited)
+{
+    std::vector<Bytes> disks(64, DiskBuilder().bootSector(0x7F).build());
+    disks.push_back(diskA().build());
+    const ProcessResult result = runOn(concat(disks));
+    EXPECT_EQ(result.exitStatus, 0);
+    std::vector<Bytes> lines(64, diskBLine);
+    EXPECT_TRUE(sameBytes(result.out, concat(lines)));
+    EXPECT_TRUE(filesLeft().empty());
+}
+
+// ---- Cutting ---------------------------------------------------------------
+
+TEST_F(CliTest, DiskAYieldsItsSixFiles)
+{
+    const Bytes imageBytes = diskA().build();
+    const std::string path = image(imageBytes);
+    const ProcessResult result = run({path});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(sameBytes(result.out, concat({diskALine, allSixCut})));
+    EXPECT_TRUE(result.err.empty());
+    expectFiles(diskAFiles());
+    EXPECT_EQ(fileLeft("DRIVER").size(), 2560u);
+    EXPECT_EQ(fileLeft("MUS00").size(), 4608u);
+    EXPECT_EQ(fileLeft("MUS04").size(), 2304u);
+    // The image is only read.
+    EXPECT_TRUE(sameBytes(readFile(path), imageBytes));
+}
+
+TEST_F(CliTest, CutWhoseFirstSectorIsMissingLeavesItsFileAlone)
+{
+    const Bytes older = text("an older MUS02");
+    writeFile(workDir() / "MUS02", older);
+    DiskBuilder disk = diskA();
+    disk.removeSector(31, 4);
+    const ProcessResult result = runOn(disk.build());
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(sameBytes(result.out, concat({diskALine, cutting("DRIVER"), cutting("MUS00"), cutting("MUS01"),
+                                              cutting("MUS03"), cutting("MUS04")})));
+    std::map<std::string, Bytes> expected = diskAFiles();
+    expected["MUS02"] = older;
+    expectFiles(expected);
+}
+
+TEST_F(CliTest, FirstSectorWithAnotherSizeCodeIsNotFound)
+{
+    DiskBuilder disk = diskA();
+    SectorSpec other;
+    other.c = 14;
+    other.r = 7;
+    other.n = 2;
+    other.data = sectorPattern(28, 7);
+    disk.removeSector(28, 7).sector(28, other);
+    const ProcessResult result = runOn(disk.build());
+    EXPECT_TRUE(sameBytes(result.out, concat({diskALine, cutting("MUS00"), cutting("MUS01"), cutting("MUS02"),
+                                              cutting("MUS03"), cutting("MUS04")})));
+    std::map<std::string, Bytes> expected = diskAFiles();
+    expected.erase("DRIVER");
+    expectFiles(expected);
+}
+
+TEST_F(CliTest, RunThatEndsEarlyIsPaddedWithZeros)
+{
+    struct Case {
+        const char* name;
+        int track;
+        std::vector<int> missing;
+        std::string file;
+        Bytes expectedStart;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        // MUS01 reads track 30 R 13 to 16 and then stops at track 31 R 1;
+        // what MUS00 left in the buffer must not show.
+        {"sector missing inside the run", 31, {1}, "MUS01", runPattern(30, 13, 4), 1792},
+        {"track of 14 sectors", 29, {15, 16}, "MUS00", runPattern(29, 11, 4), 4608},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiskBuilder disk = diskA();
+        for (int r : c.missing) {
+            disk.removeSector(c.track, r);
+        }
+        const ProcessResult result = runOn(disk.build());
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_TRUE(sameBytes(result.out, concat({diskALine, allSixCut})));
+        Bytes expected = c.expectedStart;
+        expected.resize(c.length, 0x00);
+        EXPECT_TRUE(sameBytes(fileLeft(c.file), expected));
+        std::filesystem::remove_all(workDir());
+        std::filesystem::create_directory(workDir());
+    }
+}
+
+TEST_F(CliTest, OutputThatCannotBeCreatedIsSkipped)
+{
+    std::filesystem::create_directory(workDir() / "DRIVER");
+    const ProcessResult result = runOn(diskA().build());
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(sameBytes(result.out, concat({diskALine, allSixCut})));
+    EXPECT_TRUE(result.err.empty());
+    EXPECT_TRUE(std::filesystem::is_directory(workDir() / "DRIVER"));
+    std::map<std::string, Bytes> expected = diskAFiles();
+    expected.erase("DRIVER");
+    for (const auto& [name, bytes] : expected) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(sameBytes(fileLeft(name), bytes));
+    }
+}
+
+TEST_F(CliTest, ExistingFilesAreReplacedWhole)
+{
+    for (const auto& [name, bytes] : diskAFiles()) {
+        writeFile(workDir() / name, Bytes(10000, 0xEE));
+    }
+    const ProcessResult result = runOn(diskA().build());
+    EXPECT_EQ(result.exitStatus, 0);
+    expectFiles(diskAFiles());
+}
+
+TEST_F(CliTest, EveryDiskAIsCutInTurn)
+{
+    // The second Disk A has other contents and lacks MUS02's first sector:
+    // its files replace the first disk's, except MUS02.
+    DiskBuilder second = diskA('S');
+    second.removeSector(31, 4);
+    const ProcessResult result = runOn(concat({diskA().build(), second.build()}));
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(sameBytes(result.out, concat({diskALine, allSixCut, diskALine, cutting("DRIVER"), cutting("MUS00"),
+                                              cutting("MUS01"), cutting("MUS03"), cutting("MUS04")})));
+    std::map<std::string, Bytes> expected = diskAFiles('S');
+    expected["MUS02"] = diskAFiles()["MUS02"];
+    expectFiles(expected);
+}
+
+}  // namespace

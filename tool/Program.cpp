@@ -32,7 +32,10 @@ void writeText(std::FILE* stream, const char (&text)[size])
 int runProgram(int argc, char* argv[])
 {
     if (argc != 2) {
-        const char* programName = argc > 0 && argv[0] != nullptr ? argv[0] : "d88cut";
+        // With no name to show (no argument vector, or an empty name, which is
+        // what Linux hands a program started with none), the tool names itself.
+        const bool named = argc > 0 && argv[0] != nullptr && argv[0][0] != '\0';
+        const char* programName = named ? argv[0] : "d88cut";
         std::fprintf(stderr, "Usage: %s [d88file]\n", programName);
         return 1;
     }

@@ -1,5 +1,6 @@
 #include "ImageBuilder.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -24,13 +25,29 @@ void putLe32(Bytes& out, std::size_t at, std::uint32_t value)
 
 }  // namespace
 
-Bytes sectorPattern(int track, int r, int size)
+Bytes sectorPattern(int track, int r, int size, char mark)
 {
     char unit[16];
-    std::snprintf(unit, sizeof unit, "T%02d R%02d ", track, r);
+    std::snprintf(unit, sizeof unit, "%c%02d R%02d ", mark, track, r);
     Bytes out;
     for (int i = 0; i < size; ++i) {
         out.push_back(static_cast<std::uint8_t>(unit[i % 8]));
+    }
+    return out;
+}
+
+Bytes runPattern(int track, int r, int sectorCount, char mark)
+{
+    Bytes out;
+    for (int i = 0; i < sectorCount; ++i) {
+        const Bytes part = sectorPattern(track, r, 256, mark);
+        out.insert(out.end(), part.begin(), part.end());
+        if (r == 16) {
+            ++track;
+            r = 1;
+        } else {
+            ++r;
+        }
     }
     return out;
 }
@@ -63,7 +80,7 @@ DiskBuilder& DiskBuilder::sector(int track, const SectorSpec& spec)
     return *this;
 }
 
-DiskBuilder& DiskBuilder::sectors(int track, int first, int last)
+DiskBuilder& DiskBuilder::sectors(int track, int first, int last, char mark)
 {
     for (int r = first; r <= last; ++r) {
         SectorSpec spec;
@@ -71,8 +88,19 @@ DiskBuilder& DiskBuilder::sectors(int track, int first, int last)
         spec.h = static_cast<std::uint8_t>(track % 2);
         spec.r = static_cast<std::uint8_t>(r);
         spec.n = 1;
-        spec.data = sectorPattern(track, r);
+        spec.data = sectorPattern(track, r, 256, mark);
         sector(track, spec);
+    }
+    return *this;
+}
+
+DiskBuilder& DiskBuilder::removeSector(int track, int r)
+{
+    auto& list = tracks[track];
+    list.erase(std::remove_if(list.begin(), list.end(), [r](const SectorSpec& spec) { return spec.r == r; }),
+               list.end());
+    if (list.empty()) {
+        tracks.erase(track);
     }
     return *this;
 }
@@ -133,12 +161,12 @@ Bytes DiskBuilder::build() const
     return out;
 }
 
-DiskBuilder diskA()
+DiskBuilder diskA(char mark)
 {
     DiskBuilder disk;
     disk.name("DISK A").bootSector(0xF3);
     for (int track = 28; track <= 32; ++track) {
-        disk.sectors(track, 1, 16);
+        disk.sectors(track, 1, 16, mark);
     }
     return disk;
 }

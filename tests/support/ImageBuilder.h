@@ -25,8 +25,13 @@ struct SectorSpec {
     std::optional<std::uint16_t> dataSize;
 };
 
-// The readable content of sector R of a track: "T28 R07 " repeated.
-Bytes sectorPattern(int track, int r, int size = 256);
+// The readable content of sector R of a track: "T28 R07 " repeated. Another
+// mark in place of the T tells apart the same sector of two disks.
+Bytes sectorPattern(int track, int r, int size = 256, char mark = 'T');
+
+// The bytes of a run of 256-byte sectors read in the order the tool steps
+// through them: R up to 16, then R 1 of the next track.
+Bytes runPattern(int track, int r, int sectorCount, char mark = 'T');
 
 class DiskBuilder {
 public:
@@ -38,7 +43,9 @@ public:
     DiskBuilder& sector(int track, const SectorSpec& spec);
     // Sectors first to last of a track, 256 bytes each (N 1), C and H from
     // the track index, each filled with sectorPattern.
-    DiskBuilder& sectors(int track, int first, int last);
+    DiskBuilder& sectors(int track, int first, int last, char mark = 'T');
+    // Takes sector R out of a track again.
+    DiskBuilder& removeSector(int track, int r);
     // A boot sector (track 0, C 0 H 0 R 1 N 1) whose first byte is given.
     DiskBuilder& bootSector(std::uint8_t firstByte);
 
@@ -60,7 +67,7 @@ private:
 
 // A Disk A: the boot sector and tracks 28 to 32 with sectors 1 to 16, every
 // sector filled with sectorPattern.
-DiskBuilder diskA();
+DiskBuilder diskA(char mark = 'T');
 
 Bytes concat(const std::vector<Bytes>& parts);
 
