@@ -425,6 +425,7 @@ public:
         ConsoleReporter::ReportRuns(reports);
         // One figure per case: its median when it was repeated, else its run.
         for (const Run& run : reports) {
+            failed = failed || run.error_occurred;
             const bool single = run.run_type == Run::RT_Iteration && reports.size() == 1;
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if ((single || median) && !run.error_occurred && run.iterations > 0) {
@@ -452,6 +453,9 @@ public:
               "BM_DirectoryWalk64Disks/0");
     }
 
+    // A case that found its results wrong fails the whole run.
+    bool anyFailed() const { return failed; }
+
 private:
     void ratio(std::ostream& out, const char* what, const std::string& top, const std::string& bottom) const
     {
@@ -474,6 +478,7 @@ private:
 
     std::map<std::string, double> seconds;
     std::map<std::string, double> readBytes;
+    bool failed = false;
 };
 
 }  // namespace
@@ -492,5 +497,5 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     (void)image.open(nullptr);
     std::filesystem::current_path(start);
-    return 0;
+    return reporter.anyFailed() ? 1 : 0;
 }
