@@ -203,7 +203,7 @@ std::int64_t sectorDataOffset(const Bytes& image, int track, int r)
 
 // One cut as the program makes it: its file and its run of 256-byte sectors.
 struct Cut {
-    const char* fileName;
+    std::string fileName;
     int track;
     int r;
     int sectors;
@@ -212,9 +212,10 @@ struct Cut {
 std::vector<Cut> diskACuts()
 {
     std::vector<Cut> cuts{{driverFileName, driverEntry.track, driverEntry.sector, driverEntry.length / 256}};
-    for (int i = 0; musTable[i].sector != 0; ++i) {
-        static const char* const names[] = {"MUS00", "MUS01", "MUS02", "MUS03", "MUS04"};
-        cuts.push_back({names[i], musTable[i].track, musTable[i].sector, musTable[i].length / 256});
+    for (int i = 0; i < musTableRows && musTable[i].sector != 0; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, musNamePattern, i);
+        cuts.push_back({name, musTable[i].track, musTable[i].sector, musTable[i].length / 256});
     }
     return cuts;
 }
@@ -363,7 +364,7 @@ void floorReads(benchmark::State& state, bool writeFiles)
                 benchmark::DoNotOptimize(std::fread(transferBuffer + 256 * i, 1, 256, file));
             }
             if (writeFiles) {
-                std::FILE* out = std::fopen(cut.fileName, "wb");
+                std::FILE* out = std::fopen(cut.fileName.c_str(), "wb");
                 std::fwrite(transferBuffer, 1, static_cast<std::size_t>(cut.sectors) * 256, out);
                 std::fclose(out);
             }
