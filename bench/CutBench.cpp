@@ -162,13 +162,13 @@ Bytes fullDisk(int tracks, int perTrack, std::uint8_t sizeCode)
     disk.name("FULL").bootSector(0x00);
     for (int track = 0; track < tracks; ++track) {
         for (int r = track == 0 ? 2 : 1; r <= perTrack; ++r) {
-            SectorSpec spec;
-            spec.c = static_cast<std::uint8_t>(track / 2);
-            spec.h = static_cast<std::uint8_t>(track % 2);
-            spec.r = static_cast<std::uint8_t>(r);
-            spec.n = sizeCode;
-            spec.data = sectorPattern(track, r, 128 << sizeCode);
-            disk.sector(track, spec);
+            SectorSpec sector;
+            sector.c = static_cast<std::uint8_t>(track / 2);
+            sector.h = static_cast<std::uint8_t>(track % 2);
+            sector.r = static_cast<std::uint8_t>(r);
+            sector.n = sizeCode;
+            sector.data = sectorPattern(track, r, 128 << sizeCode);
+            disk.sector(track, sector);
         }
     }
     return disk.build();
