@@ -28,13 +28,14 @@ void reportCuts(D88Image& reader)
         const std::int32_t chunk = 128 << cut.n;
         const std::string why = whyUnreadable(reader, stop, cut.n, chunk < wanted - completed ? chunk : wanted - completed);
         if (completed == 0) {
-            std::printf("not cut: its first sector cannot be read\n");
-            std::printf("              %s; d88cut writes no %s\n", why.c_str(), cut.fileName);
+            std::printf("not cut, first sector unreadable\n");
+            std::printf("              %s\n", why.c_str());
+            std::printf("              d88cut writes no %s\n", cut.fileName);
         } else {
-            std::printf("ends early at track %d sector %d, after %d bytes\n", static_cast<int>(stop.track),
-                        static_cast<int>(stop.r), static_cast<int>(completed));
-            std::printf("              %s; d88cut fills the last %d bytes with zeros\n", why.c_str(),
-                        static_cast<int>(wanted - completed));
+            std::printf("ends early at track %d sector %d\n", static_cast<int>(stop.track), static_cast<int>(stop.r));
+            std::printf("              %s\n", why.c_str());
+            std::printf("              d88cut writes the %d bytes read, then %d zero bytes\n",
+                        static_cast<int>(completed), static_cast<int>(wanted - completed));
         }
     }
 }

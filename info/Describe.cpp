@@ -36,7 +36,7 @@ std::string whyUnreadable(D88Image& reader, SectorPosition at, std::int32_t n, s
     char text[160];
     const int track = static_cast<int>(at.track);
     if (at.track < 0 || at.track >= D88Image::trackCount) {
-        std::snprintf(text, sizeof text, "track index %d is past the end of the track table", track);
+        std::snprintf(text, sizeof text, "track %d is past the end of the track table", track);
         return text;
     }
     const auto offset = static_cast<std::uint32_t>(reader.trackOffsetAt(at.track));
@@ -46,8 +46,8 @@ std::string whyUnreadable(D88Image& reader, SectorPosition at, std::int32_t n, s
     }
     const auto size = static_cast<std::uint32_t>(reader.currentDiskSize());
     if (offset > size) {
-        std::snprintf(text, sizeof text, "track %d starts at 0x%lX, outside the disk of %lu bytes", track,
-                      static_cast<unsigned long>(offset), static_cast<unsigned long>(size));
+        std::snprintf(text, sizeof text, "track %d starts outside the disk, at 0x%lX", track,
+                      static_cast<unsigned long>(offset));
         return text;
     }
     const std::int32_t wanted = maximum < transferBufferSize ? maximum : transferBufferSize;

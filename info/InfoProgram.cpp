@@ -85,13 +85,11 @@ void reportBootSector(D88Image& reader, DiskKind kind)
         std::printf("  boot sector: first byte 0x%02X, Disk B: d88cut reports it and cuts nothing\n", first);
         break;
     case DiskKind::passedOver:
-        std::printf("  boot sector: first byte 0x%02X, neither Disk A (0xF3) nor Disk B (0x7F):"
-                    " d88cut passes it over\n",
-                    first);
+        std::printf("  boot sector: first byte 0x%02X, not a Disk A or B: d88cut passes it over\n", first);
         break;
     case DiskKind::noBootSector: {
         const std::string why = whyUnreadable(reader, {0, 0, 0, 1}, 1, bootSectorSize);
-        std::printf("  boot sector: none readable (%s): d88cut passes the disk over\n", why.c_str());
+        std::printf("  boot sector: none readable, d88cut passes the disk over\n    %s\n", why.c_str());
         break;
     }
     }
@@ -101,10 +99,10 @@ void reportDisk(std::int32_t index, bool tracks)
 {
     const DiskKind kind = recogniseDisk(image, index, transferBuffer);
     const auto offset = static_cast<unsigned long>(image.diskOffsetAt(index));
-    std::printf("\nDisk %d at offset %lu (0x%lX): %lu bytes, media type 0x%02X, name \"%s\"\n",
-                static_cast<int>(index), offset, offset,
+    std::printf("\nDisk %d \"%s\"\n", static_cast<int>(index), printableName(image.diskName()).c_str());
+    std::printf("  offset %lu (0x%lX), %lu bytes, media type 0x%02X\n", offset, offset,
                 static_cast<unsigned long>(static_cast<std::uint32_t>(image.currentDiskSize())),
-                static_cast<unsigned>(image.mediaType() & 0xFF), printableName(image.diskName()).c_str());
+                static_cast<unsigned>(image.mediaType() & 0xFF));
     std::int32_t present = 0;
     const std::string which = presentTracks(image, present);
     if (present == 0) {

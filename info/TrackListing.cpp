@@ -32,15 +32,15 @@ void printSector(const SectorHeader* headers, std::int32_t i)
     std::printf("    %3d  %-18s %5u bytes", static_cast<int>(i + 1), id.c_str(),
                 static_cast<unsigned>(header.dataSize));
     if (header.n > 23) {
-        std::printf("  size code N %u stands for no real size", static_cast<unsigned>(header.n));
+        std::printf("  size code N %u is no real size", static_cast<unsigned>(header.n));
     } else if ((std::int64_t{128} << header.n) != header.dataSize) {
-        std::printf("  size code N %u means %lld bytes, but %u follow the header", static_cast<unsigned>(header.n),
-                    static_cast<long long>(std::int64_t{128} << header.n), static_cast<unsigned>(header.dataSize));
+        std::printf("  size code N %u means %lld bytes", static_cast<unsigned>(header.n),
+                    static_cast<long long>(std::int64_t{128} << header.n));
     }
     for (std::int32_t j = 0; j < i; ++j) {
         const SectorHeader& first = headers[j];
         if (first.c == header.c && first.h == header.h && first.r == header.r && first.n == header.n) {
-            std::printf("  same identification as sector %d: a read finds only that one", static_cast<int>(j + 1));
+            std::printf("  same ID as sector %d, so never found", static_cast<int>(j + 1));
             break;
         }
     }
@@ -91,13 +91,8 @@ void checkSectorCount(const D88Image& reader, std::int32_t track, const SectorHe
         std::printf("    the data of the last sector runs %lld bytes past %s\n", static_cast<long long>(at - end),
                     beyond);
     } else if (at > end) {
-        std::printf("    the headers give %u sector%s, but only %d fit before %s:", claimed, plural,
+        std::printf("    the headers give %u sector%s, but only %d fit before %s\n", claimed, plural,
                     static_cast<int>(inside), beyond);
-        if (inside + 1 == listed) {
-            std::printf(" sector %d above lies past it\n", static_cast<int>(listed));
-        } else {
-            std::printf(" sectors %d to %d above lie past it\n", static_cast<int>(inside + 1), static_cast<int>(listed));
-        }
     } else if (fileEnded) {
         std::printf("    the file ends after sector %d; the headers give %u sector%s\n", static_cast<int>(listed),
                     claimed, plural);
@@ -105,7 +100,7 @@ void checkSectorCount(const D88Image& reader, std::int32_t track, const SectorHe
         std::printf("    the listing stops after %d headers; the headers give %u sector%s\n",
                     static_cast<int>(listed), claimed, plural);
     } else if (at < end) {
-        std::printf("    the headers give %u sector%s, but %lld more bytes follow them before %s\n", claimed, plural,
+        std::printf("    the headers give %u sector%s, but %lld more bytes follow before %s\n", claimed, plural,
                     static_cast<long long>(end - at), beyond);
     }
 }

@@ -57,14 +57,12 @@ struct CutLines {
     }
 };
 
-// The lines of a disk built by diskA() (name "DISK A", 21,952 bytes with
-// the boot sector and tracks 28 to 32) at offset 0, before its cuts.
-std::string diskAHead(unsigned size = 22720, const std::string& tracks = "6 tracks present: 0, 28-32")
-{
-    return "\nDisk 0 at offset 0 (0x0): " + std::to_string(size) +
-           " bytes, media type 0x00, name \"DISK A\"\n  " + tracks +
-           "\n  boot sector: first byte 0xF3, Disk A: d88cut cuts its files\n";
-}
+// The lines of a disk built by diskA() as the first of its image, before
+// its cuts.
+const std::string diskAHead = "\nDisk 0 \"DISK A\"\n"
+                              "  offset 0 (0x0), 22720 bytes, media type 0x00\n"
+                              "  6 tracks present: 0, 28-32\n"
+                              "  boot sector: first byte 0xF3, Disk A: d88cut cuts its files\n";
 
 SectorSpec sectorSpec(std::uint8_t c, std::uint8_t h, std::uint8_t r, std::uint8_t n, Bytes data)
 {
@@ -152,22 +150,29 @@ TEST_F(InfoTest, EveryDiskIsShownWithWhatD88cutMakesOfIt)
 
     const std::string expected =
         imagePath() + ": 5 disks\n"
-        "\nDisk 0 at offset 0 (0x0): 960 bytes, media type 0x20, name \"B\\x82\\xA0\\\"\\\\\\x7Fx\"\n"
+        "\nDisk 0 \"B\\x82\\xA0\\\"\\\\\\x7Fx\"\n"
+        "  offset 0 (0x0), 960 bytes, media type 0x20\n"
         "  1 track present: 0\n"
         "  boot sector: first byte 0x7F, Disk B: d88cut reports it and cuts nothing\n"
-        "\nDisk 1 at offset 960 (0x3C0): 960 bytes, media type 0x10, name \"OTHER\"\n"
+        "\nDisk 1 \"OTHER\"\n"
+        "  offset 960 (0x3C0), 960 bytes, media type 0x10\n"
         "  1 track present: 0\n"
-        "  boot sector: first byte 0x00, neither Disk A (0xF3) nor Disk B (0x7F): d88cut passes it over\n"
-        "\nDisk 2 at offset 1920 (0x780): 22720 bytes, media type 0x00, name \"DISK A\"\n"
+        "  boot sector: first byte 0x00, not a Disk A or B: d88cut passes it over\n"
+        "\nDisk 2 \"DISK A\"\n"
+        "  offset 1920 (0x780), 22720 bytes, media type 0x00\n"
         "  6 tracks present: 0, 28-32\n"
         "  boot sector: first byte 0xF3, Disk A: d88cut cuts its files\n" +
         CutLines().text() +
-        "\nDisk 3 at offset 24640 (0x6040): 1232 bytes, media type 0x00, name \"\"\n"
+        "\nDisk 3 \"\"\n"
+        "  offset 24640 (0x6040), 1232 bytes, media type 0x00\n"
         "  1 track present: 1\n"
-        "  boot sector: none readable (track 0 is not in the image): d88cut passes the disk over\n"
-        "\nDisk 4 at offset 25872 (0x6510): 832 bytes, media type 0x00, name \"\"\n"
+        "  boot sector: none readable, d88cut passes the disk over\n"
+        "    track 0 is not in the image\n"
+        "\nDisk 4 \"\"\n"
+        "  offset 25872 (0x6510), 832 bytes, media type 0x00\n"
         "  1 track present: 0\n"
-        "  boot sector: none readable (no sector C 0 H 0 R 1 N 1 with data in track 0): d88cut passes the disk over\n";
+        "  boot sector: none readable, d88cut passes the disk over\n"
+        "    no sector C 0 H 0 R 1 N 1 with data in track 0\n";
     EXPECT_EQ(out, expected);
 }
 
@@ -190,12 +195,12 @@ TEST_F(InfoTest, BootSectorThatCannotBeReadIsExplained)
         {"sector count 0 ends the search", DiskBuilder().sector(0, countZero),
          "no sector C 0 H 0 R 1 N 1 with data in track 0"},
         {"track 0 outside the disk", DiskBuilder().bootSector(0xF3).trackOffset(0, 0x9000),
-         "track 0 starts at 0x9000, outside the disk of 960 bytes"},
+         "track 0 starts outside the disk, at 0x9000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string out = info(c.disk.build());
-        const std::string line = "  boot sector: none readable (" + c.why + "): d88cut passes the disk over\n";
+        const std::string line = "  boot sector: none readable, d88cut passes the disk over\n    " + c.why + "\n";
         EXPECT_NE(out.find(line), std::string::npos) << out;
         EXPECT_EQ(out.find("cuts, in d88cut's order"), std::string::npos) << out;
     }
@@ -215,7 +220,7 @@ TEST_F(InfoTest, OnlyTheFirst64DisksAreShown)
                         0),
               0u)
         << out;
-    EXPECT_NE(out.find("\nDisk 63 at offset 60480 "), std::string::npos);
+    EXPECT_NE(out.find("\nDisk 63 \"\"\n  offset 60480 "), std::string::npos);
     EXPECT_EQ(out.find("\nDisk 64 "), std::string::npos);
 }
 
@@ -223,7 +228,7 @@ TEST_F(InfoTest, OnlyTheFirst64DisksAreShown)
 
 TEST_F(InfoTest, CompleteDiskAShowsSixCompleteCuts)
 {
-    EXPECT_EQ(info(diskA().build()), imagePath() + ": 1 disk\n" + diskAHead() + CutLines().text());
+    EXPECT_EQ(info(diskA().build()), imagePath() + ": 1 disk\n" + diskAHead + CutLines().text());
 }
 
 TEST_F(InfoTest, CutThatFailsNamesTheSectorThatStopsIt)
@@ -238,34 +243,36 @@ TEST_F(InfoTest, CutThatFailsNamesTheSectorThatStopsIt)
         Case c{"first sector missing", diskA(), {}};
         c.disk.removeSector(31, 4);
         c.lines.mus02 =
-            "    MUS02   track 31 sector 4   1536 bytes  not cut: its first sector cannot be read\n"
-            "              no sector C 15 H 1 R 4 N 1 with data in track 31; d88cut writes no MUS02\n";
+            "    MUS02   track 31 sector 4   1536 bytes  not cut, first sector unreadable\n"
+            "              no sector C 15 H 1 R 4 N 1 with data in track 31\n"
+            "              d88cut writes no MUS02\n";
         cases.push_back(c);
     }
     {
         Case c{"first sector of another size code", diskA(), {}};
         c.disk.removeSector(28, 7).sector(28, sectorSpec(14, 0, 7, 2, sectorPattern(28, 7)));
         c.lines.driver =
-            "    DRIVER  track 28 sector 7   2560 bytes  not cut: its first sector cannot be read\n"
-            "              no sector C 14 H 0 R 7 N 1 with data in track 28; d88cut writes no DRIVER\n";
+            "    DRIVER  track 28 sector 7   2560 bytes  not cut, first sector unreadable\n"
+            "              no sector C 14 H 0 R 7 N 1 with data in track 28\n"
+            "              d88cut writes no DRIVER\n";
         cases.push_back(c);
     }
     {
         Case c{"sector missing inside the run", diskA(), {}};
         c.disk.removeSector(31, 1);
         c.lines.mus01 =
-            "    MUS01   track 30 sector 13  1792 bytes  ends early at track 31 sector 1, after 1024 bytes\n"
-            "              no sector C 15 H 1 R 1 N 1 with data in track 31; d88cut fills the last 768 bytes"
-            " with zeros\n";
+            "    MUS01   track 30 sector 13  1792 bytes  ends early at track 31 sector 1\n"
+            "              no sector C 15 H 1 R 1 N 1 with data in track 31\n"
+            "              d88cut writes the 1024 bytes read, then 768 zero bytes\n";
         cases.push_back(c);
     }
     {
         Case c{"short sector", diskA(), {}};
         c.disk.removeSector(29, 13).sector(29, sectorSpec(14, 1, 13, 1, sectorPattern(29, 13, 128)));
         c.lines.mus00 =
-            "    MUS00   track 29 sector 11  4608 bytes  ends early at track 29 sector 13, after 512 bytes\n"
-            "              sector C 14 H 1 R 13 N 1 of track 29 holds only 128 of 256 bytes; d88cut fills the last"
-            " 4096 bytes with zeros\n";
+            "    MUS00   track 29 sector 11  4608 bytes  ends early at track 29 sector 13\n"
+            "              sector C 14 H 1 R 13 N 1 of track 29 holds only 128 of 256 bytes\n"
+            "              d88cut writes the 512 bytes read, then 4096 zero bytes\n";
         cases.push_back(c);
     }
     {
@@ -275,8 +282,9 @@ TEST_F(InfoTest, CutThatFailsNamesTheSectorThatStopsIt)
             c.disk.sectors(track, 1, 16);
         }
         c.lines.mus04 =
-            "    MUS04   track 31 sector 13  2304 bytes  ends early at track 32 sector 1, after 1024 bytes\n"
-            "              track 32 is not in the image; d88cut fills the last 1280 bytes with zeros\n";
+            "    MUS04   track 31 sector 13  2304 bytes  ends early at track 32 sector 1\n"
+            "              track 32 is not in the image\n"
+            "              d88cut writes the 1024 bytes read, then 1280 zero bytes\n";
         cases.push_back(c);
     }
     for (const Case& c : cases) {
@@ -298,9 +306,9 @@ TEST_F(InfoTest, D88cutDoesWhatD88infoSays)
     const Bytes bytes = disk.build();
     const std::string out = info(bytes);
     EXPECT_NE(out.find("MUS02   track 31 sector 4   1536 bytes  not cut"), std::string::npos) << out;
-    EXPECT_NE(out.find("MUS01   track 30 sector 13  1792 bytes  ends early at track 31 sector 1, after 1024 bytes"),
-              std::string::npos)
+    EXPECT_NE(out.find("MUS01   track 30 sector 13  1792 bytes  ends early at track 31 sector 1\n"), std::string::npos)
         << out;
+    EXPECT_NE(out.find("d88cut writes the 1024 bytes read, then 768 zero bytes\n"), std::string::npos) << out;
 
     const char* d88cutExe = std::getenv("D88CUT_EXE");
     const std::filesystem::path d88cut =
@@ -324,7 +332,8 @@ TEST_F(InfoTest, TracksListsEverySectorWithItsDataSize)
     disk.name("T").bootSector(0x7F).sector(1, sectorSpec(0, 1, 9, 0, Bytes(128, 0))).sectors(1, 1, 1);
     const std::string out = info(disk.build(), {"--tracks"});
     EXPECT_EQ(out, imagePath() + ": 1 disk\n"
-                                 "\nDisk 0 at offset 0 (0x0): 1376 bytes, media type 0x00, name \"T\"\n"
+                                 "\nDisk 0 \"T\"\n"
+                                 "  offset 0 (0x0), 1376 bytes, media type 0x00\n"
                                  "  2 tracks present: 0-1\n"
                                  "  boot sector: first byte 0x7F, Disk B: d88cut reports it and cuts nothing\n"
                                  "  sectors of each track present:\n"
@@ -353,9 +362,9 @@ TEST_F(InfoTest, TracksFlagsWhatIsUnusual)
             .sector(0, sectorSpec(0, 0, 3, 200, Bytes(16, 0)));
         c.listing =
             "  track 0 at 0x2B0 in the disk, 3 sectors:\n"
-            "      1  C 0 H 0 R 1 N 2      256 bytes  size code N 2 means 512 bytes, but 256 follow the header\n"
-            "      2  C 0 H 0 R 2 N 1      128 bytes  size code N 1 means 256 bytes, but 128 follow the header\n"
-            "      3  C 0 H 0 R 3 N 200     16 bytes  size code N 200 stands for no real size\n";
+            "      1  C 0 H 0 R 1 N 2      256 bytes  size code N 2 means 512 bytes\n"
+            "      2  C 0 H 0 R 2 N 1      128 bytes  size code N 1 means 256 bytes\n"
+            "      3  C 0 H 0 R 3 N 200     16 bytes  size code N 200 is no real size\n";
         cases.push_back(c);
     }
     {
@@ -365,7 +374,7 @@ TEST_F(InfoTest, TracksFlagsWhatIsUnusual)
             "  track 0 at 0x2B0 in the disk, 3 sectors:\n"
             "      1  C 0 H 0 R 1 N 1      256 bytes\n"
             "      2  C 0 H 0 R 2 N 1      256 bytes\n"
-            "      3  C 0 H 0 R 1 N 1      256 bytes  same identification as sector 1: a read finds only that one\n";
+            "      3  C 0 H 0 R 1 N 1      256 bytes  same ID as sector 1, so never found\n";
         cases.push_back(c);
     }
     {
@@ -382,7 +391,7 @@ TEST_F(InfoTest, TracksFlagsWhatIsUnusual)
             "      1  C 0 H 0 R 1 N 1      256 bytes\n"
             "      2  C 0 H 0 R 2 N 1      256 bytes\n"
             "      3  C 0 H 1 R 1 N 1      256 bytes\n"
-            "    the headers give 3 sectors, but only 2 fit before the next track: sector 3 above lies past it\n"
+            "    the headers give 3 sectors, but only 2 fit before the next track\n"
             "  track 1 at 0x4D0 in the disk, 1 sector:\n"
             "      1  C 0 H 1 R 1 N 1      256 bytes\n";
         cases.push_back(c);
@@ -395,7 +404,7 @@ TEST_F(InfoTest, TracksFlagsWhatIsUnusual)
         c.listing =
             "  track 0 at 0x2B0 in the disk, 1 sector:\n"
             "      1  C 0 H 0 R 1 N 1      256 bytes\n"
-            "    the headers give 1 sector, but 272 more bytes follow them before the next track\n"
+            "    the headers give 1 sector, but 272 more bytes follow before the next track\n"
             "  track 1 at 0x4D0 in the disk, 1 sector:\n"
             "      1  C 0 H 1 R 1 N 1      256 bytes\n";
         cases.push_back(c);
@@ -409,6 +418,15 @@ TEST_F(InfoTest, TracksFlagsWhatIsUnusual)
             "      2  C 1 H 0 R 2 N 1      256 bytes\n"
             "      3  C 1 H 0 R 3 N 1      256 bytes\n"
             "    the headers disagree on the number of sectors in the track: 3, 0\n";
+        cases.push_back(c);
+    }
+    {
+        Case c{"track outside the disk", DiskBuilder(), {}};
+        c.disk.sectors(0, 1, 1).trackOffset(3, 0x9000);
+        c.listing =
+            "  track 0 at 0x2B0 in the disk, 1 sector:\n"
+            "      1  C 0 H 0 R 1 N 1      256 bytes\n"
+            "  track 3 at 0x9000 in the disk: starts outside the disk, not read\n";
         cases.push_back(c);
     }
     for (const Case& c : cases) {
