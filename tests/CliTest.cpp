@@ -6,18 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
 
+#include "ByteCompare.h"
 #include "ImageBuilder.h"
-#include "Process.h"
+#include "ProgramTest.h"
 
 namespace {
-
-Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 const Bytes openFailureText = {0x83, 0x74, 0x83, 0x40, 0x83, 0x43, 0x83, 0x8B, 0x82, 0xF0,
                                0x83, 0x49, 0x81, 0x5B, 0x83, 0x76, 0x83, 0x93, 0x82, 0xC5,
@@ -42,102 +39,9 @@ std::map<std::string, Bytes> diskAFiles(char mark = 'T')
     };
 }
 
-std::string hexDump(const Bytes& bytes)
-{
-    std::string out;
-    const std::size_t shown = std::min<std::size_t>(bytes.size(), 64);
-    for (std::size_t i = 0; i < shown; ++i) {
-        char part[4];
-        std::snprintf(part, sizeof part, "%02X ", bytes[i]);
-        out += part;
-    }
-    if (shown < bytes.size()) {
-        out += "... (" + std::to_string(bytes.size()) + " bytes)";
-    }
-    return out;
-}
-
-::testing::AssertionResult sameBytes(const Bytes& actual, const Bytes& expected)
-{
-    if (actual == expected) {
-        return ::testing::AssertionSuccess();
-    }
-    std::size_t at = 0;
-    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) {
-        ++at;
-    }
-    return ::testing::AssertionFailure() << "bytes differ at offset " << at << "\n  actual:   " << hexDump(actual)
-                                         << "\n  expected: " << hexDump(expected);
-}
-
-std::string environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-class CliTest : public ::testing::Test {
+class CliTest : public ProgramTest {
 protected:
-    CliTest()
-    {
-        std::filesystem::create_directory(workDir());
-        std::filesystem::create_directory(imageDir());
-        const std::string exe = environment("D88CUT_EXE");
-        program = exe.empty() ? std::filesystem::path(D88CUT_DEFAULT_EXE) : std::filesystem::path(exe);
-        const std::string launcherName = environment("D88CUT_LAUNCHER");
-        if (!launcherName.empty()) {
-            launcher = launcherName;
-        }
-    }
-
-    std::filesystem::path workDir() const { return dir.path() / "work"; }
-    std::filesystem::path imageDir() const { return dir.path() / "images"; }
-
-    // Writes an image beside the working directory and gives its path.
-    std::string image(const Bytes& bytes, const std::string& name = "image.d88")
-    {
-        const std::filesystem::path path = imageDir() / name;
-        writeFile(path, bytes);
-        return path.string();
-    }
-
-    // Runs the tool with these arguments after its name.
-    ProcessResult run(const std::vector<std::string>& arguments)
-    {
-        std::vector<std::string> argv = {program.string()};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        return runProcess(program, argv, workDir(), launcher);
-    }
-
-    ProcessResult runOn(const Bytes& imageBytes) { return run({image(imageBytes)}); }
-
-    std::set<std::string> filesLeft() const
-    {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(workDir())) {
-            names.insert(entry.path().filename().string());
-        }
-        return names;
-    }
-
-    Bytes fileLeft(const std::string& name) const { return readFile(workDir() / name); }
-
-    void expectFiles(const std::map<std::string, Bytes>& expected) const
-    {
-        std::set<std::string> names;
-        for (const auto& [name, bytes] : expected) {
-            names.insert(name);
-            SCOPED_TRACE(name);
-            EXPECT_TRUE(sameBytes(fileLeft(name), bytes));
-        }
-        EXPECT_EQ(filesLeft(), names);
-    }
-
-    bool launched() const { return launcher.has_value(); }
-
-    TempDir dir;
-    std::filesystem::path program;
-    std::optional<std::string> launcher;
+    CliTest() : ProgramTest(D88CUT_DEFAULT_EXE, "D88CUT_EXE") {}
 };
 
 // ---- Command line ----------------------------------------------------------
