@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "ByteOrder.h"
 #include "D88Image.h"
@@ -309,6 +310,41 @@ TEST_F(D88ImageTest, TrackAtTheDiskSizeReadsWhatFollowsTheDisk)
     std::uint8_t ids[8] = {};
     EXPECT_EQ(image.listSectorIds(2, ids, 8), 4);
     EXPECT_EQ(prefix(ids, 4), (Bytes{'A', 'B', 1, 1}));
+}
+
+TEST_F(D88ImageTest, SectorsPastTwoGiBAreRead)
+{
+    // The second disk starts just below 2 GiB and its track 0 lies 1.75 GiB
+    // into it, beyond what a 32-bit signed file offset (long on Windows) can
+    // reach. The file is sparse: only the two headers and the track are
+    // written.
+    constexpr std::int64_t secondDisk = 0x7FFFFFF0;
+    constexpr std::uint32_t trackStart = 0x70000000;
+    const Bytes laidOut = DiskBuilder().sectors(0, 1, 2).build();
+    const Bytes header = DiskBuilder().sectors(0, 1, 2).trackOffset(0, trackStart).diskSize(0x7FFFFFFF).build();
+    {
+        std::ofstream stream(imagePath(), std::ios::binary | std::ios::trunc);
+        const auto put = [&stream](std::int64_t position, const std::uint8_t* bytes, std::size_t size) {
+            stream.seekp(position);
+            stream.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+        };
+        const Bytes first = DiskBuilder().diskSize(static_cast<std::uint32_t>(secondDisk)).build();
+        put(0, first.data(), first.size());
+        put(secondDisk, header.data(), 688);
+        put(secondDisk + trackStart, laidOut.data() + 688, laidOut.size() - 688);
+        ASSERT_TRUE(stream.good());
+    }
+    ASSERT_TRUE(image.open(imagePath().string().c_str()));
+    ASSERT_EQ(image.diskCount(), 2);
+    ASSERT_TRUE(image.selectDisk(1));
+    EXPECT_EQ(image.currentDiskOffset(), secondDisk);
+
+    Bytes sector(256);
+    EXPECT_EQ(image.readSector(0, 0, 0, 2, 1, sector.data(), 256), 256);
+    EXPECT_EQ(sector, sectorPattern(0, 2));
+    Bytes run(512);
+    EXPECT_EQ(image.readRun(0, 0, 0, 1, 1, run.data(), 512), 512);
+    EXPECT_EQ(run, runPattern(0, 1, 2));
 }
 
 // ---- Reading one sector ----------------------------------------------------
