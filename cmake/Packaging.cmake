@@ -15,7 +15,7 @@ else()
     install(FILES ${PROJECT_SOURCE_DIR}/man/d88cut.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
-install(TARGETS d88cut RUNTIME DESTINATION ${d88cut_bin_dir})
+install(TARGETS d88cut d88info RUNTIME DESTINATION ${d88cut_bin_dir})
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${d88cut_doc_dir})
 
 set(CPACK_PACKAGE_NAME d88cut)

@@ -38,6 +38,9 @@ set_tests_properties(WindowsBuild.WinePrefixRemoved PROPERTIES FIXTURES_CLEANUP 
 add_test(NAME WindowsBuild.ImportsOnlySystemDlls
          COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DEXECUTABLE=$<TARGET_FILE:d88cut>
                  -P ${CMAKE_CURRENT_LIST_DIR}/CheckImports.cmake)
+add_test(NAME WindowsBuild.InfoImportsOnlySystemDlls
+         COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DEXECUTABLE=$<TARGET_FILE:d88info>
+                 -P ${CMAKE_CURRENT_LIST_DIR}/CheckImports.cmake)
 
 # The black-box tests, built for this machine, against d88cut.exe.
 include(ExternalProject)
@@ -45,11 +48,15 @@ ExternalProject_Add(host_cli_tests
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${CMAKE_BINARY_DIR}/host
     CMAKE_ARGS -DCMAKE_BUILD_TYPE=Debug -DD88CUT_WERROR=${D88CUT_WERROR}
-    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target d88cut_cli_tests
+    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target d88cut_cli_tests d88info_tests
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
-    BUILD_BYPRODUCTS ${CMAKE_BINARY_DIR}/host/tests/d88cut_cli_tests)
+    BUILD_BYPRODUCTS ${CMAKE_BINARY_DIR}/host/tests/d88cut_cli_tests ${CMAKE_BINARY_DIR}/host/tests/d88info_tests)
 add_test(NAME WindowsBuild.CliTestsUnderWine COMMAND ${CMAKE_BINARY_DIR}/host/tests/d88cut_cli_tests)
 set_tests_properties(WindowsBuild.CliTestsUnderWine PROPERTIES
     ENVIRONMENT "D88CUT_EXE=$<TARGET_FILE:d88cut>;D88CUT_LAUNCHER=${wineRun}"
+    FIXTURES_REQUIRED winePrefix)
+add_test(NAME WindowsBuild.InfoTestsUnderWine COMMAND ${CMAKE_BINARY_DIR}/host/tests/d88info_tests)
+set_tests_properties(WindowsBuild.InfoTestsUnderWine PROPERTIES
+    ENVIRONMENT "D88INFO_EXE=$<TARGET_FILE:d88info>;D88CUT_EXE=$<TARGET_FILE:d88cut>;D88CUT_LAUNCHER=${wineRun}"
     FIXTURES_REQUIRED winePrefix)
