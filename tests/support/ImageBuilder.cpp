@@ -113,6 +113,14 @@ DiskBuilder& DiskBuilder::bootSector(std::uint8_t firstByte)
     return sector(0, spec);
 }
 
+DiskBuilder& DiskBuilder::changeSectors(int track, const std::function<void(SectorSpec&)>& change)
+{
+    for (SectorSpec& spec : tracks[track]) {
+        change(spec);
+    }
+    return *this;
+}
+
 DiskBuilder& DiskBuilder::trackOffset(int track, std::uint32_t offset)
 {
     offsetOverrides[track] = offset;
