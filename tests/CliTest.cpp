@@ -1,144 +1,16 @@
 // Runs the built d88cut in a fresh directory and compares, byte for byte,
 // what it prints, its exit status and the files it leaves.
-//
-// D88CUT_EXE names another executable to test (a Windows build, say), and
-// D88CUT_LAUNCHER a program that runs it (wine).
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <map>
-#include <set>
 #include <string>
+#include <vector>
 
-#include "ImageBuilder.h"
-#include "Process.h"
+#include "CliFixture.h"
 
 namespace {
 
-Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
-
-const Bytes openFailureText = {0x83, 0x74, 0x83, 0x40, 0x83, 0x43, 0x83, 0x8B, 0x82, 0xF0,
-                               0x83, 0x49, 0x81, 0x5B, 0x83, 0x76, 0x83, 0x93, 0x82, 0xC5,
-                               0x82, 0xAB, 0x82, 0xDC, 0x82, 0xB9, 0x82, 0xF1, 0x2E, 0x0A};
-const Bytes diskALine = {0x44, 0x69, 0x73, 0x6B, 0x20, 0x41, 0x82, 0xF0, 0x94, 0x46, 0x8E,
-                         0xAF, 0x82, 0xB5, 0x82, 0xDC, 0x82, 0xB5, 0x82, 0xBD, 0x2E, 0x0A};
-const Bytes diskBLine = {0x44, 0x69, 0x73, 0x6B, 0x20, 0x42, 0x82, 0xF0, 0x94, 0x46, 0x8E,
-                         0xAF, 0x82, 0xB5, 0x82, 0xDC, 0x82, 0xB5, 0x82, 0xBD, 0x2E, 0x0A};
-
-Bytes cutting(const std::string& name) { return text("cutting ... " + name + "\n"); }
-
-const Bytes allSixCut = concat({cutting("DRIVER"), cutting("MUS00"), cutting("MUS01"), cutting("MUS02"),
-                                cutting("MUS03"), cutting("MUS04")});
-
-// The six files of a complete Disk A and the sectors each one holds.
-std::map<std::string, Bytes> diskAFiles(char mark = 'T')
-{
-    return {
-        {"DRIVER", runPattern(28, 7, 10, mark)}, {"MUS00", runPattern(29, 11, 18, mark)},
-        {"MUS01", runPattern(30, 13, 7, mark)},  {"MUS02", runPattern(31, 4, 6, mark)},
-        {"MUS03", runPattern(31, 10, 3, mark)},  {"MUS04", runPattern(31, 13, 9, mark)},
-    };
-}
-
-std::string hexDump(const Bytes& bytes)
-{
-    std::string out;
-    const std::size_t shown = std::min<std::size_t>(bytes.size(), 64);
-    for (std::size_t i = 0; i < shown; ++i) {
-        char part[4];
-        std::snprintf(part, sizeof part, "%02X ", bytes[i]);
-        out += part;
-    }
-    if (shown < bytes.size()) {
-        out += "... (" + std::to_string(bytes.size()) + " bytes)";
-    }
-    return out;
-}
-
-::testing::AssertionResult sameBytes(const Bytes& actual, const Bytes& expected)
-{
-    if (actual == expected) {
-        return ::testing::AssertionSuccess();
-    }
-    std::size_t at = 0;
-    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) {
-        ++at;
-    }
-    return ::testing::AssertionFailure() << "bytes differ at offset " << at << "\n  actual:   " << hexDump(actual)
-                                         << "\n  expected: " << hexDump(expected);
-}
-
-std::string environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-class CliTest : public ::testing::Test {
-protected:
-    CliTest()
-    {
-        std::filesystem::create_directory(workDir());
-        std::filesystem::create_directory(imageDir());
-        const std::string exe = environment("D88CUT_EXE");
-        program = exe.empty() ? std::filesystem::path(D88CUT_DEFAULT_EXE) : std::filesystem::path(exe);
-        const std::string launcherName = environment("D88CUT_LAUNCHER");
-        if (!launcherName.empty()) {
-            launcher = launcherName;
-        }
-    }
-
-    std::filesystem::path workDir() const { return dir.path() / "work"; }
-    std::filesystem::path imageDir() const { return dir.path() / "images"; }
-
-    // Writes an image beside the working directory and gives its path.
-    std::string image(const Bytes& bytes, const std::string& name = "image.d88")
-    {
-        const std::filesystem::path path = imageDir() / name;
-        writeFile(path, bytes);
-        return path.string();
-    }
-
-    // Runs the tool with these arguments after its name.
-    ProcessResult run(const std::vector<std::string>& arguments)
-    {
-        std::vector<std::string> argv = {program.string()};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        return runProcess(program, argv, workDir(), launcher);
-    }
-
-    ProcessResult runOn(const Bytes& imageBytes) { return run({image(imageBytes)}); }
-
-    std::set<std::string> filesLeft() const
-    {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(workDir())) {
-            names.insert(entry.path().filename().string());
-        }
-        return names;
-    }
-
-    Bytes fileLeft(const std::string& name) const { return readFile(workDir() / name); }
-
-    void expectFiles(const std::map<std::string, Bytes>& expected) const
-    {
-        std::set<std::string> names;
-        for (const auto& [name, bytes] : expected) {
-            names.insert(name);
-            SCOPED_TRACE(name);
-            EXPECT_TRUE(sameBytes(fileLeft(name), bytes));
-        }
-        EXPECT_EQ(filesLeft(), names);
-    }
-
-    bool launched() const { return launcher.has_value(); }
-
-    TempDir dir;
-    std::filesystem::path program;
-    std::optional<std::string> launcher;
-};
+class CliTest : public CliFixture {};
 
 // ---- Command line ----------------------------------------------------------
 
@@ -154,7 +26,7 @@ TEST_F(CliTest, WrongArgumentCountPrintsUsage)
         if (launched()) {
             // Under an emulator the name is whatever path it hands the program.
             const std::string err(result.err.begin(), result.err.end());
-            EXPECT_EQ(err.rfind("Usage: ", 0), 0u) << err;
+            EXPECT_EQ(err.rfind("Usage: ", 0), 0U) << err;
             EXPECT_NE(err.find(" [d88file]\n"), std::string::npos) << err;
         } else {
             EXPECT_TRUE(sameBytes(result.err, text("Usage: " + program.string() + " [d88file]\n")));
@@ -292,9 +164,9 @@ TEST_F(CliTest, DiskAYieldsItsSixFiles)
     EXPECT_TRUE(sameBytes(result.out, concat({diskALine, allSixCut})));
     EXPECT_TRUE(result.err.empty());
     expectFiles(diskAFiles());
-    EXPECT_EQ(fileLeft("DRIVER").size(), 2560u);
-    EXPECT_EQ(fileLeft("MUS00").size(), 4608u);
-    EXPECT_EQ(fileLeft("MUS04").size(), 2304u);
+    EXPECT_EQ(fileLeft("DRIVER").size(), 2560U);
+    EXPECT_EQ(fileLeft("MUS00").size(), 4608U);
+    EXPECT_EQ(fileLeft("MUS04").size(), 2304U);
     // The image is only read.
     EXPECT_TRUE(sameBytes(readFile(path), imageBytes));
 }

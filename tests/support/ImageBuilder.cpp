@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <stdexcept>
 
@@ -203,7 +202,15 @@ Bytes readFile(const std::filesystem::path& path)
     if (!stream) {
         throw std::runtime_error("cannot read " + path.string());
     }
-    return Bytes(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+    // Read whole, not byte by byte: the tests read many images back.
+    stream.seekg(0, std::ios::end);
+    Bytes bytes(static_cast<std::size_t>(stream.tellg()));
+    stream.seekg(0, std::ios::beg);
+    stream.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!stream) {
+        throw std::runtime_error("cannot read " + path.string());
+    }
+    return bytes;
 }
 
 TempDir::TempDir()
