@@ -6,11 +6,13 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,7 +23,7 @@ namespace {
 
 std::filesystem::path scratch;
 std::string imagePath;
-const std::set<std::string> outputNames = {"DRIVER", "MUS00", "MUS01", "MUS02", "MUS03", "MUS04"};
+constexpr const char* outputNames[] = {"DRIVER", "MUS00", "MUS01", "MUS02", "MUS03", "MUS04"};
 
 void require(bool condition, const char* what)
 {
@@ -65,7 +67,8 @@ std::set<std::string> namesIn(const char* path)
 void checkAndClearOutputs()
 {
     for (const std::string& name : namesIn(".")) {
-        require(outputNames.count(name) == 1, "a file other than the six outputs was written");
+        require(std::find(std::begin(outputNames), std::end(outputNames), name) != std::end(outputNames),
+                "a file other than the six outputs was written");
         require(std::remove(name.c_str()) == 0, "cannot remove an output file");
     }
 }

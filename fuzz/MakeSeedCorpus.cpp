@@ -23,8 +23,10 @@ std::vector<std::pair<std::string, Bytes>> seeds()
     const Bytes a = diskA().build();
     const Bytes b = DiskBuilder().name("DISK B").bootSector(0x7F).build();
     const auto size = static_cast<std::uint32_t>(a.size());
-    // Track 31 starts 688 + 3 * 16 * 272 bytes in, after the boot sector.
-    const std::size_t track31 = 0x2B0 + 16 + 256 + 3 * 16 * 272;
+    // Track 31 starts after the disk header, the boot sector and tracks 28
+    // to 30, each sector 16 + 256 bytes.
+    constexpr std::size_t sectorSize = 16 + 256;
+    constexpr std::size_t track31 = 0x2B0 + sectorSize + sectorSize * 16 * 3;
 
     std::vector<Bytes> many(64, b);
     many.push_back(a);
@@ -50,13 +52,14 @@ std::vector<std::pair<std::string, Bytes>> seeds()
         {"data-size-0", diskA().changeSectors(29, [](SectorSpec& s) { s.dataSize = 0; }).build()},
         {"data-size-65535", diskA().changeSectors(30, [](SectorSpec& s) { s.dataSize = 65535; }).build()},
         {"cut-in-disk-header", cutAt(a, 0x2B0 - 100)},
-        {"cut-in-sector-header", cutAt(a, track31 + 4 * 272 + 7)},
-        {"cut-in-sector-data", cutAt(a, track31 + 3 * 272 + 16 + 100)},
+        {"cut-in-sector-header", cutAt(a, track31 + sectorSize * 4 + 7)},
+        {"cut-in-sector-data", cutAt(a, track31 + sectorSize * 3 + 16 + 100)},
     };
 }
 
 }  // namespace
 
+// cppcheck-suppress constParameter ; main takes the argument vector as the system hands it
 int main(int argc, char* argv[])
 {
     if (argc != 2) {
