@@ -172,6 +172,24 @@ std::int32_t D88Image::readSector(std::int32_t track, std::int32_t c, std::int32
     }
 }
 
+SectorPosition D88Image::nextInRun(SectorPosition at) const
+{
+    // A found sector has C, H and R within 0 to 255, so none of these overflows.
+    if (at.r == lastSector) {
+        ++at.track;
+        if (at.h == 0) {
+            at.h = 1;
+        } else {
+            at.h = 0;
+            ++at.c;
+        }
+        at.r = firstSector;
+    } else {
+        ++at.r;
+    }
+    return at;
+}
+
 std::int32_t D88Image::readRun(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                                std::int32_t n, std::uint8_t* destination, std::int32_t length)
 {
@@ -180,49 +198,80 @@ std::int32_t D88Image::readRun(std::int32_t track, std::int32_t c, std::int32_t 
     }
     std::int32_t chunk = 128 << n;
     std::int32_t completed = 0;
+    SectorPosition at{track, c, h, r};
     while (completed < length) {
         chunk = std::min(chunk, length - completed);
-        if (readSector(track, c, h, r, n, destination + completed, chunk) < chunk) {
+        if (readSector(at.track, at.c, at.h, at.r, n, destination + completed, chunk) < chunk) {
             return completed;
         }
         completed += chunk;
-        // A found sector has C, H and R within 0 to 255, so none of these overflows.
-        if (r == lastSector) {
-            ++track;
-            if (h == 0) {
-                h = 1;
-            } else {
-                h = 0;
-                ++c;
-            }
-            r = firstSector;
-        } else {
-            ++r;
-        }
+        at = nextInRun(at);
     }
     return completed;
 }
 
-std::int32_t D88Image::listSectorIds(std::int32_t track, std::uint8_t* destination, std::int32_t capacity)
+SectorPosition D88Image::runPositionAfter(SectorPosition start, std::int32_t n, std::int32_t completed) const
+{
+    if (n < 0 || n > maxSizeCode || completed <= 0) {
+        return start;
+    }
+    // Every chunk before the one a run stops at is a whole one.
+    const std::int32_t sectorsDone = completed / (128 << n);
+    for (std::int32_t i = 0; i < sectorsDone; ++i) {
+        start = nextInRun(start);
+    }
+    return start;
+}
+
+// Visits the headers of a track in track order until visit returns false, a
+// header cannot be read whole, or the header at the position its own sector
+// count names has been visited. Unlike a search, the walk does not stop at a
+// sector count of 0.
+template <typename Visit>
+void D88Image::walkTrack(std::int32_t track, Visit visit)
 {
     if (!enterTrack(track)) {
-        return 0;
+        return;
     }
-    std::int32_t stored = 0;
     for (std::int64_t position = 0;; ++position) {
-        if (static_cast<std::int64_t>(stored) + 4 > capacity) {
-            return stored;
-        }
         std::uint8_t raw[SectorHeader::size];
         if (!readHeader(file, raw)) {
-            return stored;
+            return;
         }
-        std::memcpy(destination + stored, raw, 4);
-        stored += 4;
-        // Unlike a search, the listing does not stop at a sector count of 0.
         const SectorHeader header = SectorHeader::decode(raw);
+        if (!visit(raw, header)) {
+            return;
+        }
         if (!skipForward(file, header.dataSize) || position == header.sectorCount - 1) {
-            return stored;
+            return;
         }
     }
+}
+
+std::int32_t D88Image::listSectorIds(std::int32_t track, std::uint8_t* destination, std::int32_t capacity)
+{
+    std::int32_t stored = 0;
+    if (capacity < 4) {
+        return stored;
+    }
+    walkTrack(track, [&](const std::uint8_t* raw, const SectorHeader&) {
+        std::memcpy(destination + stored, raw, 4);
+        stored += 4;
+        return static_cast<std::int64_t>(stored) + 4 <= capacity;
+    });
+    return stored;
+}
+
+std::int32_t D88Image::listSectorHeaders(std::int32_t track, SectorHeader* destination, std::int32_t capacity)
+{
+    std::int32_t stored = 0;
+    if (capacity < 1) {
+        return stored;
+    }
+    walkTrack(track, [&](const std::uint8_t*, const SectorHeader& header) {
+        destination[stored] = header;
+        ++stored;
+        return stored < capacity;
+    });
+    return stored;
 }

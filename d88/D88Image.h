@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "DiskHeader.h"
+#include "SectorHeader.h"
+#include "SectorPosition.h"
 
 // Read-only access to a D88 image: the directory of its disks, one current
 // disk, and reads of that disk's sectors by sector identification.
@@ -31,6 +33,15 @@ public:
     [[nodiscard]] std::int32_t readRun(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                                        std::int32_t n, std::uint8_t* destination, std::int32_t length);
     [[nodiscard]] std::int32_t listSectorIds(std::int32_t track, std::uint8_t* destination, std::int32_t capacity);
+    // The headers of a track in track order, walked as listSectorIds walks
+    // them: at most capacity entries, the result their number.
+    [[nodiscard]] std::int32_t listSectorHeaders(std::int32_t track, SectorHeader* destination,
+                                                 std::int32_t capacity);
+
+    // The sector that a run begun at start with size code n reads after
+    // completed bytes of it, by the current sector range: where a readRun
+    // that returned completed stopped.
+    SectorPosition runPositionAfter(SectorPosition start, std::int32_t n, std::int32_t completed) const;
 
     // Read-only views of the directory and the current disk.
     bool isOpen() const { return file != nullptr; }
@@ -43,6 +54,9 @@ public:
 
 private:
     bool enterTrack(std::int32_t track);
+    SectorPosition nextInRun(SectorPosition at) const;
+    template <typename Visit>
+    void walkTrack(std::int32_t track, Visit visit);
     void buildDirectory();
     void close();
 

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "D88Image.h"
+#include "SectorHeader.h"
+#include "SectorPosition.h"
 
 namespace {
 
@@ -60,6 +62,17 @@ std::uint8_t* window(std::int32_t size)
     return arena;
 }
 
+// The same for listSectorHeaders, whose entries are whole headers.
+constexpr std::int32_t headerSlots = 128;
+SectorHeader headerArena[headerSlots + 4];
+
+SectorHeader* headerWindow(std::int32_t count)
+{
+    ASAN_UNPOISON_MEMORY_REGION(headerArena, sizeof headerArena);
+    ASAN_POISON_MEMORY_REGION(headerArena + count, sizeof(SectorHeader) * static_cast<std::size_t>(headerSlots + 4 - count));
+    return headerArena;
+}
+
 // True when the window's bytes from begin to end still hold fillByte.
 bool untouched(std::int32_t begin, std::int32_t end)
 {
@@ -86,6 +99,9 @@ void readRunChecked(D88Image& image, std::int32_t track, std::int32_t c, std::in
     std::uint8_t* destination = window(length);
     const std::int32_t got = image.readRun(track, c, h, r, n, destination, length);
     require(got >= 0 && got <= (length > 0 ? length : 0), "readRun count outside 0 to length");
+    const SectorPosition stop = image.runPositionAfter({track, c, h, r}, n, got);
+    require(got > 0 || (stop.track == track && stop.c == c && stop.h == h && stop.r == r),
+            "runPositionAfter moved from a run that read nothing");
 }
 
 void walkDisk(D88Image& image, FuzzedDataProvider& params)
@@ -104,6 +120,16 @@ void walkDisk(D88Image& image, FuzzedDataProvider& params)
         const std::int32_t stored = image.listSectorIds(track, ids, capacity);
         require(stored >= 0 && stored <= capacity && stored % 4 == 0, "listSectorIds count");
         require(untouched(stored, capacity), "listSectorIds wrote past its entries");
+        // listSectorHeaders walks the same headers.
+        const std::int32_t slots = capacity / 4;
+        SectorHeader* headers = headerWindow(slots);
+        const std::int32_t listed = image.listSectorHeaders(track, headers, slots);
+        require(listed == stored / 4, "listSectorHeaders and listSectorIds disagree on the count");
+        for (std::int32_t k = 0; k < listed; ++k) {
+            const auto i = static_cast<std::size_t>(k) * 4;
+            require(headers[k].matches(ids[i], ids[i + 1], ids[i + 2], ids[i + 3]),
+                    "listSectorHeaders and listSectorIds disagree on an entry");
+        }
         const std::size_t before = found.size();
         for (std::int32_t at = 0; at < stored; at += 4) {
             const auto i = static_cast<std::size_t>(at);

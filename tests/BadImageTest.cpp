@@ -12,13 +12,16 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <stdexcept>
 #include <map>
+#include <stdexcept>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "CliFixture.h"
+#include "ByteCompare.h"
+#include "CutExpectations.h"
+#include "ImageBuilder.h"
+#include "ProgramTest.h"
 #include "Program.h"
 
 namespace {
@@ -85,7 +88,10 @@ std::set<std::string> namesIn(const std::filesystem::path& dir)
     return names;
 }
 
-class BadImageTest : public CliFixture {};
+class BadImageTest : public ProgramTest {
+protected:
+    BadImageTest() : ProgramTest(D88CUT_DEFAULT_EXE, "D88CUT_EXE") {}
+};
 
 struct Row {
     const char* name;

@@ -1,16 +1,26 @@
 // Runs the built d88cut in a fresh directory and compares, byte for byte,
 // what it prints, its exit status and the files it leaves.
+//
+// D88CUT_EXE names another executable to test (a Windows build, say), and
+// D88CUT_LAUNCHER a command that runs it (wine, or valgrind with its options).
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
-#include <vector>
 
-#include "CliFixture.h"
+#include "ByteCompare.h"
+#include "CutExpectations.h"
+#include "ImageBuilder.h"
+#include "ProgramTest.h"
 
 namespace {
 
-class CliTest : public CliFixture {};
+class CliTest : public ProgramTest {
+protected:
+    CliTest() : ProgramTest(D88CUT_DEFAULT_EXE, "D88CUT_EXE") {}
+};
 
 // ---- Command line ----------------------------------------------------------
 
@@ -24,10 +34,16 @@ TEST_F(CliTest, WrongArgumentCountPrintsUsage)
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_TRUE(result.out.empty());
         if (launched()) {
-            // Under an emulator the name is whatever path it hands the program.
+            // Under an emulator the name is whatever path it hands the program
+            // (wine: the full Windows path), but it ends in the program's file
+            // name, and the line is still one line with a bare LF.
             const std::string err(result.err.begin(), result.err.end());
+            const std::string end = program.filename().string() + " [d88file]\n";
             EXPECT_EQ(err.rfind("Usage: ", 0), 0U) << err;
-            EXPECT_NE(err.find(" [d88file]\n"), std::string::npos) << err;
+            EXPECT_TRUE(err.size() >= end.size() && err.compare(err.size() - end.size(), end.size(), end) == 0)
+                << err;
+            EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+            EXPECT_EQ(err.find('\r'), std::string::npos) << err;
         } else {
             EXPECT_TRUE(sameBytes(result.err, text("Usage: " + program.string() + " [d88file]\n")));
         }
@@ -65,6 +81,23 @@ TEST_F(CliTest, ImageThatCannotBeOpenedIsReported)
         EXPECT_TRUE(sameBytes(result.err, openFailureText));
         EXPECT_TRUE(filesLeft().empty());
     }
+}
+
+TEST_F(CliTest, PathWithSpacesAndJapaneseOpens)
+{
+    // UTF-8 names, as Linux and a Windows process with the UTF-8 code page
+    // both take them: "日本語 フォルダ/ディスク イメージ.d88".
+    const std::filesystem::path folder = imageDir() / u8"\u65E5\u672C\u8A9E \u30D5\u30A9\u30EB\u30C0";
+    const std::string name = u8"\u30C7\u30A3\u30B9\u30AF \u30A4\u30E1\u30FC\u30B8.d88";
+    std::filesystem::create_directory(folder);
+    const std::string path = (folder / name).string();
+    writeFile(path, diskA().build());
+
+    const ProcessResult result = run({path});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(sameBytes(result.out, concat({diskALine, allSixCut})));
+    EXPECT_TRUE(result.err.empty());
+    expectFiles(diskAFiles());
 }
 
 // ---- Recognising disks -----------------------------------------------------
@@ -196,6 +229,8 @@ TEST_F(CliTest, FirstSectorWithAnotherSizeCodeIsNotFound)
     other.data = sectorPattern(28, 7);
     disk.removeSector(28, 7).sector(28, other);
     const ProcessResult result = runOn(disk.build());
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(result.err.empty());
     EXPECT_TRUE(sameBytes(result.out, concat({diskALine, cutting("MUS00"), cutting("MUS01"), cutting("MUS02"),
                                               cutting("MUS03"), cutting("MUS04")})));
     std::map<std::string, Bytes> expected = diskAFiles();

@@ -597,4 +597,84 @@ TEST_F(D88ImageTest, ListSectorIdsStoresWholeEntriesUpToCapacity)
     }
 }
 
+TEST_F(D88ImageTest, ListSectorHeadersWalksTheTrackAsTheIdListingDoes)
+{
+    // A lying sector count in the last header of track 4 carries the walk
+    // into track 5 and on to the end of the file, and a count of 0 does not
+    // stop it.
+    SectorSpec lying = sectorSpec(2, 0, 3, 2, sectorPattern(4, 3, 128));
+    lying.sectorCount = 5;
+    SectorSpec zero = sectorSpec(2, 0, 1, 1, sectorPattern(4, 1));
+    zero.sectorCount = 0;
+    DiskBuilder disk;
+    disk.sector(4, zero).sectors(4, 2, 2).sector(4, lying).sectors(5, 1, 3);
+    selectOnly(disk);
+
+    SectorHeader headers[8];
+    ASSERT_EQ(image.listSectorHeaders(4, headers, 8), 6);
+    Bytes ids(32);
+    ASSERT_EQ(image.listSectorIds(4, ids.data(), 32), 24);
+    const std::uint16_t counts[] = {0, 3, 5, 3, 3, 3};
+    const std::uint16_t sizes[] = {256, 256, 128, 256, 256, 256};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const SectorHeader& header = headers[i];
+        EXPECT_EQ(prefix(ids.data() + std::ptrdiff_t{4} * i, 4), (Bytes{header.c, header.h, header.r, header.n}));
+        EXPECT_EQ(header.sectorCount, counts[i]);
+        EXPECT_EQ(header.dataSize, sizes[i]);
+    }
+    EXPECT_EQ(headers[2].n, 2);
+    EXPECT_EQ(headers[4].r, 2);
+
+    EXPECT_EQ(image.listSectorHeaders(4, headers, 2), 2);
+    EXPECT_EQ(image.listSectorHeaders(4, headers, 0), 0);
+    EXPECT_EQ(image.listSectorHeaders(6, headers, 8), 0);
+}
+
+// ---- Where a run stops -----------------------------------------------------
+
+TEST_F(D88ImageTest, RunPositionAfterNamesTheSectorARunStoppedAt)
+{
+    DiskBuilder disk;
+    disk.sectors(29, 1, 16).sectors(30, 1, 16).sectors(31, 2, 16);
+    selectOnly(disk);
+    Bytes buffer(4608);
+    // The run from track 30 R 13 reads R 13 to 16 and stops at track 31 R 1.
+    const std::int32_t completed = image.readRun(30, 15, 0, 13, 1, buffer.data(), 1792);
+    ASSERT_EQ(completed, 1024);
+    const SectorPosition stop = image.runPositionAfter({30, 15, 0, 13}, 1, completed);
+    EXPECT_EQ(stop.track, 31);
+    EXPECT_EQ(stop.c, 15);
+    EXPECT_EQ(stop.h, 1);
+    EXPECT_EQ(stop.r, 1);
+
+    struct Case {
+        const char* name;
+        SectorPosition start;
+        std::int32_t n, completed;
+        SectorPosition expected;
+    };
+    const Case cases[] = {
+        {"nothing read", {29, 14, 1, 11}, 1, 0, {29, 14, 1, 11}},
+        {"one sector less a byte", {29, 14, 1, 11}, 1, 255, {29, 14, 1, 11}},
+        {"to the end of the track", {29, 14, 1, 11}, 1, 6 * 256, {30, 15, 0, 1}},
+        {"head 1 to the next cylinder", {29, 14, 1, 11}, 1, 18 * 256, {30, 15, 0, 13}},
+        {"128-byte sectors", {0, 0, 0, 1}, 0, 3 * 128, {0, 0, 0, 4}},
+        {"size code out of range", {0, 0, 0, 1}, 24, 4096, {0, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SectorPosition at = image.runPositionAfter(c.start, c.n, c.completed);
+        EXPECT_EQ(at.track, c.expected.track);
+        EXPECT_EQ(at.c, c.expected.c);
+        EXPECT_EQ(at.h, c.expected.h);
+        EXPECT_EQ(at.r, c.expected.r);
+    }
+
+    image.setSectorRange(5, 10);
+    const SectorPosition wrapped = image.runPositionAfter({2, 1, 0, 9}, 1, 2 * 256);
+    EXPECT_EQ(wrapped.track, 3);
+    EXPECT_EQ(wrapped.r, 5);
+}
+
 }  // namespace

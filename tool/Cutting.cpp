@@ -46,14 +46,42 @@ bool cutFile(const char* fileName, std::int32_t track, std::int32_t c, std::int3
     return true;
 }
 
-void cutDiskA()
+namespace {
+
+CutRequest request(const char* fileName, const ExtractEntry& entry)
 {
-    cutFile(driverFileName, driverEntry.track, driverEntry.track / 2, driverEntry.track % 2, driverEntry.sector,
-            cutSizeCode, 0, driverEntry.length);
+    CutRequest cut = {};
+    std::snprintf(cut.fileName, sizeof cut.fileName, "%s", fileName);
+    cut.track = entry.track;
+    cut.c = entry.track / 2;
+    cut.h = entry.track % 2;
+    cut.r = entry.sector;
+    cut.n = cutSizeCode;
+    cut.skip = 0;
+    cut.length = entry.length;
+    return cut;
+}
+
+}  // namespace
+
+std::int32_t listDiskACuts(CutRequest (&cuts)[maxDiskACuts])
+{
+    std::int32_t count = 0;
+    cuts[count++] = request(driverFileName, driverEntry);
     for (int i = 0; i < musTableRows && musTable[i].sector != 0; ++i) {
-        const ExtractEntry& entry = musTable[i];
         char fileName[16];
         std::snprintf(fileName, sizeof fileName, musNamePattern, i);
-        cutFile(fileName, entry.track, entry.track / 2, entry.track % 2, entry.sector, cutSizeCode, 0, entry.length);
+        cuts[count++] = request(fileName, musTable[i]);
+    }
+    return count;
+}
+
+void cutDiskA()
+{
+    CutRequest cuts[maxDiskACuts];
+    const std::int32_t count = listDiskACuts(cuts);
+    for (std::int32_t i = 0; i < count; ++i) {
+        const CutRequest& cut = cuts[i];
+        cutFile(cut.fileName, cut.track, cut.c, cut.h, cut.r, cut.n, cut.skip, cut.length);
     }
 }

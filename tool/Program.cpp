@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Cutting.h"
+#include "Recognition.h"
 
 D88Image image;
 std::uint8_t transferBuffer[transferBufferSize];
@@ -16,10 +17,6 @@ constexpr char openFailureText[] =  // "ファイルをオープンできませ�
     "\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1" ".\n";
 constexpr char diskAText[] = "Disk A" "\x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD" ".\n";
 constexpr char diskBText[] = "Disk B" "\x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD" ".\n";
-
-constexpr std::uint8_t diskABootByte = 0xF3;
-constexpr std::uint8_t diskBBootByte = 0x7F;
-constexpr std::int32_t bootSectorSize = 256;
 
 template <std::size_t size>
 void writeText(std::FILE* stream, const char (&text)[size])
@@ -46,17 +43,10 @@ int runProgram(int argc, char* argv[])
 
     const std::int32_t count = image.diskCount();
     for (std::int32_t index = 0; index < count; ++index) {
-        (void)image.selectDisk(index);
-        image.setSectorRange(1, 16);
-        // A disk without a readable boot sector is passed over: the buffer
-        // still holds an earlier read, which says nothing about this disk.
-        if (image.readSector(0, 0, 0, 1, 1, transferBuffer, bootSectorSize) == 0) {
-            continue;
-        }
-        const std::uint8_t bootByte = transferBuffer[0];
-        if (bootByte == diskBBootByte) {
+        const DiskKind kind = recogniseDisk(image, index, transferBuffer);
+        if (kind == DiskKind::diskB) {
             writeText(stdout, diskBText);
-        } else if (bootByte == diskABootByte) {
+        } else if (kind == DiskKind::diskA) {
             writeText(stdout, diskAText);
             cutDiskA();
         }

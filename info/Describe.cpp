@@ -1,0 +1,63 @@
+#include "Describe.h"
+
+#include <cstdio>
+
+#include "Program.h"
+
+std::string printableName(const char* name)
+{
+    std::string out;
+    for (const char* p = name; *p != '\0'; ++p) {
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte == '\\' || byte == '"') {
+            out += '\\';
+            out += static_cast<char>(byte);
+        } else if (byte >= 0x20 && byte <= 0x7E) {
+            out += static_cast<char>(byte);
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(byte));
+            out += escape;
+        }
+    }
+    return out;
+}
+
+std::string identification(std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "C %d H %d R %d N %d", static_cast<int>(c), static_cast<int>(h),
+                  static_cast<int>(r), static_cast<int>(n));
+    return text;
+}
+
+std::string whyUnreadable(D88Image& reader, SectorPosition at, std::int32_t n, std::int32_t maximum)
+{
+    char text[160];
+    const int track = static_cast<int>(at.track);
+    if (at.track < 0 || at.track >= D88Image::trackCount) {
+        std::snprintf(text, sizeof text, "track %d is past the end of the track table", track);
+        return text;
+    }
+    const auto offset = static_cast<std::uint32_t>(reader.trackOffsetAt(at.track));
+    if (offset == 0) {
+        std::snprintf(text, sizeof text, "track %d is not in the image", track);
+        return text;
+    }
+    const auto size = static_cast<std::uint32_t>(reader.currentDiskSize());
+    if (offset > size) {
+        std::snprintf(text, sizeof text, "track %d starts outside the disk, at 0x%lX", track,
+                      static_cast<unsigned long>(offset));
+        return text;
+    }
+    const std::int32_t wanted = maximum < transferBufferSize ? maximum : transferBufferSize;
+    const std::int32_t got = reader.readSector(at.track, at.c, at.h, at.r, n, transferBuffer, wanted);
+    const std::string id = identification(at.c, at.h, at.r, n);
+    if (got == 0) {
+        std::snprintf(text, sizeof text, "no sector %s with data in track %d", id.c_str(), track);
+    } else {
+        std::snprintf(text, sizeof text, "sector %s of track %d holds only %d of %d bytes", id.c_str(), track,
+                      static_cast<int>(got), static_cast<int>(wanted));
+    }
+    return text;
+}

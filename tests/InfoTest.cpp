@@ -1,0 +1,455 @@
+// Runs the built d88info in a fresh directory on images from the builder and
+// compares what it prints, byte for byte, and its exit status. d88info only
+// reads: every run must leave the working directory empty.
+//
+// D88INFO_EXE names another executable to test (a Windows build, say),
+// D88CUT_EXE the d88cut to compare it with, and D88CUT_LAUNCHER a program
+// that runs both (wine).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ByteCompare.h"
+#include "ImageBuilder.h"
+#include "ProgramTest.h"
+
+namespace {
+
+std::string asText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+class InfoTest : public ProgramTest {
+protected:
+    InfoTest() : ProgramTest(D88INFO_DEFAULT_EXE, "D88INFO_EXE") {}
+
+    // Runs d88info on an image of these bytes and expects a clean run: exit
+    // status 0, nothing on standard error, nothing written. Gives standard
+    // output as text.
+    std::string info(const Bytes& imageBytes, const std::vector<std::string>& options = {})
+    {
+        std::vector<std::string> arguments = options;
+        arguments.push_back(image(imageBytes));
+        const ProcessResult result = run(arguments);
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(asText(result.err), "");
+        EXPECT_TRUE(filesLeft().empty());
+        return asText(result.out);
+    }
+
+    std::string imagePath() const { return (imageDir() / "image.d88").string(); }
+};
+
+// What d88info prints for the cuts of a Disk A, one entry per cut in
+// d88cut's order; a case replaces the entries that its fault changes.
+struct CutLines {
+    std::string driver = "    DRIVER  track 28 sector 7   2560 bytes  complete\n";
+    std::string mus00 = "    MUS00   track 29 sector 11  4608 bytes  complete\n";
+    std::string mus01 = "    MUS01   track 30 sector 13  1792 bytes  complete\n";
+    std::string mus02 = "    MUS02   track 31 sector 4   1536 bytes  complete\n";
+    std::string mus03 = "    MUS03   track 31 sector 10   768 bytes  complete\n";
+    std::string mus04 = "    MUS04   track 31 sector 13  2304 bytes  complete\n";
+
+    std::string text() const
+    {
+        return "  cuts, in d88cut's order:\n" + driver + mus00 + mus01 + mus02 + mus03 + mus04;
+    }
+};
+
+// The lines of a disk built by diskA() as the first of its image, before
+// its cuts.
+const std::string diskAHead = "\nDisk 0 \"DISK A\"\n"
+                              "  offset 0 (0x0), 22720 bytes, media type 0x00\n"
+                              "  6 tracks present: 0, 28-32\n"
+                              "  boot sector: first byte 0xF3, Disk A: d88cut cuts its files\n";
+
+SectorSpec sectorSpec(std::uint8_t c, std::uint8_t h, std::uint8_t r, std::uint8_t n, Bytes data)
+{
+    SectorSpec spec;
+    spec.c = c;
+    spec.h = h;
+    spec.r = r;
+    spec.n = n;
+    spec.data = std::move(data);
+    return spec;
+}
+
+// ---- Command line ----------------------------------------------------------
+
+TEST_F(InfoTest, WrongCommandLineIsExplainedOnStandardError)
+{
+    const std::string valid = image(diskA().build());
+    const std::string usage = "Usage: d88info [--tracks] IMAGE\nd88info --help explains the command.\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"no argument", {}, "no image given"},
+        {"only an option", {"--tracks"}, "no image given"},
+        {"two images", {valid, valid}, "more than one image given"},
+        {"unknown option", {"--track", valid}, "unknown option '--track'"},
+        {"single dash option", {valid, "-t"}, "unknown option '-t'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProcessResult result = run(c.arguments);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(asText(result.out), "");
+        EXPECT_EQ(asText(result.err), "d88info: " + c.problem + "\n" + usage);
+        EXPECT_TRUE(filesLeft().empty());
+    }
+}
+
+TEST_F(InfoTest, HelpExplainsTheCommand)
+{
+    const std::vector<std::vector<std::string>> cases = {{"--help"}, {"--help", "--bogus", "a", "b"}, {"x", "--help"}};
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(arguments.size());
+        const ProcessResult result = run(arguments);
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(asText(result.err), "");
+        const std::string out = asText(result.out);
+        EXPECT_EQ(out.rfind("Usage: d88info [--tracks] IMAGE\n\n", 0), 0U) << out;
+        EXPECT_NE(out.find("  --tracks  "), std::string::npos) << out;
+        EXPECT_NE(out.find("Exit status: 0 when the image was read, 1 when"), std::string::npos) << out;
+    }
+}
+
+TEST_F(InfoTest, ImageThatCannotBeOpenedIsReported)
+{
+    std::filesystem::create_directory(imageDir() / "folder.d88");
+    const std::vector<std::string> paths = {(imageDir() / "missing.d88").string(),
+                                            (imageDir() / "folder.d88").string()};
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        const ProcessResult result = run({path});
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(asText(result.out), "");
+        EXPECT_EQ(asText(result.err), "d88info: cannot open the image '" + path + "'\n");
+    }
+}
+
+// ---- Disks -----------------------------------------------------------------
+
+TEST_F(InfoTest, EveryDiskIsShownWithWhatD88cutMakesOfIt)
+{
+    // A Disk B with a name of Shift_JIS bytes, a quote and a backslash; a
+    // disk of another boot byte; a disk without track 0 after a Disk A,
+    // whose buffer d88cut must not take for this disk's boot sector; and
+    // a disk whose boot sector has size code 0.
+    Bytes name = {'B', 0x82, 0xA0, '"', '\\', 0x7F, 'x'};
+    const Bytes diskB = DiskBuilder().rawName(name).mediaType(0x20).bootSector(0x7F).build();
+    const Bytes other = DiskBuilder().name("OTHER").mediaType(0x10).bootSector(0x00).build();
+    const Bytes noTrack0 = DiskBuilder().sectors(1, 1, 2).build();
+    const Bytes sizeCode0 = DiskBuilder().sector(0, sectorSpec(0, 0, 1, 0, Bytes(128, 0xF3))).build();
+    const Bytes a = diskA().build();
+    const std::string out = info(concat({diskB, other, a, noTrack0, sizeCode0}));
+
+    const std::string expected =
+        imagePath() + ": 5 disks\n"
+        "\nDisk 0 \"B\\x82\\xA0\\\"\\\\\\x7Fx\"\n"
+        "  offset 0 (0x0), 960 bytes, media type 0x20\n"
+        "  1 track present: 0\n"
+        "  boot sector: first byte 0x7F, Disk B: d88cut reports it and cuts nothing\n"
+        "\nDisk 1 \"OTHER\"\n"
+        "  offset 960 (0x3C0), 960 bytes, media type 0x10\n"
+        "  1 track present: 0\n"
+        "  boot sector: first byte 0x00, not a Disk A or B: d88cut passes it over\n"
+        "\nDisk 2 \"DISK A\"\n"
+        "  offset 1920 (0x780), 22720 bytes, media type 0x00\n"
+        "  6 tracks present: 0, 28-32\n"
+        "  boot sector: first byte 0xF3, Disk A: d88cut cuts its files\n" +
+        CutLines().text() +
+        "\nDisk 3 \"\"\n"
+        "  offset 24640 (0x6040), 1232 bytes, media type 0x00\n"
+        "  1 track present: 1\n"
+        "  boot sector: none readable, d88cut passes the disk over\n"
+        "    track 0 is not in the image\n"
+        "\nDisk 4 \"\"\n"
+        "  offset 25872 (0x6510), 832 bytes, media type 0x00\n"
+        "  1 track present: 0\n"
+        "  boot sector: none readable, d88cut passes the disk over\n"
+        "    no sector C 0 H 0 R 1 N 1 with data in track 0\n";
+    EXPECT_EQ(out, expected);
+}
+
+TEST_F(InfoTest, BootSectorThatCannotBeReadIsExplained)
+{
+    SectorSpec empty;
+    empty.data = {};
+    SectorSpec countZero;
+    countZero.data = Bytes(256, 0xF3);
+    countZero.sectorCount = 0;
+    struct Case {
+        const char* name;
+        DiskBuilder disk;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"no track 0", DiskBuilder().sectors(1, 1, 1), "track 0 is not in the image"},
+        {"boot sector without data", DiskBuilder().sector(0, empty),
+         "no sector C 0 H 0 R 1 N 1 with data in track 0"},
+        {"sector count 0 ends the search", DiskBuilder().sector(0, countZero),
+         "no sector C 0 H 0 R 1 N 1 with data in track 0"},
+        {"track 0 outside the disk", DiskBuilder().bootSector(0xF3).trackOffset(0, 0x9000),
+         "track 0 starts outside the disk, at 0x9000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = info(c.disk.build());
+        const std::string line = "  boot sector: none readable, d88cut passes the disk over\n    " + c.why + "\n";
+        EXPECT_NE(out.find(line), std::string::npos) << out;
+        EXPECT_EQ(out.find("cuts, in d88cut's order"), std::string::npos) << out;
+    }
+}
+
+TEST_F(InfoTest, ImageWithoutDisksSaysSo)
+{
+    EXPECT_EQ(info(Bytes(687, 0xF3)), imagePath() + ": no disks (the file is shorter than a disk header)\n");
+}
+
+TEST_F(InfoTest, OnlyTheFirst64DisksAreShown)
+{
+    std::vector<Bytes> disks(65, DiskBuilder().bootSector(0x7F).build());
+    const std::string out = info(concat(disks));
+    EXPECT_EQ(out.rfind(imagePath() + ": 64 disks\n(an image's directory holds at most 64 disks;"
+                                      " d88cut visits none after them)\n",
+                        0),
+              0U)
+        << out;
+    EXPECT_NE(out.find("\nDisk 63 \"\"\n  offset 60480 "), std::string::npos);
+    EXPECT_EQ(out.find("\nDisk 64 "), std::string::npos);
+}
+
+// ---- Cuts of a Disk A ------------------------------------------------------
+
+TEST_F(InfoTest, CompleteDiskAShowsSixCompleteCuts)
+{
+    EXPECT_EQ(info(diskA().build()), imagePath() + ": 1 disk\n" + diskAHead + CutLines().text());
+}
+
+TEST_F(InfoTest, CutThatFailsNamesTheSectorThatStopsIt)
+{
+    struct Case {
+        const char* name;
+        DiskBuilder disk;
+        CutLines lines;
+    };
+    std::vector<Case> cases;
+    {
+        Case c{"first sector missing", diskA(), {}};
+        c.disk.removeSector(31, 4);
+        c.lines.mus02 =
+            "    MUS02   track 31 sector 4   1536 bytes  not cut, first sector unreadable\n"
+            "              no sector C 15 H 1 R 4 N 1 with data in track 31\n"
+            "              d88cut writes no MUS02\n";
+        cases.push_back(c);
+    }
+    {
+        Case c{"first sector of another size code", diskA(), {}};
+        c.disk.removeSector(28, 7).sector(28, sectorSpec(14, 0, 7, 2, sectorPattern(28, 7)));
+        c.lines.driver =
+            "    DRIVER  track 28 sector 7   2560 bytes  not cut, first sector unreadable\n"
+            "              no sector C 14 H 0 R 7 N 1 with data in track 28\n"
+            "              d88cut writes no DRIVER\n";
+        cases.push_back(c);
+    }
+    {
+        Case c{"sector missing inside the run", diskA(), {}};
+        c.disk.removeSector(31, 1);
+        c.lines.mus01 =
+            "    MUS01   track 30 sector 13  1792 bytes  ends early at track 31 sector 1\n"
+            "              no sector C 15 H 1 R 1 N 1 with data in track 31\n"
+            "              d88cut writes the 1024 bytes read, then 768 zero bytes\n";
+        cases.push_back(c);
+    }
+    {
+        Case c{"short sector", diskA(), {}};
+        c.disk.removeSector(29, 13).sector(29, sectorSpec(14, 1, 13, 1, sectorPattern(29, 13, 128)));
+        c.lines.mus00 =
+            "    MUS00   track 29 sector 11  4608 bytes  ends early at track 29 sector 13\n"
+            "              sector C 14 H 1 R 13 N 1 of track 29 holds only 128 of 256 bytes\n"
+            "              d88cut writes the 512 bytes read, then 4096 zero bytes\n";
+        cases.push_back(c);
+    }
+    {
+        Case c{"next track absent", DiskBuilder(), {}};
+        c.disk.name("DISK A").bootSector(0xF3);
+        for (int track = 28; track <= 31; ++track) {
+            c.disk.sectors(track, 1, 16);
+        }
+        c.lines.mus04 =
+            "    MUS04   track 31 sector 13  2304 bytes  ends early at track 32 sector 1\n"
+            "              track 32 is not in the image\n"
+            "              d88cut writes the 1024 bytes read, then 1280 zero bytes\n";
+        cases.push_back(c);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes bytes = c.disk.build();
+        const std::string out = info(bytes);
+        const std::string head = out.substr(0, out.find("  cuts, in d88cut's order:\n"));
+        EXPECT_EQ(out.substr(head.size()), c.lines.text()) << out;
+    }
+}
+
+// d88cut on the same faulty disk: no line and no file for the cut d88info
+// calls not cut; for the run it says ends early after n bytes, a file whose
+// bytes from n on are zeros, the bytes before them the sectors read.
+TEST_F(InfoTest, D88cutDoesWhatD88infoSays)
+{
+    DiskBuilder disk = diskA();
+    disk.removeSector(31, 4).removeSector(31, 1);
+    const Bytes bytes = disk.build();
+    const std::string out = info(bytes);
+    EXPECT_NE(out.find("MUS02   track 31 sector 4   1536 bytes  not cut"), std::string::npos) << out;
+    EXPECT_NE(out.find("MUS01   track 30 sector 13  1792 bytes  ends early at track 31 sector 1\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("d88cut writes the 1024 bytes read, then 768 zero bytes\n"), std::string::npos) << out;
+
+    const char* d88cutExe = std::getenv("D88CUT_EXE");
+    const std::filesystem::path d88cut =
+        d88cutExe != nullptr && *d88cutExe != '\0' ? std::filesystem::path(d88cutExe) : D88CUT_DEFAULT_EXE;
+    const ProcessResult cut = runProcess(d88cut, {d88cut.string(), imagePath()}, workDir(), launcher);
+    EXPECT_EQ(cut.exitStatus, 0);
+    const std::string cutOut = asText(cut.out);
+    EXPECT_NE(cutOut.find("cutting ... MUS01\n"), std::string::npos);
+    EXPECT_EQ(cutOut.find("MUS02"), std::string::npos);
+    EXPECT_EQ(filesLeft().count("MUS02"), 0U);
+    Bytes expected = runPattern(30, 13, 4);
+    expected.resize(1792, 0);
+    EXPECT_TRUE(sameBytes(fileLeft("MUS01"), expected));
+}
+
+// ---- Tracks ----------------------------------------------------------------
+
+TEST_F(InfoTest, TracksListsEverySectorWithItsDataSize)
+{
+    DiskBuilder disk;
+    disk.name("T").bootSector(0x7F).sector(1, sectorSpec(0, 1, 9, 0, Bytes(128, 0))).sectors(1, 1, 1);
+    const std::string out = info(disk.build(), {"--tracks"});
+    EXPECT_EQ(out, imagePath() + ": 1 disk\n"
+                                 "\nDisk 0 \"T\"\n"
+                                 "  offset 0 (0x0), 1376 bytes, media type 0x00\n"
+                                 "  2 tracks present: 0-1\n"
+                                 "  boot sector: first byte 0x7F, Disk B: d88cut reports it and cuts nothing\n"
+                                 "  sectors of each track present:\n"
+                                 "  track 0 at 0x2B0 in the disk, 1 sector:\n"
+                                 "      1  C 0 H 0 R 1 N 1      256 bytes\n"
+                                 "  track 1 at 0x3C0 in the disk, 2 sectors:\n"
+                                 "      1  C 0 H 1 R 9 N 0      128 bytes\n"
+                                 "      2  C 0 H 1 R 1 N 1      256 bytes\n");
+}
+
+TEST_F(InfoTest, TracksFlagsWhatIsUnusual)
+{
+    SectorSpec lying = sectorSpec(0, 1, 2, 1, Bytes(256, 0));
+    SectorSpec zeroCount = sectorSpec(1, 0, 2, 1, Bytes(256, 0));
+    zeroCount.sectorCount = 0;
+    struct Case {
+        const char* name;
+        DiskBuilder disk;
+        std::string listing;
+    };
+    std::vector<Case> cases;
+    {
+        Case c{"size code and data size differ", DiskBuilder(), {}};
+        c.disk.sector(0, sectorSpec(0, 0, 1, 2, Bytes(256, 0)))
+            .sector(0, sectorSpec(0, 0, 2, 1, Bytes(128, 0)))
+            .sector(0, sectorSpec(0, 0, 3, 200, Bytes(16, 0)));
+        c.listing =
+            "  track 0 at 0x2B0 in the disk, 3 sectors:\n"
+            "      1  C 0 H 0 R 1 N 2      256 bytes  size code N 2 means 512 bytes\n"
+            "      2  C 0 H 0 R 2 N 1      128 bytes  size code N 1 means 256 bytes\n"
+            "      3  C 0 H 0 R 3 N 200     16 bytes  size code N 200 is no real size\n";
+        cases.push_back(c);
+    }
+    {
+        Case c{"same identification twice", DiskBuilder(), {}};
+        c.disk.sectors(0, 1, 2).sectors(0, 1, 1);
+        c.listing =
+            "  track 0 at 0x2B0 in the disk, 3 sectors:\n"
+            "      1  C 0 H 0 R 1 N 1      256 bytes\n"
+            "      2  C 0 H 0 R 2 N 1      256 bytes\n"
+            "      3  C 0 H 0 R 1 N 1      256 bytes  same ID as sector 1, so never found\n";
+        cases.push_back(c);
+    }
+    {
+        // Track 0 holds two sectors, but its headers count three: the
+        // listing reads track 1's first header as a third.
+        Case c{"sector count too large", DiskBuilder(), {}};
+        SectorSpec first = sectorSpec(0, 0, 1, 1, Bytes(256, 0));
+        first.sectorCount = 3;
+        SectorSpec second = sectorSpec(0, 0, 2, 1, Bytes(256, 0));
+        second.sectorCount = 3;
+        c.disk.sector(0, first).sector(0, second).sectors(1, 1, 1);
+        c.listing =
+            "  track 0 at 0x2B0 in the disk, 3 sectors:\n"
+            "      1  C 0 H 0 R 1 N 1      256 bytes\n"
+            "      2  C 0 H 0 R 2 N 1      256 bytes\n"
+            "      3  C 0 H 1 R 1 N 1      256 bytes\n"
+            "    the headers give 3 sectors, but only 2 fit before the next track\n"
+            "  track 1 at 0x4D0 in the disk, 1 sector:\n"
+            "      1  C 0 H 1 R 1 N 1      256 bytes\n";
+        cases.push_back(c);
+    }
+    {
+        Case c{"sector count too small", DiskBuilder(), {}};
+        SectorSpec first = sectorSpec(0, 0, 1, 1, Bytes(256, 0));
+        first.sectorCount = 1;
+        c.disk.sector(0, first).sector(0, lying).sectors(1, 1, 1);
+        c.listing =
+            "  track 0 at 0x2B0 in the disk, 1 sector:\n"
+            "      1  C 0 H 0 R 1 N 1      256 bytes\n"
+            "    the headers give 1 sector, but 272 more bytes follow before the next track\n"
+            "  track 1 at 0x4D0 in the disk, 1 sector:\n"
+            "      1  C 0 H 1 R 1 N 1      256 bytes\n";
+        cases.push_back(c);
+    }
+    {
+        Case c{"headers disagree", DiskBuilder(), {}};
+        c.disk.sectors(2, 1, 1).sector(2, zeroCount).sectors(2, 3, 3);
+        c.listing =
+            "  track 2 at 0x2B0 in the disk, 3 sectors:\n"
+            "      1  C 1 H 0 R 1 N 1      256 bytes\n"
+            "      2  C 1 H 0 R 2 N 1      256 bytes\n"
+            "      3  C 1 H 0 R 3 N 1      256 bytes\n"
+            "    the headers disagree on the number of sectors in the track: 3, 0\n";
+        cases.push_back(c);
+    }
+    {
+        Case c{"track outside the disk", DiskBuilder(), {}};
+        c.disk.sectors(0, 1, 1).trackOffset(3, 0x9000);
+        c.listing =
+            "  track 0 at 0x2B0 in the disk, 1 sector:\n"
+            "      1  C 0 H 0 R 1 N 1      256 bytes\n"
+            "  track 3 at 0x9000 in the disk: starts outside the disk, not read\n";
+        cases.push_back(c);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = info(c.disk.build(), {"--tracks"});
+        const std::size_t at = out.find("  sectors of each track present:\n");
+        ASSERT_NE(at, std::string::npos) << out;
+        EXPECT_EQ(out.substr(at), "  sectors of each track present:\n" + c.listing) << out;
+    }
+}
+
+TEST_F(InfoTest, TracksShowsAListingCutShortByTheEndOfTheFile)
+{
+    Bytes bytes = DiskBuilder().sectors(0, 1, 4).build();
+    bytes.resize(0x2B0 + 2 * (16 + 256) + 10);
+    const std::string out = info(bytes, {"--tracks"});
+    const std::size_t at = out.find("  sectors of each track present:\n");
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(out.substr(at), "  sectors of each track present:\n"
+                              "  track 0 at 0x2B0 in the disk, 2 sectors:\n"
+                              "      1  C 0 H 0 R 1 N 1      256 bytes\n"
+                              "      2  C 0 H 0 R 2 N 1      256 bytes\n"
+                              "    the file ends after sector 2; the headers give 4 sectors\n");
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+#include "ProgramTest.h"
+
+#include <cstdlib>
+
+#include "ByteCompare.h"
+
+namespace {
+
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+}  // namespace
+
+ProgramTest::ProgramTest(const std::filesystem::path& defaultExe, const char* exeVariable)
+{
+    std::filesystem::create_directory(workDir());
+    std::filesystem::create_directory(imageDir());
+    const std::string exe = environment(exeVariable);
+    program = exe.empty() ? defaultExe : std::filesystem::path(exe);
+    const std::string launcherName = environment("D88CUT_LAUNCHER");
+    if (!launcherName.empty()) {
+        launcher = launcherName;
+    }
+}
+
+std::string ProgramTest::image(const Bytes& bytes, const std::string& name)
+{
+    const std::filesystem::path path = imageDir() / name;
+    writeFile(path, bytes);
+    return path.string();
+}
+
+ProcessResult ProgramTest::run(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv = {program.string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return runProcess(program, argv, workDir(), launcher);
+}
+
+std::set<std::string> ProgramTest::filesLeft() const
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(workDir())) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+void ProgramTest::expectFiles(const std::map<std::string, Bytes>& expected) const
+{
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : expected) {
+        names.insert(name);
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(sameBytes(fileLeft(name), bytes));
+    }
+    EXPECT_EQ(filesLeft(), names);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ImageBuilder.h"
+#include "Process.h"
+
+// A fixture that runs one built program in a fresh working directory, with
+// its images in a folder beside it, and looks at what the run left there.
+//
+// The environment variable named by exeVariable names another executable to
+// test (a Windows build, say), and D88CUT_LAUNCHER a command that runs it,
+// split at its spaces (wine, or valgrind with its options).
+class ProgramTest : public ::testing::Test {
+protected:
+    ProgramTest(const std::filesystem::path& defaultExe, const char* exeVariable);
+
+    std::filesystem::path workDir() const { return dir.path() / "work"; }
+    std::filesystem::path imageDir() const { return dir.path() / "images"; }
+
+    // Writes an image beside the working directory and gives its path.
+    std::string image(const Bytes& bytes, const std::string& name = "image.d88");
+
+    // Runs the program with these arguments after its name.
+    ProcessResult run(const std::vector<std::string>& arguments);
+    ProcessResult runOn(const Bytes& imageBytes) { return run({image(imageBytes)}); }
+
+    std::set<std::string> filesLeft() const;
+    Bytes fileLeft(const std::string& name) const { return readFile(workDir() / name); }
+    void expectFiles(const std::map<std::string, Bytes>& expected) const;
+
+    bool launched() const { return launcher.has_value(); }
+
+    TempDir dir;
+    std::filesystem::path program;
+    std::optional<std::string> launcher;
+};
