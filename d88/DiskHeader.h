@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "ByteOrder.h"
@@ -26,6 +27,6 @@ struct DiskHeader {
     static std::uint32_t diskSize(const std::uint8_t* raw) { return readLe32(raw + diskSizeAt); }
     static std::uint32_t trackOffset(const std::uint8_t* raw, int track)
     {
-        return readLe32(raw + trackTableAt + 4 * track);
+        return readLe32(raw + trackTableAt + std::ptrdiff_t{4} * track);
     }
 };

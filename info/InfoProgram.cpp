@@ -122,6 +122,7 @@ void reportDisk(std::int32_t index, bool tracks)
 
 }  // namespace
 
+// cppcheck-suppress constParameter ; the argument vector as main hands it on
 int runInfo(int argc, char* argv[])
 {
     bool help = false;

@@ -35,7 +35,7 @@ void printSector(const SectorHeader* headers, std::int32_t i)
         std::printf("  size code N %u is no real size", static_cast<unsigned>(header.n));
     } else if ((std::int64_t{128} << header.n) != header.dataSize) {
         std::printf("  size code N %u means %lld bytes", static_cast<unsigned>(header.n),
-                    static_cast<long long>(std::int64_t{128} << header.n));
+                    128LL << header.n);
     }
     for (std::int32_t j = 0; j < i; ++j) {
         const SectorHeader& first = headers[j];

@@ -2,7 +2,7 @@
 // what it prints, its exit status and the files it leaves.
 //
 // D88CUT_EXE names another executable to test (a Windows build, say), and
-// D88CUT_LAUNCHER a program that runs it (wine).
+// D88CUT_LAUNCHER a command that runs it (wine, or valgrind with its options).
 
 #include <gtest/gtest.h>
 
@@ -11,33 +11,11 @@
 #include <string>
 
 #include "ByteCompare.h"
+#include "CutExpectations.h"
 #include "ImageBuilder.h"
 #include "ProgramTest.h"
 
 namespace {
-
-const Bytes openFailureText = {0x83, 0x74, 0x83, 0x40, 0x83, 0x43, 0x83, 0x8B, 0x82, 0xF0,
-                               0x83, 0x49, 0x81, 0x5B, 0x83, 0x76, 0x83, 0x93, 0x82, 0xC5,
-                               0x82, 0xAB, 0x82, 0xDC, 0x82, 0xB9, 0x82, 0xF1, 0x2E, 0x0A};
-const Bytes diskALine = {0x44, 0x69, 0x73, 0x6B, 0x20, 0x41, 0x82, 0xF0, 0x94, 0x46, 0x8E,
-                         0xAF, 0x82, 0xB5, 0x82, 0xDC, 0x82, 0xB5, 0x82, 0xBD, 0x2E, 0x0A};
-const Bytes diskBLine = {0x44, 0x69, 0x73, 0x6B, 0x20, 0x42, 0x82, 0xF0, 0x94, 0x46, 0x8E,
-                         0xAF, 0x82, 0xB5, 0x82, 0xDC, 0x82, 0xB5, 0x82, 0xBD, 0x2E, 0x0A};
-
-Bytes cutting(const std::string& name) { return text("cutting ... " + name + "\n"); }
-
-const Bytes allSixCut = concat({cutting("DRIVER"), cutting("MUS00"), cutting("MUS01"), cutting("MUS02"),
-                                cutting("MUS03"), cutting("MUS04")});
-
-// The six files of a complete Disk A and the sectors each one holds.
-std::map<std::string, Bytes> diskAFiles(char mark = 'T')
-{
-    return {
-        {"DRIVER", runPattern(28, 7, 10, mark)}, {"MUS00", runPattern(29, 11, 18, mark)},
-        {"MUS01", runPattern(30, 13, 7, mark)},  {"MUS02", runPattern(31, 4, 6, mark)},
-        {"MUS03", runPattern(31, 10, 3, mark)},  {"MUS04", runPattern(31, 13, 9, mark)},
-    };
-}
 
 class CliTest : public ProgramTest {
 protected:
@@ -61,7 +39,7 @@ TEST_F(CliTest, WrongArgumentCountPrintsUsage)
             // name, and the line is still one line with a bare LF.
             const std::string err(result.err.begin(), result.err.end());
             const std::string end = program.filename().string() + " [d88file]\n";
-            EXPECT_EQ(err.rfind("Usage: ", 0), 0u) << err;
+            EXPECT_EQ(err.rfind("Usage: ", 0), 0U) << err;
             EXPECT_TRUE(err.size() >= end.size() && err.compare(err.size() - end.size(), end.size(), end) == 0)
                 << err;
             EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
@@ -219,9 +197,9 @@ TEST_F(CliTest, DiskAYieldsItsSixFiles)
     EXPECT_TRUE(sameBytes(result.out, concat({diskALine, allSixCut})));
     EXPECT_TRUE(result.err.empty());
     expectFiles(diskAFiles());
-    EXPECT_EQ(fileLeft("DRIVER").size(), 2560u);
-    EXPECT_EQ(fileLeft("MUS00").size(), 4608u);
-    EXPECT_EQ(fileLeft("MUS04").size(), 2304u);
+    EXPECT_EQ(fileLeft("DRIVER").size(), 2560U);
+    EXPECT_EQ(fileLeft("MUS00").size(), 4608U);
+    EXPECT_EQ(fileLeft("MUS04").size(), 2304U);
     // The image is only read.
     EXPECT_TRUE(sameBytes(readFile(path), imageBytes));
 }

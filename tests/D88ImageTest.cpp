@@ -59,9 +59,9 @@ TEST(ByteOrder, AssemblesLittleEndianValuesFromSingleBytes)
     const std::uint8_t le32a[] = {0xB0, 0x02, 0x00, 0x00};
     const std::uint8_t le32b[] = {0x00, 0x00, 0x00, 0x80};
     const std::uint8_t le32c[] = {0x78, 0x56, 0x34, 0x12};
-    EXPECT_EQ(readLe32(le32a), 688u);
+    EXPECT_EQ(readLe32(le32a), 688U);
     EXPECT_EQ(static_cast<std::int32_t>(readLe32(le32b)), INT32_MIN);
-    EXPECT_EQ(readLe32(le32c), 0x12345678u);
+    EXPECT_EQ(readLe32(le32c), 0x12345678U);
 }
 
 // ---- Directory -------------------------------------------------------------
@@ -145,9 +145,9 @@ TEST_F(D88ImageTest, WalkStopsWhereTheNextOffsetLeavesTheSignedRange)
         std::uint32_t firstSize;
     };
     const Case cases[] = {
-        {"top bit set", 0x80000000u},
-        {"all bits set", 0xFFFFFFFFu},
-        {"size below the header", 0xFFFFFD50u},  // -688: back before the file start
+        {"top bit set", 0x80000000U},
+        {"all bits set", 0xFFFFFFFFU},
+        {"size below the header", 0xFFFFFD50U},  // -688: back before the file start
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,7 +155,7 @@ TEST_F(D88ImageTest, WalkStopsWhereTheNextOffsetLeavesTheSignedRange)
         EXPECT_EQ(image.diskCount(), 1);
     }
     // 2^31 - 1 is the last offset that is kept; the walk then reads short.
-    openImage(DiskBuilder().diskSize(0x7FFFFFFFu).build());
+    openImage(DiskBuilder().diskSize(0x7FFFFFFFU).build());
     EXPECT_EQ(image.diskCount(), 1);
 }
 
@@ -278,8 +278,8 @@ TEST_F(D88ImageTest, TrackEntryRejectsBadIndexesAndOffsets)
         {"index 164", 164, std::nullopt},
         {"absent track", 1, std::nullopt},
         {"offset past the disk size", 1, size + 1},
-        {"offset with the top bit set", 1, 0x80000010u},
-        {"offset far past the disk size", 1, 0xFFFFFFF0u},
+        {"offset with the top bit set", 1, 0x80000010U},
+        {"offset far past the disk size", 1, 0xFFFFFFF0U},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -510,7 +510,7 @@ TEST_F(D88ImageTest, ImageCutShortCountsOnlyTheBytesThatArrived)
 // ---- Reading a run ---------------------------------------------------------
 
 // The sectors of a run in order, as they should land in the buffer.
-Bytes expectedRun(std::vector<std::pair<int, int>> trackAndSector)
+Bytes expectedRun(const std::vector<std::pair<int, int>>& trackAndSector)
 {
     Bytes out;
     for (auto [track, r] : trackAndSector) {
@@ -527,8 +527,12 @@ TEST_F(D88ImageTest, ReadRunStepsToNextTrackAfterLastSector)
     Bytes buffer(4608 + 1, 0xCC);
     EXPECT_EQ(image.readRun(29, 14, 1, 11, 1, buffer.data(), 4608), 4608);
     std::vector<std::pair<int, int>> sectors;
-    for (int r = 11; r <= 16; ++r) sectors.emplace_back(29, r);
-    for (int r = 1; r <= 12; ++r) sectors.emplace_back(30, r);
+    for (int r = 11; r <= 16; ++r) {
+        sectors.emplace_back(29, r);
+    }
+    for (int r = 1; r <= 12; ++r) {
+        sectors.emplace_back(30, r);
+    }
     EXPECT_EQ(Bytes(buffer.begin(), buffer.end() - 1), expectedRun(sectors));
     EXPECT_EQ(buffer.back(), 0xCC);
 
@@ -541,7 +545,7 @@ TEST_F(D88ImageTest, ReadRunFollowsTheSectorRange)
 {
     selectOnly(DiskBuilder().sectors(2, 1, 16).sectors(3, 1, 16));
     image.setSectorRange(5, 10);
-    Bytes buffer(3 * 256);
+    Bytes buffer(std::size_t{3} * 256);
     EXPECT_EQ(image.readRun(2, 1, 0, 9, 1, buffer.data(), 3 * 256), 3 * 256);
     EXPECT_EQ(buffer, expectedRun({{2, 9}, {2, 10}, {3, 5}}));
 }
@@ -651,7 +655,7 @@ TEST_F(D88ImageTest, ListSectorHeadersWalksTheTrackAsTheIdListingDoes)
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         const SectorHeader& header = headers[i];
-        EXPECT_EQ(prefix(ids.data() + 4 * i, 4), (Bytes{header.c, header.h, header.r, header.n}));
+        EXPECT_EQ(prefix(ids.data() + std::ptrdiff_t{4} * i, 4), (Bytes{header.c, header.h, header.r, header.n}));
         EXPECT_EQ(header.sectorCount, counts[i]);
         EXPECT_EQ(header.dataSize, sizes[i]);
     }

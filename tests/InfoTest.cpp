@@ -112,7 +112,7 @@ TEST_F(InfoTest, HelpExplainsTheCommand)
         EXPECT_EQ(result.exitStatus, 0);
         EXPECT_EQ(asText(result.err), "");
         const std::string out = asText(result.out);
-        EXPECT_EQ(out.rfind("Usage: d88info [--tracks] IMAGE\n\n", 0), 0u) << out;
+        EXPECT_EQ(out.rfind("Usage: d88info [--tracks] IMAGE\n\n", 0), 0U) << out;
         EXPECT_NE(out.find("  --tracks  "), std::string::npos) << out;
         EXPECT_NE(out.find("Exit status: 0 when the image was read, 1 when"), std::string::npos) << out;
     }
@@ -218,7 +218,7 @@ TEST_F(InfoTest, OnlyTheFirst64DisksAreShown)
     EXPECT_EQ(out.rfind(imagePath() + ": 64 disks\n(an image's directory holds at most 64 disks;"
                                       " d88cut visits none after them)\n",
                         0),
-              0u)
+              0U)
         << out;
     EXPECT_NE(out.find("\nDisk 63 \"\"\n  offset 60480 "), std::string::npos);
     EXPECT_EQ(out.find("\nDisk 64 "), std::string::npos);
@@ -318,7 +318,7 @@ TEST_F(InfoTest, D88cutDoesWhatD88infoSays)
     const std::string cutOut = asText(cut.out);
     EXPECT_NE(cutOut.find("cutting ... MUS01\n"), std::string::npos);
     EXPECT_EQ(cutOut.find("MUS02"), std::string::npos);
-    EXPECT_EQ(filesLeft().count("MUS02"), 0u);
+    EXPECT_EQ(filesLeft().count("MUS02"), 0U);
     Bytes expected = runPattern(30, 13, 4);
     expected.resize(1792, 0);
     EXPECT_TRUE(sameBytes(fileLeft("MUS01"), expected));

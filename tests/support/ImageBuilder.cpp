@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <stdexcept>
 
@@ -113,6 +112,14 @@ DiskBuilder& DiskBuilder::bootSector(std::uint8_t firstByte)
     return sector(0, spec);
 }
 
+DiskBuilder& DiskBuilder::changeSectors(int track, const std::function<void(SectorSpec&)>& change)
+{
+    for (SectorSpec& spec : tracks[track]) {
+        change(spec);
+    }
+    return *this;
+}
+
 DiskBuilder& DiskBuilder::trackOffset(int track, std::uint32_t offset)
 {
     offsetOverrides[track] = offset;
@@ -195,7 +202,15 @@ Bytes readFile(const std::filesystem::path& path)
     if (!stream) {
         throw std::runtime_error("cannot read " + path.string());
     }
-    return Bytes(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+    // Read whole, not byte by byte: the tests read many images back.
+    stream.seekg(0, std::ios::end);
+    Bytes bytes(static_cast<std::size_t>(stream.tellg()));
+    stream.seekg(0, std::ios::beg);
+    stream.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!stream) {
+        throw std::runtime_error("cannot read " + path.string());
+    }
+    return bytes;
 }
 
 TempDir::TempDir()

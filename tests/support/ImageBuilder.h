@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -48,6 +49,8 @@ public:
     DiskBuilder& removeSector(int track, int r);
     // A boot sector (track 0, C 0 H 0 R 1 N 1) whose first byte is given.
     DiskBuilder& bootSector(std::uint8_t firstByte);
+    // Applies a change to every sector of a track (a lying sectorCount, say).
+    DiskBuilder& changeSectors(int track, const std::function<void(SectorSpec&)>& change);
 
     // Overrides of what the layout would give.
     DiskBuilder& trackOffset(int track, std::uint32_t offset);

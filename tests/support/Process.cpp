@@ -4,7 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -35,18 +38,24 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
     std::vector<std::string> words;
     std::string executable = program.string();
     if (launcher) {
-        words.push_back(*launcher);
+        // The launcher is a command with its options, split at its spaces.
+        std::istringstream command(*launcher);
+        for (std::string word; command >> word;) {
+            words.push_back(word);
+        }
+        if (words.empty()) {
+            throw std::invalid_argument("empty launcher command");
+        }
+        executable = words.front();
         words.push_back(program.string());
-        words.insert(words.end(), argv.begin() + (argv.empty() ? 0 : 1), argv.end());
-        executable = *launcher;
+        if (argv.size() > 1) {
+            words.insert(words.end(), std::next(argv.begin()), argv.end());
+        }
     } else {
         words = argv;
     }
-    std::vector<char*> pointers;
-    for (std::string& word : words) {
-        pointers.push_back(word.data());
-    }
-    pointers.push_back(nullptr);
+    std::vector<char*> pointers(words.size() + 1, nullptr);
+    std::transform(words.begin(), words.end(), pointers.begin(), [](std::string& word) { return word.data(); });
 
     const pid_t child = fork();
     if (child < 0) {

@@ -18,7 +18,8 @@ struct ProcessResult {
 // Runs program with the given argument vector (its first element is the
 // name the program sees; an empty vector runs it with no arguments at all)
 // in workDir, with standard input empty. A launcher, when given, runs the
-// program instead (an emulator such as wine); the vector then goes to it
-// after the program's path.
+// program instead: a command split at its spaces (an emulator such as wine,
+// or valgrind and its options), followed by the program's path and the
+// vector's arguments.
 ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& argv,
                          const std::filesystem::path& workDir, const std::optional<std::string>& launcher);

@@ -16,8 +16,8 @@
 // its images in a folder beside it, and looks at what the run left there.
 //
 // The environment variable named by exeVariable names another executable to
-// test (a Windows build, say), and D88CUT_LAUNCHER a program that runs it
-// (wine).
+// test (a Windows build, say), and D88CUT_LAUNCHER a command that runs it,
+// split at its spaces (wine, or valgrind with its options).
 class ProgramTest : public ::testing::Test {
 protected:
     ProgramTest(const std::filesystem::path& defaultExe, const char* exeVariable);

@@ -1,0 +1,80 @@
+// Writes the fuzzers' seed corpus into a directory: a complete Disk A, a
+// Disk B, images of several disks, and Disk A with one fault planted in each.
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ImageBuilder.h"
+
+namespace {
+
+Bytes cutAt(Bytes bytes, std::size_t size)
+{
+    bytes.resize(size);
+    return bytes;
+}
+
+std::vector<std::pair<std::string, Bytes>> seeds()
+{
+    const Bytes a = diskA().build();
+    const Bytes b = DiskBuilder().name("DISK B").bootSector(0x7F).build();
+    const auto size = static_cast<std::uint32_t>(a.size());
+    // Track 31 starts after the disk header, the boot sector and tracks 28
+    // to 30, each sector 16 + 256 bytes.
+    constexpr std::size_t sectorSize = 16 + 256;
+    constexpr std::size_t track31 = 0x2B0 + sectorSize + sectorSize * 16 * 3;
+
+    std::vector<Bytes> many(64, b);
+    many.push_back(a);
+    DiskBuilder secondA = diskA('S');
+    secondA.removeSector(31, 4);
+
+    return {
+        {"disk-a", a},
+        {"disk-b", b},
+        {"b-other-a", concat({b, DiskBuilder().bootSector(0x00).build(), a})},
+        {"two-disk-a", concat({a, secondA.build()})},
+        {"65-disks", concat(many)},
+        {"size-0", diskA().diskSize(0).build()},
+        {"size-beyond-file", diskA().diskSize(size + 1000).build()},
+        {"size-top-bit", concat({diskA().diskSize(size | 0x80000000U).build(), b})},
+        {"size-all-ones", diskA().diskSize(0xFFFFFFFFU).build()},
+        {"track-at-size", concat({diskA().trackOffset(28, size).build(), b})},
+        {"track-beyond-size", diskA().trackOffset(28, size + 1).build()},
+        {"track-far-beyond", diskA().trackOffset(0, 0x7FFFFFFFU).trackOffset(28, 0xFFFFFFFFU).build()},
+        {"sector-count-0", diskA().changeSectors(28, [](SectorSpec& s) { s.sectorCount = 0; }).build()},
+        {"sector-count-1", diskA().changeSectors(28, [](SectorSpec& s) { s.sectorCount = 1; }).build()},
+        {"sector-count-65535", diskA().changeSectors(31, [](SectorSpec& s) { s.sectorCount = 65535; }).build()},
+        {"data-size-0", diskA().changeSectors(29, [](SectorSpec& s) { s.dataSize = 0; }).build()},
+        {"data-size-65535", diskA().changeSectors(30, [](SectorSpec& s) { s.dataSize = 65535; }).build()},
+        {"cut-in-disk-header", cutAt(a, 0x2B0 - 100)},
+        {"cut-in-sector-header", cutAt(a, track31 + sectorSize * 4 + 7)},
+        {"cut-in-sector-data", cutAt(a, track31 + sectorSize * 3 + 16 + 100)},
+    };
+}
+
+}  // namespace
+
+// cppcheck-suppress constParameter ; main takes the argument vector as the system hands it
+int main(int argc, char* argv[])
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_seed_corpus DIRECTORY\n");
+        return 2;
+    }
+    try {
+        const std::filesystem::path dir = argv[1];
+        std::filesystem::create_directories(dir);
+        for (const auto& [name, bytes] : seeds()) {
+            writeFile(dir / (name + ".d88"), bytes);
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "make_seed_corpus: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

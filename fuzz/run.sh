@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Builds the fuzzers (preset fuzz), writes the seed corpus and runs each
+# harness for SECONDS (default 60). Fails on any finding: a crash, a
+# sanitizer report, a timeout or running out of memory.
+#
+#   fuzz/run.sh [SECONDS]          one process per harness
+#   FUZZ_JOBS=7 fuzz/run.sh 600    seven processes per harness (libFuzzer -fork)
+#
+# The corpus grows in build/fuzz/fuzz/corpus/ and is kept between runs;
+# findings land in build/fuzz/fuzz/findings/.
+set -euo pipefail
+seconds=${1:-60}
+jobs=${FUZZ_JOBS:-1}
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+
+out=$root/build/fuzz/fuzz
+rm -rf "$out/seeds"
+"$out/make_seed_corpus" "$out/seeds"
+# The harnesses write an image file for every input: keep it in memory.
+if [[ -z "${TMPDIR:-}" && -d /dev/shm && -w /dev/shm ]]; then
+    export TMPDIR=/dev/shm
+fi
+
+status=0
+for harness in d88_reader_fuzzer d88cut_fuzzer; do
+    corpus=$out/corpus/$harness
+    findings=$out/findings/$harness
+    mkdir -p "$corpus" "$findings"
+    echo "== $harness: $seconds s, $jobs process(es)"
+    options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$findings/"
+             -print_final_stats=1)
+    if ((jobs > 1)); then
+        options+=(-fork="$jobs" -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0)
+    fi
+    # Paths are absolute: the cutting harness works in a scratch directory.
+    log=$out/$harness.log
+    if ! "$out/$harness" "${options[@]}" "$corpus" "$out/seeds" >"$log" 2>&1; then
+        status=1
+    fi
+    grep -E '^#[0-9]+' "$log" | tail -n 1 || true
+    grep -E '^(Done [0-9]+ runs|stat::number_of_executed_units)' "$log" || true
+    if compgen -G "$findings/*" >/dev/null; then
+        status=1
+    fi
+    if ((status != 0)); then
+        echo "!! $harness found a problem; see $log and $findings" >&2
+        tail -n 40 "$log" >&2
+        exit 1
+    fi
+done
+echo "== no findings"
