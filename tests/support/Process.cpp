@@ -36,7 +36,7 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
     const int errFd = makeCapture(errPath);
 
     std::vector<std::string> words;
-    std::string executable = program.string();
+    std::string executable = std::filesystem::absolute(program).string();
     if (launcher) {
         // The launcher is a command with its options, split at its spaces.
         std::istringstream command(*launcher);
@@ -46,8 +46,13 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
         if (words.empty()) {
             throw std::invalid_argument("empty launcher command");
         }
+        // The child changes directory first, so a launcher given by a
+        // relative path is taken from here.
+        if (words.front().find('/') != std::string::npos) {
+            words.front() = std::filesystem::absolute(words.front()).string();
+        }
         executable = words.front();
-        words.push_back(program.string());
+        words.push_back(std::filesystem::absolute(program).string());
         if (argv.size() > 1) {
             words.insert(words.end(), std::next(argv.begin()), argv.end());
         }
