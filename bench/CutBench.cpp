@@ -162,7 +162,7 @@ Bytes fullDisk(int tracks, int perTrack, std::uint8_t sizeCode)
     disk.name("FULL").bootSector(0x00);
     for (int track = 0; track < tracks; ++track) {
         for (int r = track == 0 ? 2 : 1; r <= perTrack; ++r) {
-            SectorSpec sector;
+            SectorPlan sector;
             sector.c = static_cast<std::uint8_t>(track / 2);
             sector.h = static_cast<std::uint8_t>(track % 2);
             sector.r = static_cast<std::uint8_t>(r);

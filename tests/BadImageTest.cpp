@@ -109,7 +109,7 @@ std::vector<Row> rows()
     const std::map<std::string, Bytes> noDriver = withFiles(six, {}, {"DRIVER"});
     const std::vector<std::string> allNames = {"DRIVER", "MUS00", "MUS01", "MUS02", "MUS03", "MUS04"};
     const std::vector<std::string> allButDriver = {"MUS00", "MUS01", "MUS02", "MUS03", "MUS04"};
-    const auto sectorCount = [](std::uint16_t count) { return [count](SectorSpec& s) { s.sectorCount = count; }; };
+    const auto sectorCount = [](std::uint16_t count) { return [count](SectorPlan& s) { s.sectorCount = count; }; };
 
     return {
         // ---- files too short for a disk
@@ -170,14 +170,14 @@ std::vector<Row> rows()
 
         // ---- dataSize
         {"dataSize 0 on the first sector of a cut",
-         diskA().changeSectors(28, [](SectorSpec& s) { s.data.resize(s.r == 7 ? 0 : 256); }).build(),
+         diskA().changeSectors(28, [](SectorPlan& s) { s.data.resize(s.r == 7 ? 0 : 256); }).build(),
          diskAOut(allButDriver), noDriver},
         {"dataSize 0 inside a run",
-         diskA().changeSectors(31, [](SectorSpec& s) { s.data.resize(s.r == 2 ? 0 : 256); }).build(),
+         diskA().changeSectors(31, [](SectorPlan& s) { s.data.resize(s.r == 2 ? 0 : 256); }).build(),
          diskAOut(allNames), withFiles(six, {{"MUS01", shortRun(30, 13, 5, 1792)}})},
         // R 7 gives its 256 bytes; skipping its 65,535 bytes in the search
         // for R 8 leaves the file.
-        {"dataSize 65535", diskA().changeSectors(28, [](SectorSpec& s) { s.dataSize = s.r == 7 ? 65535 : 256; }).build(),
+        {"dataSize 65535", diskA().changeSectors(28, [](SectorPlan& s) { s.dataSize = s.r == 7 ? 65535 : 256; }).build(),
          diskAOut(allNames), withFiles(six, {{"DRIVER", shortRun(28, 7, 1, 2560)}})},
 
         // ---- image cut short

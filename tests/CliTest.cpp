@@ -149,12 +149,12 @@ TEST_F(CliTest, DisksAreReportedInImageOrder)
 TEST_F(CliTest, DiskWithoutReadableBootSectorIsPassedOver)
 {
     // Each follows a Disk B, whose boot byte 0x7F is still in the buffer.
-    SectorSpec sizeCodeZero;
+    SectorPlan sizeCodeZero;
     sizeCodeZero.n = 0;
     sizeCodeZero.data = Bytes(128, 0x7F);
-    SectorSpec empty;
+    SectorPlan empty;
     empty.data = {};
-    SectorSpec countZero;
+    SectorPlan countZero;
     countZero.data = Bytes(256, 0x7F);
     countZero.sectorCount = 0;
     struct Case {
@@ -222,7 +222,7 @@ TEST_F(CliTest, CutWhoseFirstSectorIsMissingLeavesItsFileAlone)
 TEST_F(CliTest, FirstSectorWithAnotherSizeCodeIsNotFound)
 {
     DiskBuilder disk = diskA();
-    SectorSpec other;
+    SectorPlan other;
     other.c = 14;
     other.r = 7;
     other.n = 2;

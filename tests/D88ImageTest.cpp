@@ -32,15 +32,15 @@ protected:
     D88Image image;
 };
 
-SectorSpec sectorSpec(std::uint8_t c, std::uint8_t h, std::uint8_t r, std::uint8_t n, Bytes data)
+SectorPlan sectorPlan(std::uint8_t c, std::uint8_t h, std::uint8_t r, std::uint8_t n, Bytes data)
 {
-    SectorSpec spec;
-    spec.c = c;
-    spec.h = h;
-    spec.r = r;
-    spec.n = n;
-    spec.data = std::move(data);
-    return spec;
+    SectorPlan plan;
+    plan.c = c;
+    plan.h = h;
+    plan.r = r;
+    plan.n = n;
+    plan.data = std::move(data);
+    return plan;
 }
 
 Bytes filled(std::size_t size, std::uint8_t value) { return Bytes(size, value); }
@@ -353,7 +353,7 @@ TEST_F(D88ImageTest, ReadSectorFindsByIdentificationInAnyOrder)
 {
     DiskBuilder disk;
     for (int r : {9, 3, 16, 1, 12}) {
-        disk.sector(4, sectorSpec(2, 0, static_cast<std::uint8_t>(r), 1, sectorPattern(4, r)));
+        disk.sector(4, sectorPlan(2, 0, static_cast<std::uint8_t>(r), 1, sectorPattern(4, r)));
     }
     selectOnly(disk);
     for (int r : {1, 3, 9, 12, 16}) {
@@ -366,7 +366,7 @@ TEST_F(D88ImageTest, ReadSectorFindsByIdentificationInAnyOrder)
 
 TEST_F(D88ImageTest, ReadSectorMatchesAllFourIdentificationBytes)
 {
-    selectOnly(DiskBuilder().sector(0, sectorSpec(1, 0, 5, 1, filled(256, 0xAA))));
+    selectOnly(DiskBuilder().sector(0, sectorPlan(1, 0, 5, 1, filled(256, 0xAA))));
     struct Case {
         const char* name;
         std::int32_t c, h, r, n;
@@ -391,9 +391,9 @@ TEST_F(D88ImageTest, SearchCoversExactlyTheTracksSectorCount)
     // reach.
     DiskBuilder disk;
     for (int r = 1; r <= 17; ++r) {
-        SectorSpec spec = sectorSpec(3, 0, static_cast<std::uint8_t>(r), 1, sectorPattern(6, r));
-        spec.sectorCount = 16;
-        disk.sector(6, spec);
+        SectorPlan plan = sectorPlan(3, 0, static_cast<std::uint8_t>(r), 1, sectorPattern(6, r));
+        plan.sectorCount = 16;
+        disk.sector(6, plan);
     }
     selectOnly(disk);
 
@@ -412,11 +412,11 @@ TEST_F(D88ImageTest, LyingSectorCountReadsOnPastTheTrack)
     // the next track's sectors, which lie right behind.
     DiskBuilder disk;
     for (int r = 1; r <= 2; ++r) {
-        SectorSpec spec = sectorSpec(0, 0, static_cast<std::uint8_t>(r), 1, sectorPattern(0, r));
-        spec.sectorCount = 20;
-        disk.sector(0, spec);
+        SectorPlan plan = sectorPlan(0, 0, static_cast<std::uint8_t>(r), 1, sectorPattern(0, r));
+        plan.sectorCount = 20;
+        disk.sector(0, plan);
     }
-    disk.sector(1, sectorSpec(0, 1, 1, 1, sectorPattern(1, 1)));
+    disk.sector(1, sectorPlan(0, 1, 1, 1, sectorPattern(1, 1)));
     selectOnly(disk);
 
     std::uint8_t buffer[256] = {};
@@ -429,8 +429,8 @@ TEST_F(D88ImageTest, LyingSectorCountReadsOnPastTheTrack)
 TEST_F(D88ImageTest, FirstOfTwoEqualIdentificationsIsRead)
 {
     selectOnly(DiskBuilder()
-                   .sector(0, sectorSpec(0, 0, 1, 1, filled(256, 0x11)))
-                   .sector(0, sectorSpec(0, 0, 1, 1, filled(256, 0x22))));
+                   .sector(0, sectorPlan(0, 0, 1, 1, filled(256, 0x11)))
+                   .sector(0, sectorPlan(0, 0, 1, 1, filled(256, 0x22))));
     std::uint8_t buffer[256] = {};
     ASSERT_EQ(image.readSector(0, 0, 0, 1, 1, buffer, 256), 256);
     EXPECT_EQ(buffer[0], 0x11);
@@ -440,9 +440,9 @@ TEST_F(D88ImageTest, FirstOfTwoEqualIdentificationsIsRead)
 TEST_F(D88ImageTest, ReadSectorCopiesTheSmallerOfDataSizeAndMaximum)
 {
     selectOnly(DiskBuilder()
-                   .sector(0, sectorSpec(0, 0, 1, 1, sectorPattern(0, 1)))
-                   .sector(0, sectorSpec(0, 0, 2, 1, sectorPattern(0, 2, 128)))
-                   .sector(0, sectorSpec(0, 0, 3, 1, Bytes{})));
+                   .sector(0, sectorPlan(0, 0, 1, 1, sectorPattern(0, 1)))
+                   .sector(0, sectorPlan(0, 0, 2, 1, sectorPattern(0, 2, 128)))
+                   .sector(0, sectorPlan(0, 0, 3, 1, Bytes{})));
     struct Case {
         const char* name;
         std::int32_t r, maximum, expected;
@@ -463,9 +463,9 @@ TEST_F(D88ImageTest, ReadSectorCopiesTheSmallerOfDataSizeAndMaximum)
 
 TEST_F(D88ImageTest, SectorCountZeroEndsTheSearchButNotTheListing)
 {
-    SectorSpec zero = sectorSpec(0, 0, 1, 1, filled(256, 0x55));
+    SectorPlan zero = sectorPlan(0, 0, 1, 1, filled(256, 0x55));
     zero.sectorCount = 0;
-    SectorSpec second = sectorSpec(0, 0, 2, 1, filled(256, 0x66));
+    SectorPlan second = sectorPlan(0, 0, 2, 1, filled(256, 0x66));
     second.sectorCount = 2;
     selectOnly(DiskBuilder().sector(0, zero).sector(0, second));
 
@@ -563,7 +563,7 @@ TEST_F(D88ImageTest, ReadRunShortensOnlyTheLastChunk)
 TEST_F(D88ImageTest, ReadRunEndsAtTheFirstChunkItCannotReadWhole)
 {
     DiskBuilder disk;
-    disk.sectors(0, 1, 2).sector(0, sectorSpec(0, 0, 3, 1, sectorPattern(0, 3, 128))).sectors(0, 4, 4);
+    disk.sectors(0, 1, 2).sector(0, sectorPlan(0, 0, 3, 1, sectorPattern(0, 3, 128))).sectors(0, 4, 4);
     selectOnly(disk);
     Bytes buffer(1024, 0xCC);
     EXPECT_EQ(image.readRun(0, 0, 0, 1, 1, buffer.data(), 1024), 512);
@@ -575,8 +575,8 @@ TEST_F(D88ImageTest, ReadRunResults)
 {
     DiskBuilder disk;
     disk.sectors(0, 1, 16).sectors(163, 15, 16);
-    disk.sector(0, sectorSpec(0, 0, 17, 1, sectorPattern(0, 17)));
-    disk.sector(0, sectorSpec(0, 0, 18, 1, sectorPattern(0, 18)));
+    disk.sector(0, sectorPlan(0, 0, 17, 1, sectorPattern(0, 17)));
+    disk.sector(0, sectorPlan(0, 0, 18, 1, sectorPattern(0, 18)));
     selectOnly(disk);
 
     struct Case {
@@ -607,7 +607,7 @@ TEST_F(D88ImageTest, ReadRunResults)
 TEST_F(D88ImageTest, ReadRunWithLargeSizeCodeTakesOnePieceOfEachSector)
 {
     // N 23 asks for 1 GiB chunks; a short length gives one short chunk.
-    selectOnly(DiskBuilder().sector(0, sectorSpec(0, 0, 1, 23, sectorPattern(0, 1))));
+    selectOnly(DiskBuilder().sector(0, sectorPlan(0, 0, 1, 23, sectorPattern(0, 1))));
     Bytes buffer(100);
     EXPECT_EQ(image.readRun(0, 0, 0, 1, 23, buffer.data(), 100), 100);
     EXPECT_EQ(buffer, sectorPattern(0, 1, 100));
@@ -638,9 +638,9 @@ TEST_F(D88ImageTest, ListSectorHeadersWalksTheTrackAsTheIdListingDoes)
     // A lying sector count in the last header of track 4 carries the walk
     // into track 5 and on to the end of the file, and a count of 0 does not
     // stop it.
-    SectorSpec lying = sectorSpec(2, 0, 3, 2, sectorPattern(4, 3, 128));
+    SectorPlan lying = sectorPlan(2, 0, 3, 2, sectorPattern(4, 3, 128));
     lying.sectorCount = 5;
-    SectorSpec zero = sectorSpec(2, 0, 1, 1, sectorPattern(4, 1));
+    SectorPlan zero = sectorPlan(2, 0, 1, 1, sectorPattern(4, 1));
     zero.sectorCount = 0;
     DiskBuilder disk;
     disk.sector(4, zero).sectors(4, 2, 2).sector(4, lying).sectors(5, 1, 3);

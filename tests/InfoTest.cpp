@@ -64,15 +64,15 @@ const std::string diskAHead = "\nDisk 0 \"DISK A\"\n"
                               "  6 tracks present: 0, 28-32\n"
                               "  boot sector: first byte 0xF3, Disk A: d88cut cuts its files\n";
 
-SectorSpec sectorSpec(std::uint8_t c, std::uint8_t h, std::uint8_t r, std::uint8_t n, Bytes data)
+SectorPlan sectorPlan(std::uint8_t c, std::uint8_t h, std::uint8_t r, std::uint8_t n, Bytes data)
 {
-    SectorSpec spec;
-    spec.c = c;
-    spec.h = h;
-    spec.r = r;
-    spec.n = n;
-    spec.data = std::move(data);
-    return spec;
+    SectorPlan plan;
+    plan.c = c;
+    plan.h = h;
+    plan.r = r;
+    plan.n = n;
+    plan.data = std::move(data);
+    return plan;
 }
 
 // ---- Command line ----------------------------------------------------------
@@ -144,7 +144,7 @@ TEST_F(InfoTest, EveryDiskIsShownWithWhatD88cutMakesOfIt)
     const Bytes diskB = DiskBuilder().rawName(name).mediaType(0x20).bootSector(0x7F).build();
     const Bytes other = DiskBuilder().name("OTHER").mediaType(0x10).bootSector(0x00).build();
     const Bytes noTrack0 = DiskBuilder().sectors(1, 1, 2).build();
-    const Bytes sizeCode0 = DiskBuilder().sector(0, sectorSpec(0, 0, 1, 0, Bytes(128, 0xF3))).build();
+    const Bytes sizeCode0 = DiskBuilder().sector(0, sectorPlan(0, 0, 1, 0, Bytes(128, 0xF3))).build();
     const Bytes a = diskA().build();
     const std::string out = info(concat({diskB, other, a, noTrack0, sizeCode0}));
 
@@ -178,9 +178,9 @@ TEST_F(InfoTest, EveryDiskIsShownWithWhatD88cutMakesOfIt)
 
 TEST_F(InfoTest, BootSectorThatCannotBeReadIsExplained)
 {
-    SectorSpec empty;
+    SectorPlan empty;
     empty.data = {};
-    SectorSpec countZero;
+    SectorPlan countZero;
     countZero.data = Bytes(256, 0xF3);
     countZero.sectorCount = 0;
     struct Case {
@@ -250,7 +250,7 @@ TEST_F(InfoTest, CutThatFailsNamesTheSectorThatStopsIt)
     }
     {
         Case c{"first sector of another size code", diskA(), {}};
-        c.disk.removeSector(28, 7).sector(28, sectorSpec(14, 0, 7, 2, sectorPattern(28, 7)));
+        c.disk.removeSector(28, 7).sector(28, sectorPlan(14, 0, 7, 2, sectorPattern(28, 7)));
         c.lines.driver =
             "    DRIVER  track 28 sector 7   2560 bytes  not cut, first sector unreadable\n"
             "              no sector C 14 H 0 R 7 N 1 with data in track 28\n"
@@ -268,7 +268,7 @@ TEST_F(InfoTest, CutThatFailsNamesTheSectorThatStopsIt)
     }
     {
         Case c{"short sector", diskA(), {}};
-        c.disk.removeSector(29, 13).sector(29, sectorSpec(14, 1, 13, 1, sectorPattern(29, 13, 128)));
+        c.disk.removeSector(29, 13).sector(29, sectorPlan(14, 1, 13, 1, sectorPattern(29, 13, 128)));
         c.lines.mus00 =
             "    MUS00   track 29 sector 11  4608 bytes  ends early at track 29 sector 13\n"
             "              sector C 14 H 1 R 13 N 1 of track 29 holds only 128 of 256 bytes\n"
@@ -329,7 +329,7 @@ TEST_F(InfoTest, D88cutDoesWhatD88infoSays)
 TEST_F(InfoTest, TracksListsEverySectorWithItsDataSize)
 {
     DiskBuilder disk;
-    disk.name("T").bootSector(0x7F).sector(1, sectorSpec(0, 1, 9, 0, Bytes(128, 0))).sectors(1, 1, 1);
+    disk.name("T").bootSector(0x7F).sector(1, sectorPlan(0, 1, 9, 0, Bytes(128, 0))).sectors(1, 1, 1);
     const std::string out = info(disk.build(), {"--tracks"});
     EXPECT_EQ(out, imagePath() + ": 1 disk\n"
                                  "\nDisk 0 \"T\"\n"
@@ -346,8 +346,8 @@ TEST_F(InfoTest, TracksListsEverySectorWithItsDataSize)
 
 TEST_F(InfoTest, TracksFlagsWhatIsUnusual)
 {
-    SectorSpec lying = sectorSpec(0, 1, 2, 1, Bytes(256, 0));
-    SectorSpec zeroCount = sectorSpec(1, 0, 2, 1, Bytes(256, 0));
+    SectorPlan lying = sectorPlan(0, 1, 2, 1, Bytes(256, 0));
+    SectorPlan zeroCount = sectorPlan(1, 0, 2, 1, Bytes(256, 0));
     zeroCount.sectorCount = 0;
     struct Case {
         const char* name;
@@ -357,9 +357,9 @@ TEST_F(InfoTest, TracksFlagsWhatIsUnusual)
     std::vector<Case> cases;
     {
         Case c{"size code and data size differ", DiskBuilder(), {}};
-        c.disk.sector(0, sectorSpec(0, 0, 1, 2, Bytes(256, 0)))
-            .sector(0, sectorSpec(0, 0, 2, 1, Bytes(128, 0)))
-            .sector(0, sectorSpec(0, 0, 3, 200, Bytes(16, 0)));
+        c.disk.sector(0, sectorPlan(0, 0, 1, 2, Bytes(256, 0)))
+            .sector(0, sectorPlan(0, 0, 2, 1, Bytes(128, 0)))
+            .sector(0, sectorPlan(0, 0, 3, 200, Bytes(16, 0)));
         c.listing =
             "  track 0 at 0x2B0 in the disk, 3 sectors:\n"
             "      1  C 0 H 0 R 1 N 2      256 bytes  size code N 2 means 512 bytes\n"
@@ -381,9 +381,9 @@ TEST_F(InfoTest, TracksFlagsWhatIsUnusual)
         // Track 0 holds two sectors, but its headers count three: the
         // listing reads track 1's first header as a third.
         Case c{"sector count too large", DiskBuilder(), {}};
-        SectorSpec first = sectorSpec(0, 0, 1, 1, Bytes(256, 0));
+        SectorPlan first = sectorPlan(0, 0, 1, 1, Bytes(256, 0));
         first.sectorCount = 3;
-        SectorSpec second = sectorSpec(0, 0, 2, 1, Bytes(256, 0));
+        SectorPlan second = sectorPlan(0, 0, 2, 1, Bytes(256, 0));
         second.sectorCount = 3;
         c.disk.sector(0, first).sector(0, second).sectors(1, 1, 1);
         c.listing =
@@ -398,7 +398,7 @@ TEST_F(InfoTest, TracksFlagsWhatIsUnusual)
     }
     {
         Case c{"sector count too small", DiskBuilder(), {}};
-        SectorSpec first = sectorSpec(0, 0, 1, 1, Bytes(256, 0));
+        SectorPlan first = sectorPlan(0, 0, 1, 1, Bytes(256, 0));
         first.sectorCount = 1;
         c.disk.sector(0, first).sector(0, lying).sectors(1, 1, 1);
         c.listing =

@@ -73,22 +73,22 @@ DiskBuilder& DiskBuilder::mediaType(std::uint8_t value)
     return *this;
 }
 
-DiskBuilder& DiskBuilder::sector(int track, const SectorSpec& spec)
+DiskBuilder& DiskBuilder::sector(int track, const SectorPlan& plan)
 {
-    tracks[track].push_back(spec);
+    tracks[track].push_back(plan);
     return *this;
 }
 
 DiskBuilder& DiskBuilder::sectors(int track, int first, int last, char mark)
 {
     for (int r = first; r <= last; ++r) {
-        SectorSpec spec;
-        spec.c = static_cast<std::uint8_t>(track / 2);
-        spec.h = static_cast<std::uint8_t>(track % 2);
-        spec.r = static_cast<std::uint8_t>(r);
-        spec.n = 1;
-        spec.data = sectorPattern(track, r, 256, mark);
-        sector(track, spec);
+        SectorPlan plan;
+        plan.c = static_cast<std::uint8_t>(track / 2);
+        plan.h = static_cast<std::uint8_t>(track % 2);
+        plan.r = static_cast<std::uint8_t>(r);
+        plan.n = 1;
+        plan.data = sectorPattern(track, r, 256, mark);
+        sector(track, plan);
     }
     return *this;
 }
@@ -96,7 +96,7 @@ DiskBuilder& DiskBuilder::sectors(int track, int first, int last, char mark)
 DiskBuilder& DiskBuilder::removeSector(int track, int r)
 {
     auto& list = tracks[track];
-    list.erase(std::remove_if(list.begin(), list.end(), [r](const SectorSpec& spec) { return spec.r == r; }),
+    list.erase(std::remove_if(list.begin(), list.end(), [r](const SectorPlan& plan) { return plan.r == r; }),
                list.end());
     if (list.empty()) {
         tracks.erase(track);
@@ -106,16 +106,16 @@ DiskBuilder& DiskBuilder::removeSector(int track, int r)
 
 DiskBuilder& DiskBuilder::bootSector(std::uint8_t firstByte)
 {
-    SectorSpec spec;
-    spec.data = sectorPattern(0, 1);
-    spec.data[0] = firstByte;
-    return sector(0, spec);
+    SectorPlan plan;
+    plan.data = sectorPattern(0, 1);
+    plan.data[0] = firstByte;
+    return sector(0, plan);
 }
 
-DiskBuilder& DiskBuilder::changeSectors(int track, const std::function<void(SectorSpec&)>& change)
+DiskBuilder& DiskBuilder::changeSectors(int track, const std::function<void(SectorPlan&)>& change)
 {
-    for (SectorSpec& spec : tracks[track]) {
-        change(spec);
+    for (SectorPlan& plan : tracks[track]) {
+        change(plan);
     }
     return *this;
 }
@@ -148,16 +148,16 @@ Bytes DiskBuilder::build() const
             throw std::invalid_argument("track index outside the track table");
         }
         putLe32(out, 0x20 + 4 * static_cast<std::size_t>(track), static_cast<std::uint32_t>(out.size()));
-        for (const SectorSpec& spec : sectorList) {
+        for (const SectorPlan& plan : sectorList) {
             const std::size_t at = out.size();
             out.resize(at + 16, 0);
-            out[at] = spec.c;
-            out[at + 1] = spec.h;
-            out[at + 2] = spec.r;
-            out[at + 3] = spec.n;
-            putLe16(out, at + 4, spec.sectorCount.value_or(static_cast<std::uint16_t>(sectorList.size())));
-            putLe16(out, at + 14, spec.dataSize.value_or(static_cast<std::uint16_t>(spec.data.size())));
-            out.insert(out.end(), spec.data.begin(), spec.data.end());
+            out[at] = plan.c;
+            out[at + 1] = plan.h;
+            out[at + 2] = plan.r;
+            out[at + 3] = plan.n;
+            putLe16(out, at + 4, plan.sectorCount.value_or(static_cast<std::uint16_t>(sectorList.size())));
+            putLe16(out, at + 14, plan.dataSize.value_or(static_cast<std::uint16_t>(plan.data.size())));
+            out.insert(out.end(), plan.data.begin(), plan.data.end());
         }
     }
     out.insert(out.end(), tail.begin(), tail.end());

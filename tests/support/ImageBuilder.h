@@ -14,7 +14,7 @@
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct SectorSpec {
+struct SectorPlan {
     std::uint8_t c = 0;
     std::uint8_t h = 0;
     std::uint8_t r = 1;
@@ -41,7 +41,7 @@ public:
     DiskBuilder& mediaType(std::uint8_t value);
 
     // One sector appended to a track, in track order.
-    DiskBuilder& sector(int track, const SectorSpec& spec);
+    DiskBuilder& sector(int track, const SectorPlan& plan);
     // Sectors first to last of a track, 256 bytes each (N 1), C and H from
     // the track index, each filled with sectorPattern.
     DiskBuilder& sectors(int track, int first, int last, char mark = 'T');
@@ -50,7 +50,7 @@ public:
     // A boot sector (track 0, C 0 H 0 R 1 N 1) whose first byte is given.
     DiskBuilder& bootSector(std::uint8_t firstByte);
     // Applies a change to every sector of a track (a lying sectorCount, say).
-    DiskBuilder& changeSectors(int track, const std::function<void(SectorSpec&)>& change);
+    DiskBuilder& changeSectors(int track, const std::function<void(SectorPlan&)>& change);
 
     // Overrides of what the layout would give.
     DiskBuilder& trackOffset(int track, std::uint32_t offset);
@@ -62,7 +62,7 @@ public:
 private:
     Bytes nameBytes = Bytes(17, 0);
     std::uint8_t media = 0;
-    std::map<int, std::vector<SectorSpec>> tracks;
+    std::map<int, std::vector<SectorPlan>> tracks;
     std::map<int, std::uint32_t> offsetOverrides;
     std::optional<std::uint32_t> sizeOverride;
     Bytes tail;
