@@ -32,17 +32,6 @@ protected:
     D88Image image;
 };
 
-SectorPlan sectorPlan(std::uint8_t c, std::uint8_t h, std::uint8_t r, std::uint8_t n, Bytes data)
-{
-    SectorPlan plan;
-    plan.c = c;
-    plan.h = h;
-    plan.r = r;
-    plan.n = n;
-    plan.data = std::move(data);
-    return plan;
-}
-
 Bytes filled(std::size_t size, std::uint8_t value) { return Bytes(size, value); }
 
 Bytes prefix(const std::uint8_t* bytes, std::size_t size) { return Bytes(bytes, bytes + size); }

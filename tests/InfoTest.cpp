@@ -64,17 +64,6 @@ const std::string diskAHead = "\nDisk 0 \"DISK A\"\n"
                               "  6 tracks present: 0, 28-32\n"
                               "  boot sector: first byte 0xF3, Disk A: d88cut cuts its files\n";
 
-SectorPlan sectorPlan(std::uint8_t c, std::uint8_t h, std::uint8_t r, std::uint8_t n, Bytes data)
-{
-    SectorPlan plan;
-    plan.c = c;
-    plan.h = h;
-    plan.r = r;
-    plan.n = n;
-    plan.data = std::move(data);
-    return plan;
-}
-
 // ---- Command line ----------------------------------------------------------
 
 TEST_F(InfoTest, WrongCommandLineIsExplainedOnStandardError)

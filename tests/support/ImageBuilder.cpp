@@ -24,6 +24,17 @@ void putLe32(Bytes& out, std::size_t at, std::uint32_t value)
 
 }  // namespace
 
+SectorPlan sectorPlan(std::uint8_t c, std::uint8_t h, std::uint8_t r, std::uint8_t n, Bytes data)
+{
+    SectorPlan plan;
+    plan.c = c;
+    plan.h = h;
+    plan.r = r;
+    plan.n = n;
+    plan.data = std::move(data);
+    return plan;
+}
+
 Bytes sectorPattern(int track, int r, int size, char mark)
 {
     char unit[16];

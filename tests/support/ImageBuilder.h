@@ -26,6 +26,9 @@ struct SectorPlan {
     std::optional<std::uint16_t> dataSize;
 };
 
+// A sector with the given identification and data.
+SectorPlan sectorPlan(std::uint8_t c, std::uint8_t h, std::uint8_t r, std::uint8_t n, Bytes data);
+
 // The readable content of sector R of a track: "T28 R07 " repeated. Another
 // mark in place of the T tells apart the same sector of two disks.
 Bytes sectorPattern(int track, int r, int size = 256, char mark = 'T');
