@@ -28,9 +28,9 @@
 #include <string>
 #include <vector>
 
-#include "Cutting.h"
-#include "ImageBuilder.h"
-#include "Program.h"
+#include "rules/CutTable.h"
+#include "tests/support/ImageBuilder.h"
+#include "tool/Program.h"
 
 namespace {
 

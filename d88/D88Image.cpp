@@ -1,10 +1,11 @@
-#include "D88Image.h"
+#include "d88/D88Image.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
-#include "SectorHeader.h"
+#include "d88/SectorHeader.h"
+#include "d88/SectorPosition.h"
 
 namespace {
 
@@ -172,24 +173,6 @@ std::int32_t D88Image::readSector(std::int32_t track, std::int32_t c, std::int32
     }
 }
 
-SectorPosition D88Image::nextInRun(SectorPosition at) const
-{
-    // A found sector has C, H and R within 0 to 255, so none of these overflows.
-    if (at.r == lastSector) {
-        ++at.track;
-        if (at.h == 0) {
-            at.h = 1;
-        } else {
-            at.h = 0;
-            ++at.c;
-        }
-        at.r = firstSector;
-    } else {
-        ++at.r;
-    }
-    return at;
-}
-
 std::int32_t D88Image::readRun(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                                std::int32_t n, std::uint8_t* destination, std::int32_t length)
 {
@@ -205,22 +188,9 @@ std::int32_t D88Image::readRun(std::int32_t track, std::int32_t c, std::int32_t 
             return completed;
         }
         completed += chunk;
-        at = nextInRun(at);
+        at = nextInRun(at, firstSector, lastSector);
     }
     return completed;
-}
-
-SectorPosition D88Image::runPositionAfter(SectorPosition start, std::int32_t n, std::int32_t completed) const
-{
-    if (n < 0 || n > maxSizeCode || completed <= 0) {
-        return start;
-    }
-    // Every chunk before the one a run stops at is a whole one.
-    const std::int32_t sectorsDone = completed / (128 << n);
-    for (std::int32_t i = 0; i < sectorsDone; ++i) {
-        start = nextInRun(start);
-    }
-    return start;
 }
 
 // Visits the headers of a track in track order until visit returns false, a

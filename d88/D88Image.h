@@ -3,9 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "DiskHeader.h"
-#include "SectorHeader.h"
-#include "SectorPosition.h"
+#include "d88/DiskHeader.h"
+#include "d88/SectorHeader.h"
 
 // Read-only access to a D88 image: the directory of its disks, one current
 // disk, and reads of that disk's sectors by sector identification.
@@ -21,7 +20,7 @@ public:
     D88Image& operator=(const D88Image&) = delete;
 
     // Opens an image and builds its directory; a null path closes the image.
-    bool open(const char* path);
+    [[nodiscard]] bool open(const char* path);
     std::int32_t diskCount() const { return numDisks; }
     bool selectDisk(std::int32_t index);
     const char* diskName() const { return name; }
@@ -38,11 +37,6 @@ public:
     [[nodiscard]] std::int32_t listSectorHeaders(std::int32_t track, SectorHeader* destination,
                                                  std::int32_t capacity);
 
-    // The sector that a run begun at start with size code n reads after
-    // completed bytes of it, by the current sector range: where a readRun
-    // that returned completed stopped.
-    SectorPosition runPositionAfter(SectorPosition start, std::int32_t n, std::int32_t completed) const;
-
     // Read-only views of the directory and the current disk.
     bool isOpen() const { return file != nullptr; }
     std::int32_t diskOffsetAt(std::int32_t index) const;
@@ -54,7 +48,6 @@ public:
 
 private:
     bool enterTrack(std::int32_t track);
-    SectorPosition nextInRun(SectorPosition at) const;
     template <typename Visit>
     void walkTrack(std::int32_t track, Visit visit);
     void buildDirectory();

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ByteOrder.h"
+#include "d88/ByteOrder.h"
 
 // The 688-byte header at the start of every disk in a D88 image.
 //

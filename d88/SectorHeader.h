@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "ByteOrder.h"
+#include "d88/ByteOrder.h"
 
 // The 16-byte header in front of every sector's data.
 //

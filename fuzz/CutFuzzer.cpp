@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "Program.h"
+#include "tool/Program.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "ImageBuilder.h"
+#include "tests/support/ImageBuilder.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "D88Image.h"
-#include "SectorHeader.h"
-#include "SectorPosition.h"
+#include "d88/D88Image.h"
+#include "d88/SectorHeader.h"
+#include "d88/SectorPosition.h"
 
 namespace {
 
@@ -99,9 +99,12 @@ void readRunChecked(D88Image& image, std::int32_t track, std::int32_t c, std::in
     std::uint8_t* destination = window(length);
     const std::int32_t got = image.readRun(track, c, h, r, n, destination, length);
     require(got >= 0 && got <= (length > 0 ? length : 0), "readRun count outside 0 to length");
-    const SectorPosition stop = image.runPositionAfter({track, c, h, r}, n, got);
-    require(got > 0 || (stop.track == track && stop.c == c && stop.h == h && stop.r == r),
-            "runPositionAfter moved from a run that read nothing");
+    // A run that read anything stepped from a found sector, which nextInRun
+    // takes on without overflow.
+    if (got > 0) {
+        const SectorPosition next = nextInRun({track, c, h, r}, image.sectorRangeFirst(), image.sectorRangeLast());
+        require(next.r >= r || next.track > track, "nextInRun went back in the run");
+    }
 }
 
 void walkDisk(D88Image& image, FuzzedDataProvider& params)

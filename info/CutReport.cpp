@@ -1,13 +1,12 @@
-#include "CutReport.h"
+#include "info/CutReport.h"
 
 #include <cstdio>
 #include <string>
 
-#include "Cutting.h"
-#include "Describe.h"
-#include "Program.h"
+#include "info/Describe.h"
+#include "rules/CutTable.h"
 
-void reportCuts(D88Image& reader)
+void reportCuts(D88Image& reader, std::uint8_t* buffer)
 {
     std::printf("  cuts, in d88cut's order:\n");
     CutRequest cuts[maxDiskACuts];
@@ -15,18 +14,17 @@ void reportCuts(D88Image& reader)
     for (std::int32_t i = 0; i < count; ++i) {
         const CutRequest& cut = cuts[i];
         const std::int32_t wanted = cut.skip + cut.length;
-        // The very read that cutFile makes, into the same buffer.
-        const std::int32_t completed = reader.readRun(cut.track, cut.c, cut.h, cut.r, cut.n, transferBuffer, wanted);
+        // The very read that d88cut's cutFile makes.
+        const std::int32_t completed = reader.readRun(cut.track, cut.c, cut.h, cut.r, cut.n, buffer, wanted);
         std::printf("    %-7s track %d sector %-2d %5d bytes  ", cut.fileName, static_cast<int>(cut.track),
                     static_cast<int>(cut.r), static_cast<int>(cut.length));
         if (completed == wanted) {
             std::printf("complete\n");
             continue;
         }
-        const SectorPosition start{cut.track, cut.c, cut.h, cut.r};
-        const SectorPosition stop = reader.runPositionAfter(start, cut.n, completed);
+        const SectorPosition stop = runStop(cut, completed, reader.sectorRangeFirst(), reader.sectorRangeLast());
         const std::int32_t chunk = 128 << cut.n;
-        const std::string why = whyUnreadable(reader, stop, cut.n, chunk < wanted - completed ? chunk : wanted - completed);
+        const std::string why = whyUnreadable(reader, buffer, stop, cut.n, chunk < wanted - completed ? chunk : wanted - completed);
         if (completed == 0) {
             std::printf("not cut, first sector unreadable\n");
             std::printf("              %s\n", why.c_str());

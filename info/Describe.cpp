@@ -1,8 +1,6 @@
-#include "Describe.h"
+#include "info/Describe.h"
 
 #include <cstdio>
-
-#include "Program.h"
 
 std::string printableName(const char* name)
 {
@@ -31,7 +29,8 @@ std::string identification(std::int32_t c, std::int32_t h, std::int32_t r, std::
     return text;
 }
 
-std::string whyUnreadable(D88Image& reader, SectorPosition at, std::int32_t n, std::int32_t maximum)
+std::string whyUnreadable(D88Image& reader, std::uint8_t* buffer, SectorPosition at, std::int32_t n,
+                          std::int32_t maximum)
 {
     char text[160];
     const int track = static_cast<int>(at.track);
@@ -50,8 +49,8 @@ std::string whyUnreadable(D88Image& reader, SectorPosition at, std::int32_t n, s
                       static_cast<unsigned long>(offset));
         return text;
     }
-    const std::int32_t wanted = maximum < transferBufferSize ? maximum : transferBufferSize;
-    const std::int32_t got = reader.readSector(at.track, at.c, at.h, at.r, n, transferBuffer, wanted);
+    const std::int32_t wanted = maximum < readBufferSize ? maximum : readBufferSize;
+    const std::int32_t got = reader.readSector(at.track, at.c, at.h, at.r, n, buffer, wanted);
     const std::string id = identification(at.c, at.h, at.r, n);
     if (got == 0) {
         std::snprintf(text, sizeof text, "no sector %s with data in track %d", id.c_str(), track);

@@ -3,10 +3,14 @@
 #include <cstdint>
 #include <string>
 
-#include "D88Image.h"
-#include "SectorPosition.h"
+#include "d88/D88Image.h"
+#include "d88/SectorPosition.h"
 
 // Small pieces of text shared by the parts of the report.
+
+// d88info's buffer for sector data is as large as d88cut's transfer buffer,
+// so that any run that d88cut reads fits it.
+constexpr std::int32_t readBufferSize = 0x50000;
 
 // The disk name as printable ASCII: a backslash, a double quote and every
 // byte outside 0x20 to 0x7E as an escape (\\, \", \xNN).
@@ -17,5 +21,7 @@ std::string identification(std::int32_t c, std::int32_t h, std::int32_t r, std::
 
 // Why readSector finds no maximum bytes at this place of the current disk:
 // the track is outside the table, absent or outside the disk, the sector is
-// not found, or it holds fewer bytes. The sector is read once more to tell.
-std::string whyUnreadable(D88Image& reader, SectorPosition at, std::int32_t n, std::int32_t maximum);
+// not found, or it holds fewer bytes. The sector is read once more, into
+// buffer (readBufferSize bytes), to tell.
+std::string whyUnreadable(D88Image& reader, std::uint8_t* buffer, SectorPosition at, std::int32_t n,
+                          std::int32_t maximum);

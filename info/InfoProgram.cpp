@@ -1,16 +1,21 @@
-#include "InfoProgram.h"
+#include "info/InfoProgram.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "CutReport.h"
-#include "Describe.h"
-#include "Program.h"
-#include "Recognition.h"
-#include "TrackListing.h"
+#include "d88/D88Image.h"
+#include "info/CutReport.h"
+#include "info/Describe.h"
+#include "info/TrackListing.h"
+#include "rules/Console.h"
+#include "rules/Recognition.h"
 
 namespace {
+
+// d88info's own reader and the buffer its sector reads land in.
+D88Image infoImage;
+std::uint8_t infoBuffer[readBufferSize];
 
 constexpr char usageLine[] = "Usage: d88info [--tracks] IMAGE\n";
 
@@ -36,12 +41,6 @@ constexpr char helpText[] =
     "\n"
     "Exit status: 0 when the image was read, 1 when it cannot be opened or\n"
     "the command line is wrong.\n";
-
-template <std::size_t size>
-void writeText(std::FILE* stream, const char (&text)[size])
-{
-    std::fwrite(text, 1, size - 1, stream);
-}
 
 int commandLineError(const std::string& problem)
 {
@@ -76,7 +75,7 @@ std::string presentTracks(const D88Image& image, std::int32_t& count)
 
 void reportBootSector(D88Image& reader, DiskKind kind)
 {
-    const unsigned first = transferBuffer[0];
+    const unsigned first = infoBuffer[0];
     switch (kind) {
     case DiskKind::diskA:
         std::printf("  boot sector: first byte 0x%02X, Disk A: d88cut cuts its files\n", first);
@@ -88,7 +87,7 @@ void reportBootSector(D88Image& reader, DiskKind kind)
         std::printf("  boot sector: first byte 0x%02X, not a Disk A or B: d88cut passes it over\n", first);
         break;
     case DiskKind::noBootSector: {
-        const std::string why = whyUnreadable(reader, {0, 0, 0, 1}, 1, bootSectorSize);
+        const std::string why = whyUnreadable(reader, infoBuffer, {0, 0, 0, 1}, 1, bootSectorSize);
         std::printf("  boot sector: none readable, d88cut passes the disk over\n    %s\n", why.c_str());
         break;
     }
@@ -97,26 +96,26 @@ void reportBootSector(D88Image& reader, DiskKind kind)
 
 void reportDisk(std::int32_t index, bool tracks)
 {
-    const DiskKind kind = recogniseDisk(image, index, transferBuffer);
-    const auto offset = static_cast<unsigned long>(image.diskOffsetAt(index));
-    std::printf("\nDisk %d \"%s\"\n", static_cast<int>(index), printableName(image.diskName()).c_str());
+    const DiskKind kind = recogniseDisk(infoImage, index, infoBuffer);
+    const auto offset = static_cast<unsigned long>(infoImage.diskOffsetAt(index));
+    std::printf("\nDisk %d \"%s\"\n", static_cast<int>(index), printableName(infoImage.diskName()).c_str());
     std::printf("  offset %lu (0x%lX), %lu bytes, media type 0x%02X\n", offset, offset,
-                static_cast<unsigned long>(static_cast<std::uint32_t>(image.currentDiskSize())),
-                static_cast<unsigned>(image.mediaType() & 0xFF));
+                static_cast<unsigned long>(static_cast<std::uint32_t>(infoImage.currentDiskSize())),
+                static_cast<unsigned>(infoImage.mediaType() & 0xFF));
     std::int32_t present = 0;
-    const std::string which = presentTracks(image, present);
+    const std::string which = presentTracks(infoImage, present);
     if (present == 0) {
         std::printf("  no tracks present\n");
     } else {
         std::printf("  %d track%s present: %s\n", static_cast<int>(present), present == 1 ? "" : "s",
                     which.c_str());
     }
-    reportBootSector(image, kind);
+    reportBootSector(infoImage, kind);
     if (kind == DiskKind::diskA) {
-        reportCuts(image);
+        reportCuts(infoImage, infoBuffer);
     }
     if (tracks) {
-        listTracks(image);
+        listTracks(infoImage);
     }
 }
 
@@ -153,12 +152,12 @@ int runInfo(int argc, char* argv[])
     if (path == nullptr) {
         return commandLineError("no image given");
     }
-    if (!image.open(path)) {
+    if (!infoImage.open(path)) {
         std::fprintf(stderr, "d88info: cannot open the image '%s'\n", path);
         return 1;
     }
 
-    const std::int32_t count = image.diskCount();
+    const std::int32_t count = infoImage.diskCount();
     if (count == 0) {
         std::printf("%s: no disks (the file is shorter than a disk header)\n", path);
     } else {

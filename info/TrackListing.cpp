@@ -1,9 +1,9 @@
-#include "TrackListing.h"
+#include "info/TrackListing.h"
 
 #include <cstdio>
 #include <string>
 
-#include "Describe.h"
+#include "info/Describe.h"
 
 namespace {
 

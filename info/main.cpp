@@ -1,5 +1,5 @@
-#include "BinaryConsole.h"
-#include "InfoProgram.h"
+#include "info/InfoProgram.h"
+#include "rules/Console.h"
 
 int main(int argc, char* argv[])
 {

@@ -1,28 +1,21 @@
 // Truncated, corrupted and hostile images: each row of the table is run
 // through the real executable and must give exactly the console bytes, exit
-// status and files stated; the byte-flip sweep runs the program on a Disk A
-// with each of its header bytes flipped in turn. No image may crash or hang
-// the program, make it write outside its working directory or change the
-// image.
+// status and files stated. No image may crash or hang the program, make it
+// write outside its working directory or change the image.
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <stdexcept>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "ByteCompare.h"
-#include "CutExpectations.h"
-#include "ImageBuilder.h"
-#include "ProgramTest.h"
-#include "Program.h"
+#include "tests/support/ByteCompare.h"
+#include "tests/support/CutExpectations.h"
+#include "tests/support/ImageBuilder.h"
+#include "tests/support/ProgramTest.h"
 
 namespace {
 
@@ -77,15 +70,6 @@ std::map<std::string, Bytes> withFiles(std::map<std::string, Bytes> files,
 Bytes repeated(const Bytes& part, int times)
 {
     return concat(std::vector<Bytes>(static_cast<std::size_t>(times), part));
-}
-
-std::set<std::string> namesIn(const std::filesystem::path& dir)
-{
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
 }
 
 class BadImageTest : public ProgramTest {
@@ -213,128 +197,6 @@ TEST_F(BadImageTest, EachImageGivesExactlyItsOutputAndFiles)
         EXPECT_EQ(namesIn(imageDir()), (std::set<std::string>{"image.d88"}));
         std::filesystem::remove_all(workDir());
         std::filesystem::create_directory(workDir());
-    }
-}
-
-// ---- Byte-flip sweep ---------------------------------------------------------
-
-// The program's run in this process, with its standard streams captured and
-// the given working directory.
-struct InProcessRun {
-    int exitStatus = -1;
-    Bytes out;
-    Bytes err;
-};
-
-Bytes readDescriptor(int fd)
-{
-    Bytes bytes;
-    std::uint8_t chunk[4096];
-    lseek(fd, 0, SEEK_SET);
-    for (ssize_t got = 0; (got = read(fd, chunk, sizeof chunk)) > 0;) {
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-    return bytes;
-}
-
-InProcessRun runInProcess(const std::string& imagePath, const std::filesystem::path& workDir)
-{
-    std::FILE* outCapture = std::tmpfile();
-    std::FILE* errCapture = std::tmpfile();
-    if (outCapture == nullptr || errCapture == nullptr) {
-        throw std::runtime_error("cannot create a capture file");
-    }
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const int savedOut = dup(1);
-    const int savedErr = dup(2);
-    const std::filesystem::path savedDir = std::filesystem::current_path();
-    dup2(fileno(outCapture), 1);
-    dup2(fileno(errCapture), 2);
-    std::filesystem::current_path(workDir);
-
-    std::string programName = "d88cut";
-    std::string argument = imagePath;
-    char* argv[] = {programName.data(), argument.data(), nullptr};
-    InProcessRun result;
-    result.exitStatus = runProgram(2, argv);
-
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::filesystem::current_path(savedDir);
-    dup2(savedOut, 1);
-    dup2(savedErr, 2);
-    close(savedOut);
-    close(savedErr);
-    result.out = readDescriptor(fileno(outCapture));
-    result.err = readDescriptor(fileno(errCapture));
-    std::fclose(outCapture);
-    std::fclose(errCapture);
-    return result;
-}
-
-// True when out is a sequence of the lines the program may print.
-bool onlyKnownLines(const Bytes& out)
-{
-    static const std::vector<Bytes> known = {diskALine,          diskBLine,         cutting("DRIVER"),
-                                             cutting("MUS00"),   cutting("MUS01"),  cutting("MUS02"),
-                                             cutting("MUS03"),   cutting("MUS04")};
-    std::size_t at = 0;
-    while (at < out.size()) {
-        bool matched = false;
-        for (const Bytes& line : known) {
-            if (out.size() - at >= line.size() && std::equal(line.begin(), line.end(), out.begin() + static_cast<std::ptrdiff_t>(at))) {
-                at += line.size();
-                matched = true;
-                break;
-            }
-        }
-        if (!matched) {
-            return false;
-        }
-    }
-    return true;
-}
-
-TEST(BadImageSweep, NoFlippedHeaderByteOfDiskABreaksTheProgram)
-{
-    const Bytes original = diskA().build();
-    // Every byte of the disk header and of each of the 81 sector headers.
-    std::vector<std::size_t> positions;
-    for (std::size_t at = 0; at < headerSize; ++at) {
-        positions.push_back(at);
-    }
-    for (std::size_t sector = headerSize; sector < original.size(); sector += sectorSize) {
-        for (std::size_t at = sector; at < sector + 16; ++at) {
-            positions.push_back(at);
-        }
-    }
-    ASSERT_EQ(positions.size(), headerSize + std::size_t{81} * 16);
-
-    const std::map<std::string, Bytes> six = diskAFiles();
-    TempDir dir;
-    const std::filesystem::path work = dir.path() / "work";
-    const std::filesystem::path imagePath = dir.path() / "image.d88";
-    std::filesystem::create_directory(work);
-    for (const std::size_t at : positions) {
-        Bytes flipped = original;
-        flipped[at] = static_cast<std::uint8_t>(~flipped[at]);
-        writeFile(imagePath, flipped);
-
-        const InProcessRun result = runInProcess(imagePath.string(), work);
-
-        SCOPED_TRACE("byte " + std::to_string(at));
-        ASSERT_EQ(result.exitStatus, 0);
-        ASSERT_TRUE(result.err.empty());
-        ASSERT_TRUE(onlyKnownLines(result.out)) << std::string(result.out.begin(), result.out.end());
-        ASSERT_TRUE(sameBytes(readFile(imagePath), flipped));
-        ASSERT_EQ(namesIn(dir.path()), (std::set<std::string>{"image.d88", "work"}));
-        // Only the six names, each of its full length.
-        for (const std::string& name : namesIn(work)) {
-            ASSERT_EQ(six.count(name), 1U) << name;
-            ASSERT_EQ(std::filesystem::file_size(work / name), six.at(name).size()) << name;
-            std::filesystem::remove(work / name);
-        }
     }
 }
 

@@ -10,10 +10,10 @@
 #include <set>
 #include <string>
 
-#include "ByteCompare.h"
-#include "CutExpectations.h"
-#include "ImageBuilder.h"
-#include "ProgramTest.h"
+#include "tests/support/ByteCompare.h"
+#include "tests/support/CutExpectations.h"
+#include "tests/support/ImageBuilder.h"
+#include "tests/support/ProgramTest.h"
 
 namespace {
 

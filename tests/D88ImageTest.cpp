@@ -3,10 +3,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
-#include "ByteOrder.h"
-#include "D88Image.h"
-#include "ImageBuilder.h"
+#include "d88/ByteOrder.h"
+#include "d88/D88Image.h"
+#include "d88/SectorPosition.h"
+#include "tests/support/ImageBuilder.h"
 
 namespace {
 
@@ -656,50 +658,35 @@ TEST_F(D88ImageTest, ListSectorHeadersWalksTheTrackAsTheIdListingDoes)
     EXPECT_EQ(image.listSectorHeaders(6, headers, 8), 0);
 }
 
-// ---- Where a run stops -----------------------------------------------------
+// ---- How a run steps --------------------------------------------------------
 
-TEST_F(D88ImageTest, RunPositionAfterNamesTheSectorARunStoppedAt)
+TEST(NextInRun, StepsThroughTheSectorRangeAndOnToTheNextTrack)
 {
-    DiskBuilder disk;
-    disk.sectors(29, 1, 16).sectors(30, 1, 16).sectors(31, 2, 16);
-    selectOnly(disk);
-    Bytes buffer(4608);
-    // The run from track 30 R 13 reads R 13 to 16 and stops at track 31 R 1.
-    const std::int32_t completed = image.readRun(30, 15, 0, 13, 1, buffer.data(), 1792);
-    ASSERT_EQ(completed, 1024);
-    const SectorPosition stop = image.runPositionAfter({30, 15, 0, 13}, 1, completed);
-    EXPECT_EQ(stop.track, 31);
-    EXPECT_EQ(stop.c, 15);
-    EXPECT_EQ(stop.h, 1);
-    EXPECT_EQ(stop.r, 1);
-
+    constexpr std::int32_t top = std::numeric_limits<std::int32_t>::max();
     struct Case {
         const char* name;
-        SectorPosition start;
-        std::int32_t n, completed;
+        SectorPosition at;
+        std::int32_t first, last;
         SectorPosition expected;
     };
     const Case cases[] = {
-        {"nothing read", {29, 14, 1, 11}, 1, 0, {29, 14, 1, 11}},
-        {"one sector less a byte", {29, 14, 1, 11}, 1, 255, {29, 14, 1, 11}},
-        {"to the end of the track", {29, 14, 1, 11}, 1, 6 * 256, {30, 15, 0, 1}},
-        {"head 1 to the next cylinder", {29, 14, 1, 11}, 1, 18 * 256, {30, 15, 0, 13}},
-        {"128-byte sectors", {0, 0, 0, 1}, 0, 3 * 128, {0, 0, 0, 4}},
-        {"size code out of range", {0, 0, 0, 1}, 24, 4096, {0, 0, 0, 1}},
+        {"next R in the track", {29, 14, 1, 11}, 1, 16, {29, 14, 1, 12}},
+        {"head 0 to head 1 of the cylinder", {28, 14, 0, 16}, 1, 16, {29, 14, 1, 1}},
+        {"head 1 to head 0 of the next cylinder", {29, 14, 1, 16}, 1, 16, {30, 15, 0, 1}},
+        {"any other head counts as head 1", {3, 1, 7, 16}, 1, 16, {4, 2, 0, 1}},
+        {"R above the range never wraps", {0, 0, 0, 17}, 1, 16, {0, 0, 0, 18}},
+        {"another range", {2, 1, 0, 10}, 5, 10, {3, 1, 1, 5}},
+        {"R at the top stays", {0, 0, 0, top}, 1, 16, {0, 0, 0, top}},
+        {"track and C at the top stay", {top, top, 1, 16}, 1, 16, {top, top, 0, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const SectorPosition at = image.runPositionAfter(c.start, c.n, c.completed);
+        const SectorPosition at = nextInRun(c.at, c.first, c.last);
         EXPECT_EQ(at.track, c.expected.track);
         EXPECT_EQ(at.c, c.expected.c);
         EXPECT_EQ(at.h, c.expected.h);
         EXPECT_EQ(at.r, c.expected.r);
     }
-
-    image.setSectorRange(5, 10);
-    const SectorPosition wrapped = image.runPositionAfter({2, 1, 0, 9}, 1, 2 * 256);
-    EXPECT_EQ(wrapped.track, 3);
-    EXPECT_EQ(wrapped.r, 5);
 }
 
 }  // namespace

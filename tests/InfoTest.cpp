@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "ByteCompare.h"
-#include "ImageBuilder.h"
-#include "ProgramTest.h"
+#include "tests/support/ByteCompare.h"
+#include "tests/support/ImageBuilder.h"
+#include "tests/support/ProgramTest.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "ImageBuilder.h"
+#include "tests/support/ImageBuilder.h"
 
 int main(int argc, char* argv[])
 {

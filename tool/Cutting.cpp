@@ -1,18 +1,10 @@
-#include "Cutting.h"
+#include "tool/Cutting.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "Program.h"
-
-const ExtractEntry musTable[musTableRows] = {
-    {29, 11, 4608},  // MUS00
-    {30, 13, 1792},  // MUS01
-    {31, 4, 1536},   // MUS02
-    {31, 10, 768},   // MUS03
-    {31, 13, 2304},  // MUS04
-    {0, 0, 0},
-};
+#include "rules/CutTable.h"
+#include "tool/Program.h"
 
 namespace {
 
@@ -44,36 +36,6 @@ bool cutFile(const char* fileName, std::int32_t track, std::int32_t c, std::int3
     std::fclose(outputFile);
     outputFile = nullptr;
     return true;
-}
-
-namespace {
-
-CutRequest request(const char* fileName, const ExtractEntry& entry)
-{
-    CutRequest cut = {};
-    std::snprintf(cut.fileName, sizeof cut.fileName, "%s", fileName);
-    cut.track = entry.track;
-    cut.c = entry.track / 2;
-    cut.h = entry.track % 2;
-    cut.r = entry.sector;
-    cut.n = cutSizeCode;
-    cut.skip = 0;
-    cut.length = entry.length;
-    return cut;
-}
-
-}  // namespace
-
-std::int32_t listDiskACuts(CutRequest (&cuts)[maxDiskACuts])
-{
-    std::int32_t count = 0;
-    cuts[count++] = request(driverFileName, driverEntry);
-    for (int i = 0; i < musTableRows && musTable[i].sector != 0; ++i) {
-        char fileName[16];
-        std::snprintf(fileName, sizeof fileName, musNamePattern, i);
-        cuts[count++] = request(fileName, musTable[i]);
-    }
-    return count;
 }
 
 void cutDiskA()

@@ -1,9 +1,10 @@
-#include "Program.h"
+#include "tool/Program.h"
 
 #include <cstdio>
 
-#include "Cutting.h"
-#include "Recognition.h"
+#include "rules/Console.h"
+#include "rules/Recognition.h"
+#include "tool/Cutting.h"
 
 D88Image image;
 std::uint8_t transferBuffer[transferBufferSize];
@@ -17,12 +18,6 @@ constexpr char openFailureText[] =  // "ファイルをオープンできませ�
     "\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1" ".\n";
 constexpr char diskAText[] = "Disk A" "\x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD" ".\n";
 constexpr char diskBText[] = "Disk B" "\x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD" ".\n";
-
-template <std::size_t size>
-void writeText(std::FILE* stream, const char (&text)[size])
-{
-    std::fwrite(text, 1, size - 1, stream);
-}
 
 }  // namespace
 

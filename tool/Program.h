@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "D88Image.h"
+#include "d88/D88Image.h"
 
 // The program-wide objects: the one image that every read goes through, and
 // the buffer that every sector read lands in.

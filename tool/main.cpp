@@ -1,5 +1,5 @@
-#include "BinaryConsole.h"
-#include "Program.h"
+#include "rules/Console.h"
+#include "tool/Program.h"
 
 int main(int argc, char* argv[])
 {

@@ -1,4 +1,4 @@
-#include "ByteCompare.h"
+#include "tests/support/ByteCompare.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ImageBuilder.h"
+#include "tests/support/ImageBuilder.h"
 
 // Comparing exact bytes, with a short hex dump of both sides when they differ.
 

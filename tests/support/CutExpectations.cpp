@@ -1,6 +1,6 @@
-#include "CutExpectations.h"
+#include "tests/support/CutExpectations.h"
 
-#include "ByteCompare.h"
+#include "tests/support/ByteCompare.h"
 
 Bytes cutting(const std::string& name) { return text("cutting ... " + name + "\n"); }
 

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "ImageBuilder.h"
+#include "tests/support/ImageBuilder.h"
 
 // What d88cut prints and writes, as exact bytes: its console texts and the
 // six files of a complete Disk A built by diskA().

@@ -1,4 +1,4 @@
-#include "ImageBuilder.h"
+#include "tests/support/ImageBuilder.h"
 
 #include <algorithm>
 #include <atomic>
@@ -205,6 +205,15 @@ void writeFile(const std::filesystem::path& path, const Bytes& bytes)
     if (!stream) {
         throw std::runtime_error("cannot write " + path.string());
     }
+}
+
+std::set<std::string> namesIn(const std::filesystem::path& dir)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
 }
 
 Bytes readFile(const std::filesystem::path& path)

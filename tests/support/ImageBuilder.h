@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,8 @@ Bytes concat(const std::vector<Bytes>& parts);
 
 void writeFile(const std::filesystem::path& path, const Bytes& bytes);
 Bytes readFile(const std::filesystem::path& path);
+// The names of the entries of a directory.
+std::set<std::string> namesIn(const std::filesystem::path& dir);
 
 // A fresh directory under the system's temporary folder, removed on
 // destruction.

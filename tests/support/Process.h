@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ImageBuilder.h"
+#include "tests/support/ImageBuilder.h"
 
 // What a run of a program left: its exit status and the exact bytes of its
 // standard output and standard error.

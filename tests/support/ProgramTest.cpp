@@ -1,8 +1,8 @@
-#include "ProgramTest.h"
+#include "tests/support/ProgramTest.h"
 
 #include <cstdlib>
 
-#include "ByteCompare.h"
+#include "tests/support/ByteCompare.h"
 
 namespace {
 
@@ -40,14 +40,7 @@ ProcessResult ProgramTest::run(const std::vector<std::string>& arguments)
     return runProcess(program, argv, workDir(), launcher);
 }
 
-std::set<std::string> ProgramTest::filesLeft() const
-{
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(workDir())) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
+std::set<std::string> ProgramTest::filesLeft() const { return namesIn(workDir()); }
 
 void ProgramTest::expectFiles(const std::map<std::string, Bytes>& expected) const
 {

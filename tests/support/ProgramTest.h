@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ImageBuilder.h"
-#include "Process.h"
+#include "tests/support/ImageBuilder.h"
+#include "tests/support/Process.h"
 
 // A fixture that runs one built program in a fresh working directory, with
 // its images in a folder beside it, and looks at what the run left there.

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdio>
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
-
-#include <cstdio>
 #endif
 
 // The console texts are exact bytes: on Windows, standard output and
@@ -16,4 +17,12 @@ inline void useBinaryConsole()
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
 #endif
+}
+
+// Writes a text constant as it stands, without its terminating zero; the
+// texts hold Shift_JIS bytes that no format string should see.
+template <std::size_t size>
+void writeText(std::FILE* stream, const char (&text)[size])
+{
+    std::fwrite(text, 1, size - 1, stream);
 }

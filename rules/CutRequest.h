@@ -2,8 +2,9 @@
 
 #include <cstdint>
 
-// One cut as cutFile takes it: the output file's name, the run's first
-// sector (track index and identification), and the bytes skipped and written.
+// One cut: the output file's name, the run's first sector (track index and
+// identification), and the bytes of the run skipped and written. These are
+// the arguments of d88cut's cutFile, in its order.
 struct CutRequest {
     char fileName[16];
     std::int32_t track;

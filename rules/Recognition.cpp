@@ -1,4 +1,4 @@
-#include "Recognition.h"
+#include "rules/Recognition.h"
 
 DiskKind recogniseDisk(D88Image& image, std::int32_t index, std::uint8_t* buffer)
 {

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "D88Image.h"
-#include "DiskKind.h"
+#include "d88/D88Image.h"
+#include "rules/DiskKind.h"
 
 constexpr std::uint8_t diskABootByte = 0xF3;
 constexpr std::uint8_t diskBBootByte = 0x7F;

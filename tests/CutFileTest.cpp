@@ -1,0 +1,86 @@
+// cutFile's own contract, on d88cut's program-wide image and buffer: the
+// bounds of skip and length, which bytes of the run reach the file, and its
+// result.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <set>
+#include <string>
+
+#include "rules/Recognition.h"
+#include "tests/support/ByteCompare.h"
+#include "tests/support/CutExpectations.h"
+#include "tests/support/ImageBuilder.h"
+#include "tests/support/InProcess.h"
+#include "tool/Cutting.h"
+#include "tool/Program.h"
+
+namespace {
+
+constexpr std::int32_t largest = transferBufferSize;
+
+// A disk whose run from track 0 R 1 fills the whole transfer buffer: 80
+// tracks of 16 sectors of 256 bytes.
+Bytes longRunDisk()
+{
+    DiskBuilder disk;
+    for (int track = 0; track < largest / (16 * 256); ++track) {
+        disk.sectors(track, 1, 16);
+    }
+    return disk.build();
+}
+
+TEST(CutFile, KeepsSkipAndLengthWithinTheBuffer)
+{
+    TempDir dir;
+    const std::filesystem::path imagePath = dir.path() / "long.d88";
+    const std::filesystem::path work = dir.path() / "work";
+    std::filesystem::create_directory(work);
+    writeFile(imagePath, longRunDisk());
+    ASSERT_TRUE(image.open(imagePath.string().c_str()));
+    ASSERT_EQ(recogniseDisk(image, 0, transferBuffer), DiskKind::passedOver);
+    const Bytes run = runPattern(0, 1, largest / 256);
+
+    struct Case {
+        const char* name;
+        std::int32_t skip, length;
+        bool cut;
+    };
+    constexpr std::int32_t intMax = std::numeric_limits<std::int32_t>::max();
+    const Case cases[] = {
+        {"skip 0", 0, 256, true},
+        {"skip -1", -1, 257, false},
+        {"length 0 after a skip", 256, 0, true},
+        {"length -1", 257, -1, false},
+        {"skip and length fill the buffer", 256, largest - 256, true},
+        {"skip and length one byte past the buffer", 256, largest - 255, false},
+        {"skip and length past 2^31", intMax, 1, false},
+        {"length alone past the buffer", 0, largest + 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool result = !c.cut;
+        const InProcessRun run1 = runInProcess(work, [&] {
+            result = cutFile("OUT", 0, 0, 0, 1, 1, c.skip, c.length);
+            return 0;
+        });
+        EXPECT_EQ(result, c.cut);
+        EXPECT_TRUE(sameBytes(run1.err, {}));
+        if (!c.cut) {
+            EXPECT_TRUE(sameBytes(run1.out, {}));
+            EXPECT_EQ(namesIn(work), std::set<std::string>{});
+            continue;
+        }
+        EXPECT_TRUE(sameBytes(run1.out, cutting("OUT")));
+        // The file holds the length bytes of the run that follow the skipped ones.
+        const auto from = run.begin() + c.skip;
+        EXPECT_TRUE(sameBytes(readFile(work / "OUT"), Bytes(from, from + c.length)));
+        std::filesystem::remove(work / "OUT");
+    }
+    ASSERT_TRUE(image.open(nullptr));
+}
+
+}  // namespace
