@@ -116,6 +116,11 @@ std::vector<Row> rows()
         {"disk size with the top bit set", concat({diskA().diskSize(size | 0x80000000U).build(), b}),
          diskAOut(allNames), six},
         {"disk size with all bits set", concat({diskA().diskSize(0xFFFFFFFFU).build(), b}), diskAOut(allNames), six},
+        // A negative size that leads back to the first disk: the walk takes
+        // the two disks in turn until the directory is full.
+        {"disk size leading back to the start",
+         concat({b, DiskBuilder().bootSector(0x00).diskSize(0U - static_cast<std::uint32_t>(b.size())).build()}),
+         repeated(diskBLine, 32), {}},
 
         // ---- track offsets
         // At the disk size the search reads the next disk's header as a
@@ -135,6 +140,14 @@ std::vector<Row> rows()
         // seeks 4 GiB into a small file.
         {"track offset far beyond the end of the file",
          diskA().diskSize(0xFFFFFFFFU).trackOffset(28, 0xFFFFFFF0U).build(), diskAOut(allButDriver), noDriver},
+
+        // ---- boot sector
+        {"Disk A on which nothing can be cut", DiskBuilder().bootSector(0xF3).build(), diskALine, {}},
+        // Only the first byte counts, however few the sector holds.
+        {"boot sector of one byte", DiskBuilder().sector(0, sectorPlan(0, 0, 1, 1, {0x7F})).build(), diskBLine, {}},
+        // A count of 256 has a low byte of 0; the count is 16 bits.
+        {"sectorCount 256 in the boot track", DiskBuilder().bootSector(0x7F).changeSectors(0, sectorCount(256)).build(),
+         diskBLine, {}},
 
         // ---- sectorCount
         // MUS01 reads track 30 R 13 to 16, then track 31 from R 1.
@@ -158,6 +171,10 @@ std::vector<Row> rows()
          diskAOut(allButDriver), noDriver},
         {"dataSize 0 inside a run",
          diskA().changeSectors(31, [](SectorPlan& s) { s.data.resize(s.r == 2 ? 0 : 256); }).build(),
+         diskAOut(allNames), withFiles(six, {{"MUS01", shortRun(30, 13, 5, 1792)}})},
+        // One byte short of the chunk ends the run as well.
+        {"dataSize 255 inside a run",
+         diskA().changeSectors(31, [](SectorPlan& s) { s.data.resize(s.r == 2 ? 255 : 256); }).build(),
          diskAOut(allNames), withFiles(six, {{"MUS01", shortRun(30, 13, 5, 1792)}})},
         // R 7 gives its 256 bytes; skipping its 65,535 bytes in the search
         // for R 8 leaves the file.

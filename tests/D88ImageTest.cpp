@@ -9,6 +9,7 @@
 #include "d88/D88Image.h"
 #include "d88/SectorPosition.h"
 #include "tests/support/ImageBuilder.h"
+#include "tests/support/SparseFile.h"
 
 namespace {
 
@@ -28,6 +29,16 @@ protected:
         ASSERT_TRUE(image.selectDisk(0));
     }
 
+    // Writes a sparse image of the given pieces and opens it; skips the test
+    // where the file system cannot keep holes.
+    void openSparse(const std::vector<FilePiece>& pieces)
+    {
+        if (!writeSparseFile(imagePath(), pieces)) {
+            GTEST_SKIP() << "the file system here keeps no holes in files; an image of gigabytes is not written";
+        }
+        ASSERT_TRUE(image.open(imagePath().string().c_str()));
+    }
+
     std::filesystem::path imagePath() const { return dir.path() / "image.d88"; }
 
     TempDir dir;
@@ -35,6 +46,21 @@ protected:
 };
 
 Bytes filled(std::size_t size, std::uint8_t value) { return Bytes(size, value); }
+
+// The number of files this process holds open, or -1 where the system does
+// not tell.
+int openFileCount()
+{
+#ifdef __linux__
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++count;
+    }
+    return count;
+#else
+    return -1;
+#endif
+}
 
 Bytes prefix(const std::uint8_t* bytes, std::size_t size) { return Bytes(bytes, bytes + size); }
 
@@ -152,12 +178,21 @@ TEST_F(D88ImageTest, WalkStopsWhereTheNextOffsetLeavesTheSignedRange)
 
 TEST_F(D88ImageTest, OpenWithAnImageOpenReplacesIt)
 {
+    const int before = openFileCount();
     openImage(concat({DiskBuilder().build(), DiskBuilder().build()}));
     ASSERT_EQ(image.diskCount(), 2);
     const std::filesystem::path other = dir.path() / "other.d88";
     writeFile(other, DiskBuilder().build());
     ASSERT_TRUE(image.open(other.string().c_str()));
     EXPECT_EQ(image.diskCount(), 1);
+    // The first image was closed: one file is open, not two. On Windows an
+    // open file cannot be removed.
+    if (before >= 0) {
+        EXPECT_EQ(openFileCount(), before + 1);
+    }
+#ifdef _WIN32
+    EXPECT_TRUE(std::filesystem::remove(imagePath()));
+#endif
 
     EXPECT_TRUE(image.open(nullptr));
     EXPECT_FALSE(image.isOpen());
@@ -196,6 +231,16 @@ TEST_F(D88ImageTest, NameOfSixteenBytesIsStillTerminated)
 {
     selectOnly(DiskBuilder().rawName(filled(17, 'N')));
     EXPECT_EQ(std::string(image.diskName()), std::string(16, 'N'));
+}
+
+TEST_F(D88ImageTest, ShorterNameClearsAllOfTheLongerOneBefore)
+{
+    openImage(concat({DiskBuilder().rawName(filled(17, 'N')).build(), DiskBuilder().name("AB").build()}));
+    ASSERT_TRUE(image.selectDisk(0));
+    ASSERT_TRUE(image.selectDisk(1));
+    Bytes expected = {'A', 'B'};
+    expected.resize(17, 0);
+    EXPECT_EQ(prefix(reinterpret_cast<const std::uint8_t*>(image.diskName()), 17), expected);
 }
 
 TEST_F(D88ImageTest, SelectingABadIndexClearsTheDiskButKeepsTheTrackTable)
@@ -238,6 +283,23 @@ TEST_F(D88ImageTest, CloseKeepsTheNameButResetsTheMediaType)
     EXPECT_FALSE(image.selectDisk(0));
 }
 
+TEST_F(D88ImageTest, EveryReadAfterTheCloseGivesNothing)
+{
+    // The close keeps the disk's size and track table, so only the closed
+    // stream stops these reads.
+    selectOnly(DiskBuilder().sectors(0, 1, 2));
+    ASSERT_TRUE(image.open(nullptr));
+    EXPECT_GT(image.currentDiskSize(), 0);
+    EXPECT_EQ(image.trackOffsetAt(0), 0x2B0);
+    Bytes buffer(512, 0xCC);
+    SectorHeader headers[4];
+    EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, buffer.data(), 256), 0);
+    EXPECT_EQ(image.readRun(0, 0, 0, 1, 1, buffer.data(), 512), 0);
+    EXPECT_EQ(image.listSectorIds(0, buffer.data(), 16), 0);
+    EXPECT_EQ(image.listSectorHeaders(0, headers, 4), 0);
+    EXPECT_EQ(buffer, Bytes(512, 0xCC));
+}
+
 TEST_F(D88ImageTest, HeaderCutShortAfterOpenFailsTheSelection)
 {
     const Bytes first = DiskBuilder().name("ONE").sectors(0, 1, 1).build();
@@ -257,8 +319,16 @@ TEST_F(D88ImageTest, HeaderCutShortAfterOpenFailsTheSelection)
 
 TEST_F(D88ImageTest, TrackEntryRejectsBadIndexesAndOffsets)
 {
-    const Bytes good = DiskBuilder().sectors(0, 1, 1).build();
-    const auto size = static_cast<std::uint32_t>(good.size());
+    // Every track present, and a media type that would pass as an offset:
+    // an index outside the table must reach neither.
+    const auto everyTrack = [] {
+        DiskBuilder disk;
+        for (int track = 0; track < D88Image::trackCount; ++track) {
+            disk.sectors(track, 1, 1);
+        }
+        return disk.mediaType(0x20);
+    };
+    const auto size = static_cast<std::uint32_t>(everyTrack().build().size());
     struct Case {
         const char* name;
         std::int32_t track;
@@ -274,15 +344,20 @@ TEST_F(D88ImageTest, TrackEntryRejectsBadIndexesAndOffsets)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DiskBuilder disk;
-        disk.sectors(0, 1, 1);
+        DiskBuilder disk = everyTrack();
         if (c.offset) {
             disk.trackOffset(c.track, *c.offset);
+        } else if (c.track >= 0 && c.track < D88Image::trackCount) {
+            disk.trackOffset(c.track, 0);
         }
         selectOnly(disk);
         std::uint8_t buffer[256] = {};
+        SectorHeader headers[4];
+        EXPECT_EQ(image.trackOffsetAt(c.track), c.offset ? static_cast<std::int32_t>(*c.offset) : 0);
         EXPECT_EQ(image.readSector(c.track, 0, 0, 1, 1, buffer, 256), 0);
+        EXPECT_EQ(image.readSector(c.track, c.track / 2, c.track % 2, 1, 1, buffer, 256), 0);
         EXPECT_EQ(image.listSectorIds(c.track, buffer, 256), 0);
+        EXPECT_EQ(image.listSectorHeaders(c.track, headers, 4), 0);
         EXPECT_EQ(buffer[0], 0);
     }
 }
@@ -313,19 +388,13 @@ TEST_F(D88ImageTest, SectorsPastTwoGiBAreRead)
     constexpr std::uint32_t trackStart = 0x70000000;
     const Bytes laidOut = DiskBuilder().sectors(0, 1, 2).build();
     const Bytes header = DiskBuilder().sectors(0, 1, 2).trackOffset(0, trackStart).diskSize(0x7FFFFFFF).build();
-    {
-        std::ofstream stream(imagePath(), std::ios::binary | std::ios::trunc);
-        const auto put = [&stream](std::int64_t position, const std::uint8_t* bytes, std::size_t size) {
-            stream.seekp(position);
-            stream.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
-        };
-        const Bytes first = DiskBuilder().diskSize(static_cast<std::uint32_t>(secondDisk)).build();
-        put(0, first.data(), first.size());
-        put(secondDisk, header.data(), 688);
-        put(secondDisk + trackStart, laidOut.data() + 688, laidOut.size() - 688);
-        ASSERT_TRUE(stream.good());
+    const Bytes first = DiskBuilder().diskSize(static_cast<std::uint32_t>(secondDisk)).build();
+    openSparse({{0, first},
+                {secondDisk, Bytes(header.begin(), header.begin() + 688)},
+                {secondDisk + trackStart, Bytes(laidOut.begin() + 688, laidOut.end())}});
+    if (IsSkipped()) {
+        return;
     }
-    ASSERT_TRUE(image.open(imagePath().string().c_str()));
     ASSERT_EQ(image.diskCount(), 2);
     ASSERT_TRUE(image.selectDisk(1));
     EXPECT_EQ(image.currentDiskOffset(), secondDisk);
@@ -336,6 +405,47 @@ TEST_F(D88ImageTest, SectorsPastTwoGiBAreRead)
     Bytes run(512);
     EXPECT_EQ(image.readRun(0, 0, 0, 1, 1, run.data(), 512), 512);
     EXPECT_EQ(run, runPattern(0, 1, 2));
+}
+
+TEST_F(D88ImageTest, DiskAtTheLastSignedOffsetIsKeptAndNoneBeyond)
+{
+    // The first disk is 2^31 - 1 bytes long, so the second starts at the
+    // last offset the directory can hold; the third would start past it.
+    constexpr std::int64_t last = 0x7FFFFFFF;
+    const Bytes second = DiskBuilder().bootSector(0x7F).build();
+    openSparse({{0, DiskBuilder().diskSize(static_cast<std::uint32_t>(last)).build()},
+                {last, second},
+                {last + static_cast<std::int64_t>(second.size()), DiskBuilder().bootSector(0x7F).build()}});
+    if (IsSkipped()) {
+        return;
+    }
+    ASSERT_EQ(image.diskCount(), 2);
+    EXPECT_EQ(image.diskOffsetAt(1), last);
+    ASSERT_TRUE(image.selectDisk(1));
+    std::uint8_t boot[256] = {};
+    EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, boot, 256), 256);
+    EXPECT_EQ(boot[0], 0x7F);
+}
+
+TEST_F(D88ImageTest, TrackPastFourGiBDoesNotWrapBackIntoTheFile)
+{
+    // The second disk starts at 2^31 - 1 and claims 2^31 + 1 bytes, so its
+    // track offset 2^31 + 1 passes the size test and names file position
+    // 2^32: past the end of the file, not position 0 of it.
+    constexpr std::int64_t secondDisk = 0x7FFFFFFF;
+    constexpr std::uint32_t trackStart = 0x80000001U;
+    const Bytes header = DiskBuilder().sectors(0, 1, 1).trackOffset(0, trackStart).diskSize(trackStart).build();
+    openSparse({{0, DiskBuilder().sectors(0, 1, 1).diskSize(static_cast<std::uint32_t>(secondDisk)).build()},
+                {secondDisk, Bytes(header.begin(), header.begin() + 688)}});
+    if (IsSkipped()) {
+        return;
+    }
+    ASSERT_GE(image.diskCount(), 2);
+    ASSERT_EQ(image.diskOffsetAt(1), secondDisk);
+    ASSERT_TRUE(image.selectDisk(1));
+    std::uint8_t buffer[256] = {};
+    EXPECT_EQ(image.listSectorIds(0, buffer, 256), 0);
+    EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, buffer, 256), 0);
 }
 
 // ---- Reading one sector ----------------------------------------------------
@@ -595,6 +705,18 @@ TEST_F(D88ImageTest, ReadRunResults)
     }
 }
 
+TEST_F(D88ImageTest, ReadRunWithSizeCodeZeroReads128ByteSectors)
+{
+    DiskBuilder disk;
+    for (std::uint8_t r = 1; r <= 3; ++r) {
+        disk.sector(0, sectorPlan(0, 0, r, 0, sectorPattern(0, r, 128)));
+    }
+    selectOnly(disk);
+    Bytes buffer(384);
+    EXPECT_EQ(image.readRun(0, 0, 0, 1, 0, buffer.data(), 384), 384);
+    EXPECT_EQ(buffer, concat({sectorPattern(0, 1, 128), sectorPattern(0, 2, 128), sectorPattern(0, 3, 128)}));
+}
+
 TEST_F(D88ImageTest, ReadRunWithLargeSizeCodeTakesOnePieceOfEachSector)
 {
     // N 23 asks for 1 GiB chunks; a short length gives one short chunk.
@@ -612,7 +734,7 @@ TEST_F(D88ImageTest, ListSectorIdsStoresWholeEntriesUpToCapacity)
     struct Case {
         std::int32_t capacity, expected;
     };
-    const Case cases[] = {{10, 8}, {64, 64}, {100, 64}, {3, 0}, {0, 0}, {-4, 0}};
+    const Case cases[] = {{10, 8}, {64, 64}, {100, 64}, {4, 4}, {3, 0}, {0, 0}, {-4, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.capacity);
         Bytes ids(100, 0xCC);
