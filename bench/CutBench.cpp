@@ -283,12 +283,10 @@ int runOn(const std::string& path)
 // mean nothing.
 bool cutFilesAreRight()
 {
-    for (const Cut& cut : diskACuts()) {
-        if (readFile(cut.fileName) != runPattern(cut.track, cut.r, cut.sectors)) {
-            return false;
-        }
-    }
-    return true;
+    const std::vector<Cut> cuts = diskACuts();
+    return std::all_of(cuts.begin(), cuts.end(), [](const Cut& cut) {
+        return readFile(cut.fileName) == runPattern(cut.track, cut.r, cut.sectors);
+    });
 }
 
 void removeCutFiles()
@@ -361,7 +359,7 @@ void floorReads(benchmark::State& state, bool writeFiles)
         for (const Cut& cut : cuts) {
             for (int i = 0; i < cut.sectors; ++i) {
                 std::fseek(file, static_cast<long>(made.bootAndRunOffsets[next++]), SEEK_SET);
-                benchmark::DoNotOptimize(std::fread(transferBuffer + 256 * i, 1, 256, file));
+                benchmark::DoNotOptimize(std::fread(transferBuffer + std::ptrdiff_t{256} * i, 1, 256, file));
             }
             if (writeFiles) {
                 std::FILE* out = std::fopen(cut.fileName.c_str(), "wb");

@@ -47,20 +47,17 @@ protected:
 
 Bytes filled(std::size_t size, std::uint8_t value) { return Bytes(size, value); }
 
-// The number of files this process holds open, or -1 where the system does
-// not tell.
+#ifdef __linux__
+// The number of files this process holds open.
 int openFileCount()
 {
-#ifdef __linux__
     int count = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
         ++count;
     }
     return count;
-#else
-    return -1;
-#endif
 }
+#endif
 
 Bytes prefix(const std::uint8_t* bytes, std::size_t size) { return Bytes(bytes, bytes + size); }
 
@@ -178,7 +175,9 @@ TEST_F(D88ImageTest, WalkStopsWhereTheNextOffsetLeavesTheSignedRange)
 
 TEST_F(D88ImageTest, OpenWithAnImageOpenReplacesIt)
 {
+#ifdef __linux__
     const int before = openFileCount();
+#endif
     openImage(concat({DiskBuilder().build(), DiskBuilder().build()}));
     ASSERT_EQ(image.diskCount(), 2);
     const std::filesystem::path other = dir.path() / "other.d88";
@@ -187,9 +186,9 @@ TEST_F(D88ImageTest, OpenWithAnImageOpenReplacesIt)
     EXPECT_EQ(image.diskCount(), 1);
     // The first image was closed: one file is open, not two. On Windows an
     // open file cannot be removed.
-    if (before >= 0) {
-        EXPECT_EQ(openFileCount(), before + 1);
-    }
+#ifdef __linux__
+    EXPECT_EQ(openFileCount(), before + 1);
+#endif
 #ifdef _WIN32
     EXPECT_TRUE(std::filesystem::remove(imagePath()));
 #endif

@@ -31,17 +31,23 @@ bool markSparse(const std::filesystem::path& path)
     return marked != 0;
 }
 
+// The allocation of the open file, not GetCompressedFileSizeW, which wine
+// answers with the file's length.
 std::int64_t allocatedBytes(const std::filesystem::path& path)
 {
-    DWORD high = 0;
-    const DWORD low = GetCompressedFileSizeW(path.wstring().c_str(), &high);
-    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) {
+    HANDLE file = CreateFileW(path.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
         return -1;
     }
-    return (static_cast<std::int64_t>(high) << 32) | low;
+    FILE_STANDARD_INFO info{};
+    const BOOL got = GetFileInformationByHandleEx(file, FileStandardInfo, &info, sizeof info);
+    CloseHandle(file);
+    return got != 0 ? static_cast<std::int64_t>(info.AllocationSize.QuadPart) : -1;
 }
 #else
-bool markSparse(const std::filesystem::path&) { return true; }
+// Elsewhere a file keeps its holes wherever the file system can.
+bool markSparse(const std::filesystem::path& /*path*/) { return true; }
 
 std::int64_t allocatedBytes(const std::filesystem::path& path)
 {
