@@ -30,11 +30,12 @@ protected:
     void expectNotWritten(const Bytes& err, const std::vector<std::pair<std::string, std::string>>& lines) const
     {
         if (!launched()) {
-            std::vector<Bytes> expected;
+            Bytes expected;
             for (const auto& [name, reason] : lines) {
-                expected.push_back(notWritten(name, reason));
+                const Bytes line = notWritten(name, reason);
+                expected.insert(expected.end(), line.begin(), line.end());
             }
-            EXPECT_TRUE(sameBytes(err, concat(expected)));
+            EXPECT_TRUE(sameBytes(err, expected));
             return;
         }
         std::string rest(err.begin(), err.end());
