@@ -9,6 +9,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/ByteCompare.h"
 #include "tests/support/CutExpectations.h"
@@ -20,6 +22,60 @@ namespace {
 class CliTest : public ProgramTest {
 protected:
     CliTest() : ProgramTest(D88CUT_DEFAULT_EXE, "D88CUT_EXE") {}
+
+    // Expects on standard error exactly one line for each output that was not
+    // written, in this order, each with the reason this machine's C library
+    // gives. Under a launcher (wine has texts of its own) the reason is only
+    // checked to be a text of its own or absent.
+    void expectNotWritten(const Bytes& err, const std::vector<std::pair<std::string, std::string>>& lines) const
+    {
+        if (!launched()) {
+            Bytes expected;
+            for (const auto& [name, reason] : lines) {
+                const Bytes line = notWritten(name, reason);
+                expected.insert(expected.end(), line.begin(), line.end());
+            }
+            EXPECT_TRUE(sameBytes(err, expected));
+            return;
+        }
+        std::string rest(err.begin(), err.end());
+        EXPECT_EQ(rest.find('\r'), std::string::npos) << rest;
+        for (const auto& line : lines) {
+            SCOPED_TRACE(line.first);
+            const std::size_t end = rest.find('\n');
+            ASSERT_NE(end, std::string::npos) << rest;
+            const std::string got = rest.substr(0, end);
+            const std::string start = "d88cut: " + line.first + " was not written";
+            EXPECT_TRUE(got == start || (got.rfind(start + ": ", 0) == 0 && got.size() > start.size() + 2)) << got;
+            rest.erase(0, end + 1);
+        }
+        EXPECT_TRUE(rest.empty()) << rest;
+    }
+
+    // The files of a complete Disk A but those named, each checked whole, and
+    // nothing else in the working directory but the named entries.
+    void expectOtherFilesWhole(const std::vector<std::string>& notWrittenNames) const
+    {
+        std::map<std::string, Bytes> expected = diskAFiles();
+        for (const std::string& name : notWrittenNames) {
+            expected.erase(name);
+        }
+        for (const auto& [name, bytes] : expected) {
+            SCOPED_TRACE(name);
+            EXPECT_TRUE(sameBytes(fileLeft(name), bytes));
+        }
+        std::set<std::string> names;
+        for (const auto& [name, bytes] : diskAFiles()) {
+            names.insert(name);
+        }
+        EXPECT_EQ(filesLeft(), names);
+    }
+
+    void clearWorkDir() const
+    {
+        std::filesystem::remove_all(workDir());
+        std::filesystem::create_directory(workDir());
+    }
 };
 
 // ---- Command line ----------------------------------------------------------
@@ -266,24 +322,84 @@ TEST_F(CliTest, RunThatEndsEarlyIsPaddedWithZeros)
         Bytes expected = c.expectedStart;
         expected.resize(c.length, 0x00);
         EXPECT_TRUE(sameBytes(fileLeft(c.file), expected));
-        std::filesystem::remove_all(workDir());
-        std::filesystem::create_directory(workDir());
+        clearWorkDir();
     }
 }
 
-TEST_F(CliTest, OutputThatCannotBeCreatedIsSkipped)
+TEST_F(CliTest, OutputThatCannotBeCreatedIsReported)
 {
-    std::filesystem::create_directory(workDir() / "DRIVER");
-    const ProcessResult result = runOn(diskA().build());
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_TRUE(sameBytes(result.out, concat({diskALine, allSixCut})));
-    EXPECT_TRUE(result.err.empty());
-    EXPECT_TRUE(std::filesystem::is_directory(workDir() / "DRIVER"));
-    std::map<std::string, Bytes> expected = diskAFiles();
-    expected.erase("DRIVER");
-    for (const auto& [name, bytes] : expected) {
+    // Directories stand in the way of these names. Each is still announced,
+    // then reported on standard error in cutting order, and the other files
+    // are cut as usual.
+    const std::vector<std::vector<std::string>> cases = {{"DRIVER"}, {"MUS00", "MUS04"}};
+    for (const std::vector<std::string>& names : cases) {
+        SCOPED_TRACE(names.front());
+        std::vector<std::pair<std::string, std::string>> lines;
+        for (const std::string& name : names) {
+            std::filesystem::create_directory(workDir() / name);
+            lines.emplace_back(name, "Is a directory");
+        }
+        const ProcessResult result = runOn(diskA().build());
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_TRUE(sameBytes(result.out, concat({diskALine, allSixCut})));
+        expectNotWritten(result.err, lines);
+        for (const std::string& name : names) {
+            EXPECT_TRUE(std::filesystem::is_directory(workDir() / name)) << name;
+            EXPECT_TRUE(std::filesystem::is_empty(workDir() / name)) << name;
+        }
+        expectOtherFilesWhole(names);
+        clearWorkDir();
+    }
+}
+
+TEST_F(CliTest, OutputThatCannotBeWrittenIsReported)
+{
+    if (windowsBuild()) {
+        GTEST_SKIP() << "a link to /dev/full is a Linux device, not a Windows one";
+    }
+    // A link to a device that takes no byte. DRIVER's 2,560 bytes fit the
+    // output stream's buffer, so its close fails; MUS00's 4,608 do not, so
+    // its write fails.
+    for (const std::string name : {"DRIVER", "MUS00"}) {
         SCOPED_TRACE(name);
-        EXPECT_TRUE(sameBytes(fileLeft(name), bytes));
+        std::filesystem::create_symlink("/dev/full", workDir() / name);
+        const ProcessResult result = runOn(diskA().build());
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_TRUE(sameBytes(result.out, concat({diskALine, allSixCut})));
+        expectNotWritten(result.err, {{name, "No space left on device"}});
+        EXPECT_TRUE(std::filesystem::is_symlink(workDir() / name));
+        EXPECT_EQ(std::filesystem::read_symlink(workDir() / name), "/dev/full");
+        expectOtherFilesWhole({name});
+        clearWorkDir();
+    }
+}
+
+TEST_F(CliTest, ConsoleThatCannotBeWrittenFailsTheRun)
+{
+    if (windowsBuild()) {
+        GTEST_SKIP() << "/dev/full is a Linux device, not a Windows one";
+    }
+    struct Case {
+        const char* name;
+        Bytes image;
+        int exitStatus;
+        std::vector<std::pair<std::string, std::string>> lines;
+        std::map<std::string, Bytes> files;
+    };
+    const std::vector<std::pair<std::string, std::string>> consoleFull = {
+        {"standard output", "No space left on device"}};
+    const Case cases[] = {
+        {"Disk A: its files are still cut", diskA().build(), 1, consoleFull, diskAFiles()},
+        {"Disk B: one line that goes nowhere", DiskBuilder().bootSector(0x7F).build(), 1, consoleFull, {}},
+        {"no disk: nothing to print, nothing lost", {}, 0, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProcessResult result = run({image(c.image)}, "/dev/full");
+        EXPECT_EQ(result.exitStatus, c.exitStatus);
+        expectNotWritten(result.err, c.lines);
+        expectFiles(c.files);
+        clearWorkDir();
     }
 }
 

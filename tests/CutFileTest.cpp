@@ -1,6 +1,6 @@
 // cutFile's own contract, on d88cut's program-wide image and buffer: the
 // bounds of skip and length, which bytes of the run reach the file, and its
-// result.
+// result, also for a file that cannot be written.
 
 #include <gtest/gtest.h>
 
@@ -81,6 +81,92 @@ TEST(CutFile, KeepsSkipAndLengthWithinTheBuffer)
         std::filesystem::remove(work / "OUT");
     }
     ASSERT_TRUE(image.open(nullptr));
+}
+
+TEST(CutFile, FileNotWrittenWholeIsFalseAndCounted)
+{
+    TempDir dir;
+    const std::filesystem::path imagePath = dir.path() / "long.d88";
+    const std::filesystem::path work = dir.path() / "work";
+    writeFile(imagePath, longRunDisk());
+    ASSERT_TRUE(image.open(imagePath.string().c_str()));
+    ASSERT_EQ(recogniseDisk(image, 0, transferBuffer), DiskKind::passedOver);
+
+    enum class Stands { nothing, file, directory, linkToFull };
+    struct Case {
+        const char* name;
+        Stands stands;
+        std::int32_t r, length;
+        bool cut;
+        Bytes out, err;
+    };
+    const Bytes announced = cutting("OUT");
+    const Bytes full = notWritten("OUT", "No space left on device");
+    const Case cases[] = {
+        {"a new file", Stands::nothing, 1, 2560, true, announced, {}},
+        {"an older file, replaced", Stands::file, 1, 2560, true, announced, {}},
+        // Nothing is read, so nothing is announced, opened or counted.
+        {"first sector unreadable", Stands::file, 17, 2560, false, {}, {}},
+        {"a directory of that name", Stands::directory, 1, 2560, false, announced,
+         notWritten("OUT", "Is a directory")},
+        // The bytes fit the stream's buffer, so the close fails.
+        {"a link to /dev/full, close fails", Stands::linkToFull, 1, 2560, false, announced, full},
+        // More than the stream's buffer, so the write itself fails.
+        {"a link to /dev/full, write fails", Stands::linkToFull, 1, 4608, false, announced, full},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_directory(work);
+        const std::filesystem::path out = work / "OUT";
+        const Bytes older = text("an older OUT");
+        if (c.stands == Stands::file) {
+            writeFile(out, older);
+        } else if (c.stands == Stands::directory) {
+            std::filesystem::create_directory(out);
+        } else if (c.stands == Stands::linkToFull) {
+            std::filesystem::create_symlink("/dev/full", out);
+        }
+        const std::int32_t before = unwrittenFiles;
+        bool result = !c.cut;
+        const InProcessRun run = runInProcess(work, [&] {
+            result = cutFile("OUT", 0, 0, 0, c.r, 1, 0, c.length);
+            return 0;
+        });
+        EXPECT_EQ(result, c.cut);
+        EXPECT_TRUE(sameBytes(run.out, c.out));
+        EXPECT_TRUE(sameBytes(run.err, c.err));
+        // Only an announced file that was not written counts against the run.
+        EXPECT_EQ(unwrittenFiles - before, c.err.empty() ? 0 : 1);
+        if (c.cut) {
+            EXPECT_TRUE(sameBytes(readFile(out), runPattern(0, 1, c.length / 256)));
+        } else if (c.stands == Stands::file) {
+            EXPECT_TRUE(sameBytes(readFile(out), older));
+        }
+        EXPECT_EQ(namesIn(work), std::set<std::string>{"OUT"});
+        std::filesystem::remove_all(work);
+    }
+    ASSERT_TRUE(image.open(nullptr));
+}
+
+TEST(CutFile, EveryRunCountsOnlyItsOwnUnwrittenFiles)
+{
+    // The program runs more than once in this process: a run after one that
+    // could not write DRIVER ends with 0 again.
+    TempDir dir;
+    const std::filesystem::path imagePath = dir.path() / "image.d88";
+    const std::filesystem::path work = dir.path() / "work";
+    writeFile(imagePath, diskA().build());
+    std::filesystem::create_directory(work);
+    std::filesystem::create_directory(work / "DRIVER");
+    const InProcessRun blocked = runProgramInProcess(imagePath.string(), work);
+    EXPECT_EQ(blocked.exitStatus, 1);
+    EXPECT_TRUE(sameBytes(blocked.err, notWritten("DRIVER", "Is a directory")));
+
+    std::filesystem::remove(work / "DRIVER");
+    const InProcessRun clear = runProgramInProcess(imagePath.string(), work);
+    EXPECT_EQ(clear.exitStatus, 0);
+    EXPECT_TRUE(clear.err.empty());
+    EXPECT_EQ(namesIn(work).size(), 6U);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tool/Cutting.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -10,7 +11,26 @@ namespace {
 
 std::FILE* outputFile = nullptr;
 
+// Counts and reports an output file that was announced but not written whole.
+bool notWritten(const char* fileName, int error)
+{
+    ++unwrittenFiles;
+    reportNotWritten(fileName, error);
+    return false;
+}
+
 }  // namespace
+
+std::int32_t unwrittenFiles = 0;
+
+void reportNotWritten(const char* what, int error)
+{
+    if (error != 0) {
+        std::fprintf(stderr, "d88cut: %s was not written: %s\n", what, std::strerror(error));
+    } else {
+        std::fprintf(stderr, "d88cut: %s was not written\n", what);
+    }
+}
 
 bool cutFile(const char* fileName, std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
              std::int32_t n, std::int32_t skip, std::int32_t length)
@@ -30,11 +50,21 @@ bool cutFile(const char* fileName, std::int32_t track, std::int32_t c, std::int3
     std::printf("cutting ... %s\n", fileName);
     outputFile = std::fopen(fileName, "wb");
     if (outputFile == nullptr) {
-        return false;
+        return notWritten(fileName, errno);
     }
-    std::fwrite(transferBuffer + skip, 1, static_cast<std::size_t>(length), outputFile);
-    std::fclose(outputFile);
+    const std::size_t size = static_cast<std::size_t>(length);
+    const bool whole = std::fwrite(transferBuffer + skip, 1, size, outputFile) == size;
+    const int writeError = errno;
+    // The close flushes what the stream still holds, so it can fail too.
+    const bool closed = std::fclose(outputFile) == 0;
+    const int closeError = errno;
     outputFile = nullptr;
+    if (!whole) {
+        return notWritten(fileName, writeError);
+    }
+    if (!closed) {
+        return notWritten(fileName, closeError);
+    }
     return true;
 }
 

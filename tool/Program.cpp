@@ -1,5 +1,6 @@
 #include "tool/Program.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "rules/Console.h"
@@ -36,6 +37,9 @@ int runProgram(int argc, char* argv[])
         return 1;
     }
 
+    // Each run counts its own outputs (the tests and the fuzzer run the
+    // program more than once in one process).
+    unwrittenFiles = 0;
     const std::int32_t count = image.diskCount();
     for (std::int32_t index = 0; index < count; ++index) {
         const DiskKind kind = recogniseDisk(image, index, transferBuffer);
@@ -46,5 +50,14 @@ int runProgram(int argc, char* argv[])
             cutDiskA();
         }
     }
-    return 0;
+
+    // Standard output is checked once, at the end: what it could not take
+    // fails the run as an output file does, though the files were cut.
+    const bool flushed = std::fflush(stdout) == 0;
+    const int flushError = errno;
+    const bool consoleWritten = flushed && std::ferror(stdout) == 0;
+    if (!consoleWritten) {
+        reportNotWritten("standard output", flushed ? 0 : flushError);
+    }
+    return unwrittenFiles == 0 && consoleWritten ? 0 : 1;
 }

@@ -4,6 +4,11 @@
 
 Bytes cutting(const std::string& name) { return text("cutting ... " + name + "\n"); }
 
+Bytes notWritten(const std::string& name, const std::string& reason)
+{
+    return text("d88cut: " + name + " was not written: " + reason + "\n");
+}
+
 std::map<std::string, Bytes> diskAFiles(char mark)
 {
     return {

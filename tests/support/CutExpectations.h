@@ -18,6 +18,10 @@ inline const Bytes diskBLine = {0x44, 0x69, 0x73, 0x6B, 0x20, 0x42, 0x82, 0xF0, 
 
 Bytes cutting(const std::string& name);
 
+// The line on standard error for an output that was not written, with the
+// system's reason (strerror's text).
+Bytes notWritten(const std::string& name, const std::string& reason);
+
 // The six cutting lines of a complete Disk A, in order.
 inline const Bytes allSixCut = concat({cutting("DRIVER"), cutting("MUS00"), cutting("MUS01"), cutting("MUS02"),
                                        cutting("MUS03"), cutting("MUS04")});

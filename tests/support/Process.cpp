@@ -28,7 +28,8 @@ int makeCapture(std::filesystem::path& path)
 }  // namespace
 
 ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& argv,
-                         const std::filesystem::path& workDir, const std::optional<std::string>& launcher)
+                         const std::filesystem::path& workDir, const std::optional<std::string>& launcher,
+                         const std::filesystem::path& outputTo)
 {
     std::filesystem::path outPath;
     std::filesystem::path errPath;
@@ -68,7 +69,8 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
     }
     if (child == 0) {
         const int nullFd = open("/dev/null", O_RDONLY);
-        if (nullFd < 0 || dup2(nullFd, 0) < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0 ||
+        const int stdoutFd = outputTo.empty() ? outFd : open(outputTo.c_str(), O_WRONLY);
+        if (nullFd < 0 || stdoutFd < 0 || dup2(nullFd, 0) < 0 || dup2(stdoutFd, 1) < 0 || dup2(errFd, 2) < 0 ||
             chdir(workDir.c_str()) != 0) {
             _exit(127);
         }

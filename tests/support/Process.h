@@ -20,6 +20,8 @@ struct ProcessResult {
 // in workDir, with standard input empty. A launcher, when given, runs the
 // program instead: a command split at its spaces (an emulator such as wine,
 // or valgrind and its options), followed by the program's path and the
-// vector's arguments.
+// vector's arguments. Standard output is captured, unless outputTo names a
+// file for it (such as /dev/full); then out stays empty.
 ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& argv,
-                         const std::filesystem::path& workDir, const std::optional<std::string>& launcher);
+                         const std::filesystem::path& workDir, const std::optional<std::string>& launcher,
+                         const std::filesystem::path& outputTo = {});

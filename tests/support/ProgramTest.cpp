@@ -33,11 +33,11 @@ std::string ProgramTest::image(const Bytes& bytes, const std::string& name)
     return path.string();
 }
 
-ProcessResult ProgramTest::run(const std::vector<std::string>& arguments)
+ProcessResult ProgramTest::run(const std::vector<std::string>& arguments, const std::filesystem::path& outputTo)
 {
     std::vector<std::string> argv = {program.string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return runProcess(program, argv, workDir(), launcher);
+    return runProcess(program, argv, workDir(), launcher, outputTo);
 }
 
 std::set<std::string> ProgramTest::filesLeft() const { return namesIn(workDir()); }

@@ -28,8 +28,9 @@ protected:
     // Writes an image beside the working directory and gives its path.
     std::string image(const Bytes& bytes, const std::string& name = "image.d88");
 
-    // Runs the program with these arguments after its name.
-    ProcessResult run(const std::vector<std::string>& arguments);
+    // Runs the program with these arguments after its name; its standard
+    // output goes to outputTo when that is given.
+    ProcessResult run(const std::vector<std::string>& arguments, const std::filesystem::path& outputTo = {});
     ProcessResult runOn(const Bytes& imageBytes) { return run({image(imageBytes)}); }
 
     std::set<std::string> filesLeft() const;
@@ -37,6 +38,8 @@ protected:
     void expectFiles(const std::map<std::string, Bytes>& expected) const;
 
     bool launched() const { return launcher.has_value(); }
+    // A Windows build, run through wine.
+    bool windowsBuild() const { return program.extension() == ".exe"; }
 
     TempDir dir;
     std::filesystem::path program;
