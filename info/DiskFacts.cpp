@@ -1,6 +1,6 @@
 #include "info/DiskFacts.h"
 
-#include <cstring>
+#include <cstdio>
 
 #include "info/Describe.h"
 #include "rules/Recognition.h"
@@ -13,7 +13,7 @@ DiskFacts describeDisk(D88Image& reader, std::int32_t index, std::uint8_t* buffe
     facts.offset = static_cast<std::uint32_t>(reader.diskOffsetAt(index));
     facts.size = static_cast<std::uint32_t>(reader.currentDiskSize());
     facts.mediaType = static_cast<unsigned>(reader.mediaType() & 0xFF);
-    std::strncpy(facts.name, reader.diskName(), DiskHeader::nameLength);
+    std::snprintf(facts.name, sizeof facts.name, "%s", reader.diskName());
     if (facts.kind == DiskKind::noBootSector) {
         facts.bootProblem = whyUnreadable(reader, buffer, {0, 0, 0, 1}, 1, bootSectorSize);
         return facts;

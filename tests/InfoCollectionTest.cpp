@@ -144,6 +144,24 @@ TEST_F(InfoCollectionTest, NamedPathsAreReadInTheirOrderWhateverTheirNames)
                                       totals(4, 3, 1, 1, 0));
 }
 
+// On Windows the names found are joined to a folder with the separator
+// its path was written with, the backslash when it has none.
+TEST_F(InfoCollectionTest, WindowsPathKeepsItsSeparator)
+{
+    if (!windowsBuild()) {
+        GTEST_SKIP() << "a backslash separates folders on Windows only";
+    }
+    put("w/a.d88", diskA().build());
+    put("w/sub/b.d88", diskB());
+    const ProcessResult result = info({"--summary", "..\\images\\w", "..\\images/w"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(asText(result.out), " 1  A 6/6                    ..\\images\\w\\a.d88\n"
+                                  " 1  B                        ..\\images\\w\\sub\\b.d88\n"
+                                  " 1  A 6/6                    ..\\images/w/a.d88\n"
+                                  " 1  B                        ..\\images/w/sub/b.d88\n" +
+                                      totals(4, 2, 0, 2, 0));
+}
+
 TEST_F(InfoCollectionTest, ExitStatusTellsWhetherEveryImageWasRead)
 {
     makeTree();
