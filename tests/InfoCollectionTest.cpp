@@ -253,9 +253,12 @@ TEST_F(InfoCollectionTest, FullReportOfSeveralImagesIsTheReportOfEach)
 // of its image.
 TEST_F(InfoCollectionTest, JsonGivesOneObjectPerImageWithItsFacts)
 {
-    // A disk name with a quote, a backslash, a line end and Shift_JIS bytes
-    // (テスト), which are no UTF-8.
-    const Bytes name = {'Q', '"', '\\', '\n', 0x83, 0x65, 0x83, 0x58, 0x83, 0x67};
+    // A disk name of 16 bytes with a quote, a backslash, a line end, a
+    // control character and Shift_JIS bytes, which are no UTF-8: テス, whose
+    // first bytes are continuation bytes without a lead, then characters
+    // whose first bytes start a UTF-8 sequence that a later byte breaks
+    // (E0 80 81 is an overlong form, E3 81 is cut short by 'A').
+    const Bytes name = {'Q', '"', '\\', '\n', 0x01, 0x83, 0x65, 0x83, 0x58, 0xE0, 0x80, 0x81, 'A', 0xE3, 0x81, 'A'};
     const Bytes namedB = DiskBuilder().rawName(name).mediaType(0x20).bootSector(0x7F).build();
     put("j/1.d88", concat({faultyDiskA(), namedB}));
     put("j/2.d88", concat({otherDisk(), noBootSector()}));
@@ -327,9 +330,11 @@ TEST_F(InfoCollectionTest, JsonGivesOneObjectPerImageWithItsFacts)
         EXPECT_EQ(b["offset"].integer(), static_cast<long long>(faultyDiskA().size()));
         EXPECT_EQ(b["mediaType"].integer(), 0x20);
         // Each byte that is no UTF-8 reads back as the code point of its value.
-        EXPECT_EQ(b["name"].text, "Q\"\\\n\xC2\x83"
-                                  "e\xC2\x83X\xC2\x83g");
-        EXPECT_EQ(b["nameHex"].text, "51225C0A836583588367");
+        EXPECT_EQ(b["name"].text, "Q\"\\\n\x01\xC2\x83"
+                                  "e\xC2\x83X\xC3\xA0\xC2\x80\xC2\x81"
+                                  "A\xC3\xA3\xC2\x81"
+                                  "A");
+        EXPECT_EQ(b["nameHex"].text, "51225C0A0183658358E0808141E38141");
         EXPECT_EQ(b["bootByte"].integer(), 0x7F);
         EXPECT_EQ(b["kind"].text, "diskB");
     }
@@ -427,6 +432,7 @@ TEST_F(InfoCollectionTest, FileAndFolderWithoutReadPermissionAreReported)
     ASSERT_EQ(chmod((imageDir() / "m/locked.d88").c_str(), 0), 0);
     ASSERT_EQ(chmod((imageDir() / "m/shut").c_str(), 0), 0);
     const ProcessResult locked = info({"--summary", images + "m"});
+    const ProcessResult shut = info({"--summary", images + "m/shut"});
     ASSERT_EQ(chmod((imageDir() / "m/shut").c_str(), 0700), 0);
     EXPECT_EQ(locked.exitStatus, 1);
     EXPECT_EQ(asText(locked.out), " 1  A 6/6                    ../images/m/a.d88\n"
@@ -434,6 +440,11 @@ TEST_F(InfoCollectionTest, FileAndFolderWithoutReadPermissionAreReported)
                                       totals(2, 1, 0, 0, 1));
     EXPECT_EQ(asText(locked.err), "d88info: cannot open the image '../images/m/locked.d88': permission denied\n"
                                   "d88info: cannot read the folder '../images/m/shut': permission denied\n");
+    // A folder alone that cannot be listed holds no image, yet the run
+    // could not read what it was given.
+    EXPECT_EQ(shut.exitStatus, 1);
+    EXPECT_EQ(asText(shut.out), totals(0, 0, 0, 0, 0));
+    EXPECT_EQ(asText(shut.err), "d88info: cannot read the folder '../images/m/shut': permission denied\n");
 }
 
 // A path is bytes: a line end in a name cannot break a line of the summary
