@@ -120,12 +120,12 @@ void CollectionWalk::walkFolder(const std::string& path)
         return entry.kind != EntryKind::folder && entry.kind != EntryKind::other && hasImageName(entry.name);
     }));
     for (const Entry& entry : entries) {
+        if (entry.kind != EntryKind::folder && !hasImageName(entry.name)) {
+            continue;
+        }
         const std::string child = joinPath(path, entry.name);
         if (entry.kind == EntryKind::folder) {
             walkFolder(child);
-            continue;
-        }
-        if (!hasImageName(entry.name)) {
             continue;
         }
         if (entry.kind == EntryKind::file) {
