@@ -40,12 +40,10 @@ bool hasImageName(const std::string& name)
     if (name.size() < 4) {
         return false;
     }
+    // Lower case in ASCII only, whatever the locale.
     std::string ending = name.substr(name.size() - 4);
-    for (char& c : ending) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
+    std::transform(ending.begin(), ending.end(), ending.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
     return ending == ".d88" || ending == ".d77" || ending == ".d68" || ending == ".88d";
 }
 

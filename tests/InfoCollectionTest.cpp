@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -78,7 +79,7 @@ protected:
     // Runs d88info and checks that it wrote nothing.
     ProcessResult info(const std::vector<std::string>& arguments)
     {
-        const ProcessResult result = run(arguments);
+        ProcessResult result = run(arguments);
         EXPECT_TRUE(filesLeft().empty());
         return result;
     }
@@ -268,10 +269,8 @@ TEST_F(InfoCollectionTest, JsonGivesOneObjectPerImageWithItsFacts)
     EXPECT_EQ(asText(result.err), "");
     const std::vector<std::string> lines = linesOf(asText(result.out));
     ASSERT_EQ(lines.size(), 4U) << asText(result.out);
-    std::vector<JsonValue> objects;
-    for (const std::string& line : lines) {
-        objects.push_back(parseJson(line));
-    }
+    std::vector<JsonValue> objects(lines.size());
+    std::transform(lines.begin(), lines.end(), objects.begin(), parseJson);
 
     {
         SCOPED_TRACE("a faulty Disk A and a Disk B");
@@ -290,10 +289,9 @@ TEST_F(InfoCollectionTest, JsonGivesOneObjectPerImageWithItsFacts)
         EXPECT_EQ(a["name"].text, "DISK A");
         EXPECT_EQ(a["bootByte"].integer(), 0xF3);
         EXPECT_EQ(a["kind"].text, "diskA");
-        std::vector<long long> tracks;
-        for (const JsonValue& track : a["tracks"].items) {
-            tracks.push_back(track.integer());
-        }
+        std::vector<long long> tracks(a["tracks"].items.size());
+        std::transform(a["tracks"].items.begin(), a["tracks"].items.end(), tracks.begin(),
+                       [](const JsonValue& track) { return track.integer(); });
         EXPECT_EQ(tracks, (std::vector<long long>{0, 28, 29, 30, 31, 32}));
 
         const JsonValue& cuts = a["cuts"];
