@@ -12,7 +12,8 @@ else()
     include(GNUInstallDirs)
     set(d88cut_bin_dir ${CMAKE_INSTALL_BINDIR})
     set(d88cut_doc_dir ${CMAKE_INSTALL_DOCDIR})
-    install(FILES ${PROJECT_SOURCE_DIR}/man/d88cut.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${PROJECT_SOURCE_DIR}/man/d88cut.1 ${PROJECT_SOURCE_DIR}/man/d88info.1
+            DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
 install(TARGETS d88cut d88info RUNTIME DESTINATION ${d88cut_bin_dir})

@@ -21,6 +21,22 @@ std::string printableName(const char* name)
     return out;
 }
 
+std::string printablePath(const std::string& path)
+{
+    std::string out;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(byte));
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string identification(std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n)
 {
     char text[64];

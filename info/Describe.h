@@ -16,6 +16,10 @@ constexpr std::int32_t readBufferSize = 0x50000;
 // byte outside 0x20 to 0x7E as an escape (\\, \", \xNN).
 std::string printableName(const char* name);
 
+// A path as it is, but with every control character (bytes below 0x20, and
+// 0x7F) as \xNN, so that no path breaks a line of the report.
+std::string printablePath(const std::string& path);
+
 // "C 15 H 1 R 1 N 1"
 std::string identification(std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n);
 

@@ -1,30 +1,44 @@
 #include "info/InfoProgram.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <memory>
 #include <string>
+#include <system_error>
 
 #include "d88/D88Image.h"
-#include "info/CutReport.h"
+#include "info/CollectionWalk.h"
+#include "info/CommandLine.h"
 #include "info/Describe.h"
-#include "info/TrackListing.h"
+#include "info/FullReport.h"
+#include "info/ImageSink.h"
+#include "info/JsonReport.h"
+#include "info/Progress.h"
+#include "info/Report.h"
+#include "info/SummaryReport.h"
 #include "rules/Console.h"
-#include "rules/Recognition.h"
 
 namespace {
 
-// d88info's own reader and the buffer its sector reads land in.
+// d88info's own reader and the buffer its sector reads land in: one image
+// is open at a time, however many the run reads.
 D88Image infoImage;
 std::uint8_t infoBuffer[readBufferSize];
 
-constexpr char usageLine[] = "Usage: d88info [--tracks] IMAGE\n";
+constexpr char usageLine[] = "Usage: d88info [--tracks | --summary | --json] PATH...\n";
 
 constexpr char helpText[] =
-    "Usage: d88info [--tracks] IMAGE\n"
+    "Usage: d88info [--tracks | --summary | --json] PATH...\n"
     "\n"
-    "Shows what a D88 image holds and what d88cut makes of it, reading it\n"
+    "Shows what D88 images hold and what d88cut makes of them, reading them\n"
     "through the same reader, disk recognition and cut table. Nothing is\n"
     "written.\n"
+    "\n"
+    "A PATH is an image, read whatever its name, or a folder, walked through\n"
+    "with its subfolders in the order of their names (byte order), taking the\n"
+    "files whose names end in .d88, .d77, .d68 or .88d (in any case). A link\n"
+    "to a folder inside a folder is not followed, and only regular files are\n"
+    "read: a FIFO or device of such a name is passed by with a note.\n"
     "\n"
     "For every disk (the first 64, as d88cut): its index, file offset, size,\n"
     "media type, name, the tracks present, and the first byte of its boot\n"
@@ -33,14 +47,26 @@ constexpr char helpText[] =
     "For every Disk A: each of the six files d88cut cuts, in its order, and\n"
     "whether its run of sectors is complete, or which sector stops it.\n"
     "\n"
-    "  --tracks  also list the sectors of every track present, in track\n"
-    "            order with their data sizes, and say what is unusual:\n"
-    "            a size code that differs from the data size, the same\n"
-    "            identification twice, a sector count that does not fit\n"
-    "  --help    show this text\n"
+    "  --tracks   also list the sectors of every track present, in track\n"
+    "             order with their data sizes, and say what is unusual:\n"
+    "             a size code that differs from the data size, the same\n"
+    "             identification twice, a sector count that does not fit\n"
+    "  --summary  one line per image: the number of disks, an entry per\n"
+    "             disk, and the path; then a line of totals. The entries:\n"
+    "             A 6/6 (Disk A, six cuts complete), A 4/6 1s 1n (four\n"
+    "             complete, one short, one not cut), B (Disk B), other\n"
+    "             (passed over), no boot (no readable boot sector)\n"
+    "  --json     one JSON object per image on a line of its own (JSON\n"
+    "             Lines), with the facts of the report above\n"
+    "  --help     show this text, whatever else is given\n"
+    "  --         the arguments after it are paths, even those that start\n"
+    "             with '-'\n"
     "\n"
-    "Exit status: 0 when the image was read, 1 when it cannot be opened or\n"
-    "the command line is wrong.\n";
+    "An option it does not know is an error wherever it stands, unless\n"
+    "--help is given too.\n"
+    "\n"
+    "Exit status: 0 when every image was read, 1 when an image or folder\n"
+    "cannot be read or the command line is wrong.\n";
 
 int commandLineError(const std::string& problem)
 {
@@ -50,125 +76,75 @@ int commandLineError(const std::string& problem)
     return 1;
 }
 
-// "0, 28-32": the present tracks as ranges of track indexes.
-std::string presentTracks(const D88Image& image, std::int32_t& count)
-{
-    std::string out;
-    count = 0;
-    for (std::int32_t t = 0; t < D88Image::trackCount; ++t) {
-        if (image.trackOffsetAt(t) == 0) {
-            continue;
-        }
-        std::int32_t last = t;
-        while (last + 1 < D88Image::trackCount && image.trackOffsetAt(last + 1) != 0) {
-            ++last;
-        }
-        count += last - t + 1;
-        out += (out.empty() ? "" : ", ") + std::to_string(t);
-        if (last > t) {
-            out += "-" + std::to_string(last);
-        }
-        t = last;
-    }
-    return out;
-}
+// Opens each image the walk finds with the one reader and hands it to the
+// report.
+class ImageReading : public ImageSink {
+public:
+    ImageReading(Report& imageReport, Progress& walkProgress) : report(imageReport), progress(walkProgress) {}
 
-void reportBootSector(D88Image& reader, DiskKind kind)
-{
-    const unsigned first = infoBuffer[0];
-    switch (kind) {
-    case DiskKind::diskA:
-        std::printf("  boot sector: first byte 0x%02X, Disk A: d88cut cuts its files\n", first);
-        break;
-    case DiskKind::diskB:
-        std::printf("  boot sector: first byte 0x%02X, Disk B: d88cut reports it and cuts nothing\n", first);
-        break;
-    case DiskKind::passedOver:
-        std::printf("  boot sector: first byte 0x%02X, not a Disk A or B: d88cut passes it over\n", first);
-        break;
-    case DiskKind::noBootSector: {
-        const std::string why = whyUnreadable(reader, infoBuffer, {0, 0, 0, 1}, 1, bootSectorSize);
-        std::printf("  boot sector: none readable, d88cut passes the disk over\n    %s\n", why.c_str());
-        break;
+    void image(const std::string& path) override
+    {
+        errno = 0;
+        if (!infoImage.open(path.c_str())) {
+            const int cause = errno;
+            unreadable(path, cause != 0 ? reasonFor(std::error_code(cause, std::generic_category()))
+                                        : std::string("cannot be opened"));
+            return;
+        }
+        progress.beforeOutput();
+        report.image(path, infoImage, infoBuffer);
+        progress.imageDone();
     }
-    }
-}
 
-void reportDisk(std::int32_t index, bool tracks)
-{
-    const DiskKind kind = recogniseDisk(infoImage, index, infoBuffer);
-    const auto offset = static_cast<unsigned long>(infoImage.diskOffsetAt(index));
-    std::printf("\nDisk %d \"%s\"\n", static_cast<int>(index), printableName(infoImage.diskName()).c_str());
-    std::printf("  offset %lu (0x%lX), %lu bytes, media type 0x%02X\n", offset, offset,
-                static_cast<unsigned long>(static_cast<std::uint32_t>(infoImage.currentDiskSize())),
-                static_cast<unsigned>(infoImage.mediaType() & 0xFF));
-    std::int32_t present = 0;
-    const std::string which = presentTracks(infoImage, present);
-    if (present == 0) {
-        std::printf("  no tracks present\n");
-    } else {
-        std::printf("  %d track%s present: %s\n", static_cast<int>(present), present == 1 ? "" : "s",
-                    which.c_str());
+    void unreadable(const std::string& path, const std::string& reason) override
+    {
+        progress.hide();
+        // What went before stays before the note on standard error, also
+        // when both streams go to one file.
+        std::fflush(stdout);
+        report.unreadable(path, reason);
+        progress.imageDone();
+        everyImageRead = false;
     }
-    reportBootSector(infoImage, kind);
-    if (kind == DiskKind::diskA) {
-        reportCuts(infoImage, infoBuffer);
-    }
-    if (tracks) {
-        listTracks(infoImage);
-    }
-}
+
+    bool everyImageRead = true;
+
+private:
+    Report& report;
+    Progress& progress;
+};
 
 }  // namespace
 
 // cppcheck-suppress constParameter ; the argument vector as main hands it on
 int runInfo(int argc, char* argv[])
 {
-    bool help = false;
-    bool tracks = false;
-    const char* path = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        const char* argument = argv[i];
-        if (std::strcmp(argument, "--help") == 0) {
-            help = true;
-        } else if (std::strcmp(argument, "--tracks") == 0) {
-            tracks = true;
-        } else if (argument[0] == '-' && argument[1] != '\0') {
-            if (!help) {
-                return commandLineError(std::string("unknown option '") + argument + "'");
-            }
-        } else if (path != nullptr) {
-            if (!help) {
-                return commandLineError("more than one image given");
-            }
-        } else {
-            path = argument;
-        }
-    }
-    if (help) {
+    const CommandLine line = parseCommandLine(argc, argv);
+    if (line.help) {
         writeText(stdout, helpText);
         return 0;
     }
-    if (path == nullptr) {
-        return commandLineError("no image given");
-    }
-    if (!infoImage.open(path)) {
-        std::fprintf(stderr, "d88info: cannot open the image '%s'\n", path);
-        return 1;
+    if (!line.problem.empty()) {
+        return commandLineError(line.problem);
     }
 
-    const std::int32_t count = infoImage.diskCount();
-    if (count == 0) {
-        std::printf("%s: no disks (the file is shorter than a disk header)\n", path);
+    std::unique_ptr<Report> report;
+    if (line.summary) {
+        report = std::make_unique<SummaryReport>();
+    } else if (line.json) {
+        report = std::make_unique<JsonReport>();
     } else {
-        std::printf("%s: %d disk%s\n", path, static_cast<int>(count), count == 1 ? "" : "s");
+        report = std::make_unique<FullReport>(line.tracks);
     }
-    if (count == D88Image::maxDisks) {
-        std::printf("(an image's directory holds at most %d disks; d88cut visits none after them)\n",
-                    D88Image::maxDisks);
+    Progress progress;
+    ImageReading reading(*report, progress);
+    CollectionWalk walk(reading, progress);
+    for (const std::string& path : line.paths) {
+        walk.walkPath(path);
     }
-    for (std::int32_t index = 0; index < count; ++index) {
-        reportDisk(index, tracks);
-    }
-    return 0;
+    // The last image is closed before the totals, so that none stays open.
+    (void)infoImage.open(nullptr);
+    progress.hide();
+    report->finish();
+    return reading.everyImageRead && walk.everyFolderRead() ? 0 : 1;
 }

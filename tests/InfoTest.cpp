@@ -69,18 +69,26 @@ const std::string diskAHead = "\nDisk 0 \"DISK A\"\n"
 TEST_F(InfoTest, WrongCommandLineIsExplainedOnStandardError)
 {
     const std::string valid = image(diskA().build());
-    const std::string usage = "Usage: d88info [--tracks] IMAGE\nd88info --help explains the command.\n";
+    const std::string usage =
+        "Usage: d88info [--tracks | --summary | --json] PATH...\nd88info --help explains the command.\n";
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
         std::string problem;
     };
+    // An unknown option is an error before and after the paths alike.
     const Case cases[] = {
-        {"no argument", {}, "no image given"},
-        {"only an option", {"--tracks"}, "no image given"},
-        {"two images", {valid, valid}, "more than one image given"},
-        {"unknown option", {"--track", valid}, "unknown option '--track'"},
+        {"no argument", {}, "no image or folder given"},
+        {"only an option", {"--tracks"}, "no image or folder given"},
+        {"unknown option first", {"--track", valid}, "unknown option '--track'"},
+        {"unknown option last", {valid, "--track"}, "unknown option '--track'"},
         {"single dash option", {valid, "-t"}, "unknown option '-t'"},
+        {"the first unknown option is named", {"--x", valid, "--y"}, "unknown option '--x'"},
+        {"summary and json", {"--summary", "--json", valid}, "--summary and --json do not go together"},
+        {"tracks and summary", {"--tracks", "--summary", valid},
+         "--tracks goes with the full report only, not with --summary or --json"},
+        {"json and tracks", {"--json", valid, "--tracks"},
+         "--tracks goes with the full report only, not with --summary or --json"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,33 +100,46 @@ TEST_F(InfoTest, WrongCommandLineIsExplainedOnStandardError)
     }
 }
 
+// --help shows the help wherever it stands, also beside an unknown option
+// on either side of it, and reads no image.
 TEST_F(InfoTest, HelpExplainsTheCommand)
 {
-    const std::vector<std::vector<std::string>> cases = {{"--help"}, {"--help", "--bogus", "a", "b"}, {"x", "--help"}};
+    const std::vector<std::vector<std::string>> cases = {
+        {"--help"}, {"--help", "--bogus", "a", "b"}, {"--bogus", "--help"}, {"x", "--help"}, {"--summary", "--json", "--help"}};
     for (const auto& arguments : cases) {
-        SCOPED_TRACE(arguments.size());
+        SCOPED_TRACE(::testing::PrintToString(arguments));
         const ProcessResult result = run(arguments);
         EXPECT_EQ(result.exitStatus, 0);
         EXPECT_EQ(asText(result.err), "");
         const std::string out = asText(result.out);
-        EXPECT_EQ(out.rfind("Usage: d88info [--tracks] IMAGE\n\n", 0), 0U) << out;
-        EXPECT_NE(out.find("  --tracks  "), std::string::npos) << out;
-        EXPECT_NE(out.find("Exit status: 0 when the image was read, 1 when"), std::string::npos) << out;
+        EXPECT_EQ(out.rfind("Usage: d88info [--tracks | --summary | --json] PATH...\n\n", 0), 0U) << out;
+        EXPECT_NE(out.find("  --tracks   "), std::string::npos) << out;
+        EXPECT_NE(out.find("  --summary  "), std::string::npos) << out;
+        EXPECT_NE(out.find("  --json     "), std::string::npos) << out;
+        EXPECT_NE(out.find("Exit status: 0 when every image was read, 1 when"), std::string::npos) << out;
     }
+}
+
+// After "--", an argument that starts with '-' is a path.
+TEST_F(InfoTest, DoubleDashEndsTheOptions)
+{
+    writeFile(workDir() / "-t.d88", diskA().build());
+    const ProcessResult result = run({"--summary", "--", "-t.d88", "--help"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(asText(result.out), " 1  A 6/6                    -t.d88\n"
+                                  " -  unreadable               --help\n"
+                                  "2 images: 1 Disk A with every cut complete, 0 Disk A with a cut short or not made, "
+                                  "0 Disk B, 1 unreadable\n");
+    EXPECT_EQ(asText(result.err), "d88info: cannot open the image '--help': no such file or folder\n");
 }
 
 TEST_F(InfoTest, ImageThatCannotBeOpenedIsReported)
 {
-    std::filesystem::create_directory(imageDir() / "folder.d88");
-    const std::vector<std::string> paths = {(imageDir() / "missing.d88").string(),
-                                            (imageDir() / "folder.d88").string()};
-    for (const std::string& path : paths) {
-        SCOPED_TRACE(path);
-        const ProcessResult result = run({path});
-        EXPECT_EQ(result.exitStatus, 1);
-        EXPECT_EQ(asText(result.out), "");
-        EXPECT_EQ(asText(result.err), "d88info: cannot open the image '" + path + "'\n");
-    }
+    const std::string path = (imageDir() / "missing.d88").string();
+    const ProcessResult result = run({path});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(asText(result.out), "");
+    EXPECT_EQ(asText(result.err), "d88info: cannot open the image '" + path + "'\n");
 }
 
 // ---- Disks -----------------------------------------------------------------

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The collection walk: `d88info --summary` over a generated tree of images,
+# against `find TREE -name '*.d88' -exec head -c 688 {} +`, the floor of
+# finding that many files, opening them and reading their first disk header.
+# Both run side by side under hyperfine, on the page cache (after warm-up
+# runs). Then d88info's largest resident set for 1,000 and 10,000 images,
+# and for 10,000 images in one folder.
+#
+#   cmake --preset bench && cmake --build build/bench --target make_collection d88info
+#   bench/collection.sh [BUILD_DIR]        # BUILD_DIR defaults to build/bench
+#
+# COUNT (10000) sets the size of the tree, RUNS (10) hyperfine's runs.
+set -euo pipefail
+
+build=${1:-build/bench}
+count=${COUNT:-10000}
+runs=${RUNS:-10}
+d88info=$build/info/d88info
+make=$build/bench/make_collection
+for program in "$d88info" "$make"; do
+    if [ ! -x "$program" ]; then
+        echo "collection.sh: $program is missing; build it first (see the top of this script)" >&2
+        exit 1
+    fi
+done
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/d88info-collection-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+echo "== the machine"
+lscpu | grep -E '^(Model name|CPU\(s\)|Thread)' || true
+echo "kernel $(uname -r), scratch file system $(df -T "$scratch" | awk 'NR == 2 { print $2 }')"
+
+echo "== making the trees"
+# Every kind in turn (a tenth each), the same without any Disk A, and one
+# folder of all images.
+"$make" "$scratch/mixed" "$count"
+"$make" "$scratch/without-disk-a" "$count" 3456793456
+"$make" "$scratch/small" 1000
+"$make" "$scratch/flat" "$count" 0123456789 "$count"
+echo "$(find "$scratch/mixed" -name '*.d88' | wc -l) images in $(find "$scratch/mixed" -type d | wc -l) folders," \
+    "$(du -sh "$scratch/mixed" | cut -f1)"
+
+echo "== time: the whole mix, then the mix without Disk A"
+for tree in mixed without-disk-a; do
+    hyperfine -N --warmup 3 --runs "$runs" \
+        "$d88info --summary $scratch/$tree" \
+        "find $scratch/$tree -name '*.d88' -exec head -c 688 {} +"
+done
+
+echo "== largest resident set of d88info --summary (kB)"
+for tree in small mixed flat; do
+    images=$(find "$scratch/$tree" -name '*.d88' | wc -l)
+    folders=$(find "$scratch/$tree" -type d | wc -l)
+    rss=$(/usr/bin/time -f '%M' "$d88info" --summary "$scratch/$tree" 2>&1 >/dev/null | tail -1)
+    echo "$tree: $images images in $folders folders: $rss kB"
+done

@@ -1,0 +1,148 @@
+#include "info/CollectionWalk.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "info/Describe.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class EntryKind { folder, file, link, other };
+
+struct Entry {
+    std::string name;
+    EntryKind kind;
+};
+
+// From what listing the folder gave, so that no entry but a link costs a
+// look of its own where the system tells the type with the name.
+EntryKind kindOf(const fs::directory_entry& entry)
+{
+    std::error_code error;
+    if (entry.is_symlink(error)) {
+        return EntryKind::link;
+    }
+    if (entry.is_directory(error)) {
+        return EntryKind::folder;
+    }
+    if (entry.is_regular_file(error)) {
+        return EntryKind::file;
+    }
+    return EntryKind::other;
+}
+
+bool hasImageName(const std::string& name)
+{
+    if (name.size() < 4) {
+        return false;
+    }
+    // Lower case in ASCII only, whatever the locale.
+    std::string ending = name.substr(name.size() - 4);
+    std::transform(ending.begin(), ending.end(), ending.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return ending == ".d88" || ending == ".d77" || ending == ".d68" || ending == ".88d";
+}
+
+std::string joinPath(const std::string& folder, const std::string& name)
+{
+#ifdef _WIN32
+    // The separator the user wrote, or else the backslash.
+    const std::size_t last = folder.find_last_of("/\\");
+    const char separator = last == std::string::npos ? '\\' : folder[last];
+    const bool ended = !folder.empty() && (folder.back() == '/' || folder.back() == '\\' || folder.back() == ':');
+#else
+    const char separator = '/';
+    const bool ended = !folder.empty() && folder.back() == '/';
+#endif
+    return ended ? folder + name : folder + separator + name;
+}
+
+}  // namespace
+
+std::string reasonFor(const std::error_code& error)
+{
+    if (error == std::errc::no_such_file_or_directory) {
+        return "no such file or folder";
+    }
+    if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted) {
+        return "permission denied";
+    }
+    return error.message();
+}
+
+void CollectionWalk::note(const std::string& text)
+{
+    progress.hide();
+    std::fflush(stdout);
+    std::fprintf(stderr, "d88info: %s\n", text.c_str());
+}
+
+void CollectionWalk::walkPath(const std::string& path)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(fs::u8path(path), error);
+    if (fs::is_directory(status)) {
+        walkFolder(path);
+        return;
+    }
+    progress.addFound(1);
+    if (error) {
+        sink.unreadable(path, reasonFor(error));
+    } else if (fs::is_regular_file(status)) {
+        sink.image(path);
+    } else {
+        sink.unreadable(path, "not a regular file");
+    }
+}
+
+void CollectionWalk::walkFolder(const std::string& path)
+{
+    progress.enterFolder(path);
+    std::vector<Entry> entries;
+    std::error_code error;
+    fs::directory_iterator listing(fs::u8path(path), error);
+    for (const fs::directory_iterator end; !error && listing != end; listing.increment(error)) {
+        entries.push_back({listing->path().filename().u8string(), kindOf(*listing)});
+    }
+    if (error) {
+        foldersRead = false;
+        note("cannot read the folder '" + printablePath(path) + "': " + reasonFor(error));
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+
+    progress.addFound(std::count_if(entries.begin(), entries.end(), [](const Entry& entry) {
+        return entry.kind != EntryKind::folder && entry.kind != EntryKind::other && hasImageName(entry.name);
+    }));
+    for (const Entry& entry : entries) {
+        if (entry.kind != EntryKind::folder && !hasImageName(entry.name)) {
+            continue;
+        }
+        const std::string child = joinPath(path, entry.name);
+        if (entry.kind == EntryKind::folder) {
+            walkFolder(child);
+            continue;
+        }
+        if (entry.kind == EntryKind::file) {
+            sink.image(child);
+            continue;
+        }
+        fs::file_type type = fs::file_type::unknown;
+        if (entry.kind == EntryKind::link) {
+            const fs::file_status status = fs::status(fs::u8path(child), error);
+            if (error) {
+                sink.unreadable(child, reasonFor(error));
+                continue;
+            }
+            type = status.type();
+        }
+        if (type == fs::file_type::regular) {
+            sink.image(child);
+        } else if (type != fs::file_type::directory) {
+            note("passed by '" + printablePath(child) + "': not a regular file");
+        }
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <system_error>
+
+#include "info/ImageSink.h"
+#include "info/Progress.h"
+
+// Walks the paths of the command line in a stable order. A path named there
+// is read as an image whatever its name (a link to an image is followed),
+// and a folder, named or found, is walked through: its entries sorted by
+// name in byte order, each folder walked where its name falls. Found in a
+// folder, only files whose name ends in .d88, .d77, .d68 or .88d (in any
+// case) are taken, a link to a folder is not followed, and a FIFO, device or
+// socket of such a name is passed by with a note, never opened.
+//
+// Paths are the bytes the user gave, the names joined to them as UTF-8.
+class CollectionWalk {
+public:
+    CollectionWalk(ImageSink& imageSink, Progress& walkProgress) : sink(imageSink), progress(walkProgress) {}
+
+    void walkPath(const std::string& path);
+    // False once a folder could not be listed.
+    bool everyFolderRead() const { return foldersRead; }
+
+private:
+    void walkFolder(const std::string& path);
+    void note(const std::string& text);
+
+    ImageSink& sink;
+    Progress& progress;
+    bool foldersRead = true;
+};
+
+// The words d88info gives for a path that cannot be read.
+std::string reasonFor(const std::error_code& error);

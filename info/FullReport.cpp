@@ -1,0 +1,105 @@
+#include "info/FullReport.h"
+
+#include <cstdio>
+
+#include "info/CutReport.h"
+#include "info/Describe.h"
+#include "info/DiskFacts.h"
+#include "info/TrackListing.h"
+
+namespace {
+
+// "0, 28-32": the present tracks of the current disk as ranges of track
+// indexes.
+std::string presentTracks(const D88Image& reader, std::int32_t& count)
+{
+    std::string out;
+    count = 0;
+    for (std::int32_t t = 0; t < D88Image::trackCount; ++t) {
+        if (reader.trackOffsetAt(t) == 0) {
+            continue;
+        }
+        std::int32_t last = t;
+        while (last + 1 < D88Image::trackCount && reader.trackOffsetAt(last + 1) != 0) {
+            ++last;
+        }
+        count += last - t + 1;
+        out += (out.empty() ? "" : ", ") + std::to_string(t);
+        if (last > t) {
+            out += "-" + std::to_string(last);
+        }
+        t = last;
+    }
+    return out;
+}
+
+void reportBootSector(const DiskFacts& disk)
+{
+    switch (disk.kind) {
+    case DiskKind::diskA:
+        std::printf("  boot sector: first byte 0x%02X, Disk A: d88cut cuts its files\n", disk.bootByte);
+        break;
+    case DiskKind::diskB:
+        std::printf("  boot sector: first byte 0x%02X, Disk B: d88cut reports it and cuts nothing\n", disk.bootByte);
+        break;
+    case DiskKind::passedOver:
+        std::printf("  boot sector: first byte 0x%02X, not a Disk A or B: d88cut passes it over\n", disk.bootByte);
+        break;
+    case DiskKind::noBootSector:
+        std::printf("  boot sector: none readable, d88cut passes the disk over\n    %s\n", disk.bootProblem.c_str());
+        break;
+    }
+}
+
+void reportDisk(D88Image& reader, std::uint8_t* buffer, std::int32_t index, bool tracks)
+{
+    const DiskFacts disk = describeDisk(reader, index, buffer);
+    std::printf("\nDisk %d \"%s\"\n", static_cast<int>(index), printableName(disk.name).c_str());
+    std::printf("  offset %lu (0x%lX), %lu bytes, media type 0x%02X\n", static_cast<unsigned long>(disk.offset),
+                static_cast<unsigned long>(disk.offset), static_cast<unsigned long>(disk.size), disk.mediaType);
+    std::int32_t present = 0;
+    const std::string which = presentTracks(reader, present);
+    if (present == 0) {
+        std::printf("  no tracks present\n");
+    } else {
+        std::printf("  %d track%s present: %s\n", static_cast<int>(present), present == 1 ? "" : "s",
+                    which.c_str());
+    }
+    reportBootSector(disk);
+    if (disk.kind == DiskKind::diskA) {
+        reportCuts(disk);
+    }
+    if (tracks) {
+        listTracks(reader);
+    }
+}
+
+}  // namespace
+
+void FullReport::image(const std::string& path, D88Image& reader, std::uint8_t* buffer)
+{
+    if (!first) {
+        std::printf("\n");
+    }
+    first = false;
+    const std::string shown = printablePath(path);
+    const std::int32_t count = reader.diskCount();
+    if (count == 0) {
+        std::printf("%s: no disks (the file is shorter than a disk header)\n", shown.c_str());
+    } else {
+        std::printf("%s: %d disk%s\n", shown.c_str(), static_cast<int>(count), count == 1 ? "" : "s");
+    }
+    if (count == D88Image::maxDisks) {
+        std::printf("(an image's directory holds at most %d disks; d88cut visits none after them)\n",
+                    D88Image::maxDisks);
+    }
+    for (std::int32_t index = 0; index < count; ++index) {
+        reportDisk(reader, buffer, index, withTracks);
+    }
+}
+
+void FullReport::unreadable(const std::string& path, const std::string& /*reason*/)
+{
+    // The message of a run on one image, which names no cause.
+    std::fprintf(stderr, "d88info: cannot open the image '%s'\n", printablePath(path).c_str());
+}

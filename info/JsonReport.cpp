@@ -1,0 +1,193 @@
+#include "info/JsonReport.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "info/DiskFacts.h"
+#include "info/JsonText.h"
+
+namespace {
+
+const char* kindName(DiskKind kind)
+{
+    switch (kind) {
+    case DiskKind::diskA:
+        return "diskA";
+    case DiskKind::diskB:
+        return "diskB";
+    case DiskKind::passedOver:
+        return "passedOver";
+    case DiskKind::noBootSector:
+        break;
+    }
+    return "noBootSector";
+}
+
+const char* stateName(CutState state)
+{
+    switch (state) {
+    case CutState::shortRun:
+        return "short";
+    case CutState::notCut:
+        return "notCut";
+    case CutState::complete:
+        break;
+    }
+    return "complete";
+}
+
+void appendKey(std::string& out, const char* key)
+{
+    out += '"';
+    out += key;
+    out += "\":";
+}
+
+void appendNumber(std::string& out, const char* key, long long value)
+{
+    appendKey(out, key);
+    out += std::to_string(value);
+}
+
+void appendText(std::string& out, const char* key, std::string_view text)
+{
+    appendKey(out, key);
+    appendJsonString(out, text);
+}
+
+void appendCut(std::string& out, const CutOutcome& outcome)
+{
+    const CutRequest& cut = outcome.cut;
+    out += '{';
+    appendText(out, "file", cut.fileName);
+    out += ',';
+    appendNumber(out, "track", cut.track);
+    out += ',';
+    appendNumber(out, "sector", cut.r);
+    out += ',';
+    appendNumber(out, "length", cut.length);
+    out += ',';
+    appendText(out, "state", stateName(outcome.state));
+    out += ',';
+    appendNumber(out, "bytesRead", outcome.completed);
+    if (outcome.state != CutState::complete) {
+        out += ',';
+        appendKey(out, "stop");
+        out += '{';
+        appendNumber(out, "track", outcome.stop.track);
+        out += ',';
+        appendNumber(out, "c", outcome.stop.c);
+        out += ',';
+        appendNumber(out, "h", outcome.stop.h);
+        out += ',';
+        appendNumber(out, "r", outcome.stop.r);
+        out += "},";
+        appendText(out, "problem", outcome.problem);
+    }
+    out += '}';
+}
+
+void appendDisk(std::string& out, const D88Image& reader, const DiskFacts& disk)
+{
+    out += '{';
+    appendNumber(out, "index", disk.index);
+    out += ',';
+    appendNumber(out, "offset", disk.offset);
+    out += ',';
+    appendNumber(out, "size", disk.size);
+    out += ',';
+    appendNumber(out, "mediaType", disk.mediaType);
+    out += ',';
+    const std::string_view name = disk.name;
+    appendText(out, "name", name);
+    if (!isPrintableAscii(name)) {
+        out += ',';
+        appendKey(out, "nameHex");
+        out += '"';
+        appendHex(out, name);
+        out += '"';
+    }
+    out += ',';
+    appendKey(out, "tracks");
+    out += '[';
+    bool first = true;
+    for (std::int32_t t = 0; t < D88Image::trackCount; ++t) {
+        if (reader.trackOffsetAt(t) != 0) {
+            out += first ? "" : ",";
+            out += std::to_string(t);
+            first = false;
+        }
+    }
+    out += "],";
+    appendKey(out, "bootByte");
+    out += disk.kind == DiskKind::noBootSector ? "null" : std::to_string(disk.bootByte);
+    out += ',';
+    appendText(out, "kind", kindName(disk.kind));
+    if (disk.kind == DiskKind::noBootSector) {
+        out += ',';
+        appendText(out, "bootProblem", disk.bootProblem);
+    }
+    if (disk.kind == DiskKind::diskA) {
+        out += ',';
+        appendKey(out, "cuts");
+        out += '[';
+        for (std::int32_t i = 0; i < disk.cutCount; ++i) {
+            out += i == 0 ? "" : ",";
+            appendCut(out, disk.cuts[i]);
+        }
+        out += ']';
+    }
+    out += '}';
+}
+
+}  // namespace
+
+void JsonReport::beginObject(const std::string& path)
+{
+    line.clear();
+    line += '{';
+    appendText(line, "path", path);
+    if (!isValidUtf8(path)) {
+        line += ',';
+        appendKey(line, "pathHex");
+        line += '"';
+        appendHex(line, path);
+        line += '"';
+    }
+}
+
+void JsonReport::endLine()
+{
+    line += "}\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+}
+
+void JsonReport::image(const std::string& path, D88Image& reader, std::uint8_t* buffer)
+{
+    beginObject(path);
+    line += ',';
+    appendKey(line, "size");
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(std::filesystem::u8path(path), error);
+    line += error ? "null" : std::to_string(size);
+    line += ',';
+    appendKey(line, "disks");
+    line += '[';
+    const std::int32_t count = reader.diskCount();
+    for (std::int32_t index = 0; index < count; ++index) {
+        line += index == 0 ? "" : ",";
+        appendDisk(line, reader, describeDisk(reader, index, buffer));
+    }
+    line += ']';
+    endLine();
+}
+
+void JsonReport::unreadable(const std::string& path, const std::string& reason)
+{
+    beginObject(path);
+    line += ',';
+    appendText(line, "reason", reason);
+    endLine();
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Writing arbitrary bytes (paths, disk names) into JSON text that is always
+// valid UTF-8 and never breaks its line.
+
+// Appends bytes as a JSON string, quotes included: a quote, a backslash and
+// every control character escaped, valid UTF-8 sequences as they are, and
+// every byte that is not part of one as \u00XX of that byte (so 0x82
+// becomes \u0082, read back as U+0082).
+void appendJsonString(std::string& out, std::string_view bytes);
+
+// True when bytes are wholly valid UTF-8 (no overlong form, no surrogate,
+// nothing past U+10FFFF).
+bool isValidUtf8(std::string_view bytes);
+
+// True when every byte is printable ASCII, 0x20 to 0x7E.
+bool isPrintableAscii(std::string_view bytes);
+
+// Appends the bytes as hexadecimal pairs, "4282A0".
+void appendHex(std::string& out, std::string_view bytes);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "d88/D88Image.h"
+
+// One way of telling what the images of a run hold: the full report, the
+// one-line summary or JSON Lines. It is given the images in walk order.
+class Report {
+public:
+    Report() = default;
+    virtual ~Report() = default;
+    Report(const Report&) = delete;
+    Report& operator=(const Report&) = delete;
+
+    // An image that reader has open; buffer takes its sector reads
+    // (readBufferSize bytes). The report may select its disks.
+    virtual void image(const std::string& path, D88Image& reader, std::uint8_t* buffer) = 0;
+    // A path that was to be read as an image and cannot be, and why.
+    virtual void unreadable(const std::string& path, const std::string& reason) = 0;
+    // After the last image.
+    virtual void finish() {}
+};

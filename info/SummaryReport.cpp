@@ -1,0 +1,113 @@
+#include "info/SummaryReport.h"
+
+#include <cstdio>
+
+#include "info/Describe.h"
+#include "info/DiskFacts.h"
+
+namespace {
+
+// Each disk's entry is padded to this width, and the field of entries to
+// two of them, so that the paths line up; only an image of three disks or
+// more pushes its path further.
+constexpr std::size_t entryWidth = 11;
+constexpr std::size_t fieldWidth = 2 * entryWidth + 1;
+
+// "A 6/6", "A 4/6 1s 1n" (one short, one not cut), "B", "other" (passed
+// over) or "no boot" (no readable boot sector).
+std::string entryFor(const DiskFacts& disk, bool& complete)
+{
+    complete = false;
+    switch (disk.kind) {
+    case DiskKind::diskB:
+        return "B";
+    case DiskKind::passedOver:
+        return "other";
+    case DiskKind::noBootSector:
+        return "no boot";
+    case DiskKind::diskA:
+        break;
+    }
+    int done = 0;
+    int shortRuns = 0;
+    int notCut = 0;
+    for (std::int32_t i = 0; i < disk.cutCount; ++i) {
+        switch (disk.cuts[i].state) {
+        case CutState::complete:
+            ++done;
+            break;
+        case CutState::shortRun:
+            ++shortRuns;
+            break;
+        case CutState::notCut:
+            ++notCut;
+            break;
+        }
+    }
+    complete = done == disk.cutCount;
+    char text[32];
+    int used = std::snprintf(text, sizeof text, "A %d/%d", done, static_cast<int>(disk.cutCount));
+    if (shortRuns > 0) {
+        used += std::snprintf(text + used, sizeof text - static_cast<std::size_t>(used), " %ds", shortRuns);
+    }
+    if (notCut > 0) {
+        std::snprintf(text + used, sizeof text - static_cast<std::size_t>(used), " %dn", notCut);
+    }
+    return text;
+}
+
+void padTo(std::string& text, std::size_t width)
+{
+    if (text.size() < width) {
+        text.append(width - text.size(), ' ');
+    }
+}
+
+}  // namespace
+
+void SummaryReport::image(const std::string& path, D88Image& reader, std::uint8_t* buffer)
+{
+    ++images;
+    const std::int32_t count = reader.diskCount();
+    std::string field;
+    for (std::int32_t index = 0; index < count; ++index) {
+        const DiskFacts disk = describeDisk(reader, index, buffer);
+        bool complete = false;
+        std::string entry = entryFor(disk, complete);
+        if (disk.kind == DiskKind::diskA) {
+            ++(complete ? diskAComplete : diskAIncomplete);
+        } else if (disk.kind == DiskKind::diskB) {
+            ++diskB;
+        }
+        if (index + 1 < count) {
+            padTo(entry, entryWidth + 1);
+        }
+        field += entry;
+    }
+    if (count == 0) {
+        field = "no disks";
+    }
+    padTo(field, fieldWidth);
+    std::printf("%2d  %s  %s\n", static_cast<int>(count), field.c_str(), printablePath(path).c_str());
+}
+
+void SummaryReport::unreadable(const std::string& path, const std::string& reason)
+{
+    ++images;
+    ++unreadableImages;
+    std::string field = "unreadable";
+    padTo(field, fieldWidth);
+    const std::string shown = printablePath(path);
+    std::printf(" -  %s  %s\n", field.c_str(), shown.c_str());
+    std::fflush(stdout);
+    std::fprintf(stderr, "d88info: cannot open the image '%s': %s\n", shown.c_str(), reason.c_str());
+}
+
+void SummaryReport::finish()
+{
+    std::printf("%lld image%s: %lld Disk A with every cut complete, %lld Disk A with a cut short or not made, "
+                "%lld Disk B, %lld unreadable\n",
+                static_cast<long long>(images), images == 1 ? "" : "s", static_cast<long long>(diskAComplete),
+                static_cast<long long>(diskAIncomplete), static_cast<long long>(diskB),
+                static_cast<long long>(unreadableImages));
+}

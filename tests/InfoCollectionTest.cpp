@@ -1,0 +1,472 @@
+// d88info over folder trees that each test makes in a fresh directory: the
+// order of the walk, which files it takes and which it passes by, the
+// summary's lines and totals, the JSON Lines read back with a strict
+// parser, and the exit status. The tree lies in ../images, seen from the
+// working directory the program runs in, which must stay empty.
+//
+// A Windows build (D88INFO_EXE with D88CUT_LAUNCHER, under wine) runs the
+// same cases but those that need FIFOs, symbolic links or paths that are not
+// valid UTF-8, which it skips with a message.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/ImageBuilder.h"
+#include "tests/support/JsonValue.h"
+#include "tests/support/ProgramTest.h"
+
+namespace {
+
+std::string asText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// Where the images folder is from the working directory.
+const std::string images = "../images/";
+
+std::string totals(int imageCount, int complete, int incomplete, int diskB, int unreadable)
+{
+    return std::to_string(imageCount) + (imageCount == 1 ? " image: " : " images: ") + std::to_string(complete) +
+           " Disk A with every cut complete, " + std::to_string(incomplete) +
+           " Disk A with a cut short or not made, " + std::to_string(diskB) + " Disk B, " +
+           std::to_string(unreadable) + " unreadable\n";
+}
+
+Bytes diskB(const std::string& name = "DISK B") { return DiskBuilder().name(name).bootSector(0x7F).build(); }
+Bytes otherDisk() { return DiskBuilder().name("OTHER").bootSector(0x00).build(); }
+Bytes noBootSector() { return DiskBuilder().name("NO BOOT").sectors(1, 1, 1).build(); }
+Bytes textFile() { return Bytes(100, 'x'); }
+
+// A Disk A whose MUS01 ends early at track 31 sector 1 and whose MUS02
+// cannot be cut.
+Bytes faultyDiskA() { return diskA().removeSector(31, 1).removeSector(31, 4).build(); }
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "the output does not end with a line end: " << text;
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+class InfoCollectionTest : public ProgramTest {
+protected:
+    InfoCollectionTest() : ProgramTest(D88INFO_DEFAULT_EXE, "D88INFO_EXE") {}
+
+    // Writes a file of the images folder, with the folders on its way.
+    void put(const std::string& relative, const Bytes& bytes)
+    {
+        const std::filesystem::path path = imageDir() / relative;
+        std::filesystem::create_directories(path.parent_path());
+        writeFile(path, bytes);
+    }
+
+    bool windowsBuild() const { return program.extension() == ".exe"; }
+
+    // Runs d88info and checks that it wrote nothing.
+    ProcessResult info(const std::vector<std::string>& arguments)
+    {
+        ProcessResult result = run(arguments);
+        EXPECT_TRUE(filesLeft().empty());
+        return result;
+    }
+
+    // A tree of every kind of image, with names the walk takes and names it
+    // passes by, and folders whose names sort among the files'.
+    void makeTree()
+    {
+        put("tree/B.D88", diskB());
+        put("tree/a.d88", diskA().build());
+        put("tree/b/inner/deep.d77", faultyDiskA());
+        put("tree/b/set.88d", concat({diskA().build(), diskB()}));
+        put("tree/b.d88", otherDisk());
+        put("tree/c.D68", noBootSector());
+        put("tree/d.d88.bak", diskA().build());
+        put("tree/e.d8", diskA().build());
+        put("tree/f.d88x", diskA().build());
+        put("tree/junk.d88", textFile());
+        put("tree/notes.txt", diskA().build());
+        put("tree/three.d88", concat({diskA().build(), otherDisk(), diskB()}));
+        put("tree/x.d88/y.d88", diskB());
+        std::filesystem::create_directories(imageDir() / "tree/empty");
+    }
+};
+
+// The lines of makeTree's summary, in walk order: names sorted by their
+// bytes at each level (upper case first, folder b before file b.d88), a
+// folder walked where its name falls, also one named like an image.
+const std::string treeSummary = " 1  B                        ../images/tree/B.D88\n"
+                                " 1  A 6/6                    ../images/tree/a.d88\n"
+                                " 1  A 4/6 1s 1n              ../images/tree/b/inner/deep.d77\n"
+                                " 2  A 6/6       B            ../images/tree/b/set.88d\n"
+                                " 1  other                    ../images/tree/b.d88\n"
+                                " 1  no boot                  ../images/tree/c.D68\n"
+                                " 0  no disks                 ../images/tree/junk.d88\n"
+                                " 3  A 6/6       other       B  ../images/tree/three.d88\n"
+                                " 1  B                        ../images/tree/x.d88/y.d88\n";
+
+// ---- Summary ---------------------------------------------------------------
+
+TEST_F(InfoCollectionTest, SummaryListsTheTreeInNameOrderWithTotals)
+{
+    makeTree();
+    const ProcessResult result = info({"--summary", images + "tree"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(asText(result.err), "");
+    EXPECT_EQ(asText(result.out), treeSummary + totals(9, 3, 1, 4, 0));
+}
+
+// A path named on the command line is read whatever its name, in the order
+// given; a folder's path may end with its separator.
+TEST_F(InfoCollectionTest, NamedPathsAreReadInTheirOrderWhateverTheirNames)
+{
+    makeTree();
+    const ProcessResult result =
+        info({"--summary", images + "tree/notes.txt", images + "tree/b/", images + "tree/e.d8"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(asText(result.err), "");
+    EXPECT_EQ(asText(result.out), " 1  A 6/6                    ../images/tree/notes.txt\n"
+                                  " 1  A 4/6 1s 1n              ../images/tree/b/inner/deep.d77\n"
+                                  " 2  A 6/6       B            ../images/tree/b/set.88d\n"
+                                  " 1  A 6/6                    ../images/tree/e.d8\n" +
+                                      totals(4, 3, 1, 1, 0));
+}
+
+// On Windows the names found are joined to a folder with the separator
+// its path was written with, the backslash when it has none.
+TEST_F(InfoCollectionTest, WindowsPathKeepsItsSeparator)
+{
+    if (!windowsBuild()) {
+        GTEST_SKIP() << "a backslash separates folders on Windows only";
+    }
+    put("w/a.d88", diskA().build());
+    put("w/sub/b.d88", diskB());
+    const ProcessResult result = info({"--summary", "..\\images\\w", "..\\images/w"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(asText(result.out), " 1  A 6/6                    ..\\images\\w\\a.d88\n"
+                                  " 1  B                        ..\\images\\w\\sub\\b.d88\n"
+                                  " 1  A 6/6                    ..\\images/w/a.d88\n"
+                                  " 1  B                        ..\\images/w/sub/b.d88\n" +
+                                      totals(4, 2, 0, 2, 0));
+}
+
+TEST_F(InfoCollectionTest, ExitStatusTellsWhetherEveryImageWasRead)
+{
+    makeTree();
+    struct Case {
+        const char* name;
+        std::vector<std::string> paths;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"an empty folder", {images + "tree/empty"}, 0, totals(0, 0, 0, 0, 0), ""},
+        {"an image", {images + "tree/a.d88"}, 0, " 1  A 6/6                    ../images/tree/a.d88\n" + totals(1, 1, 0, 0, 0),
+         ""},
+        {"a missing path between two images",
+         {images + "tree/a.d88", images + "tree/missing.d88", images + "tree/B.D88"},
+         1,
+         " 1  A 6/6                    ../images/tree/a.d88\n"
+         " -  unreadable               ../images/tree/missing.d88\n"
+         " 1  B                        ../images/tree/B.D88\n" +
+             totals(3, 1, 0, 1, 1),
+         "d88info: cannot open the image '../images/tree/missing.d88': no such file or folder\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = {"--summary"};
+        arguments.insert(arguments.end(), c.paths.begin(), c.paths.end());
+        const ProcessResult result = info(arguments);
+        EXPECT_EQ(result.exitStatus, c.status);
+        EXPECT_EQ(asText(result.out), c.out);
+        EXPECT_EQ(asText(result.err), c.err);
+    }
+}
+
+// Names in Japanese, folder and file, named and found, come out as the
+// UTF-8 bytes they were given in.
+TEST_F(InfoCollectionTest, JapaneseNamesComeOutAsTheyWentIn)
+{
+    const std::string folder = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";      // 日本語
+    const std::string file = "\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF";  // ディスク
+    put(folder + "/" + file + ".d88", diskA().build());
+    put(folder + "/" + folder + "/B.d88", diskB());
+    const ProcessResult result = info({"--summary", images + folder, images + folder + "/" + file + ".d88"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(asText(result.err), "");
+    EXPECT_EQ(asText(result.out), " 1  A 6/6                    ../images/" + folder + "/" + file + ".d88\n" +
+                                      " 1  B                        ../images/" + folder + "/" + folder + "/B.d88\n" +
+                                      " 1  A 6/6                    ../images/" + folder + "/" + file + ".d88\n" +
+                                      totals(3, 2, 0, 1, 0));
+
+    const ProcessResult json = info({"--json", images + folder + "/" + file + ".d88"});
+    EXPECT_EQ(json.exitStatus, 0);
+    const JsonValue line = parseJson(asText(json.out));
+    EXPECT_EQ(line["path"].text, images + folder + "/" + file + ".d88");
+    EXPECT_FALSE(line.has("pathHex"));
+}
+
+// ---- Full report -----------------------------------------------------------
+
+// Several images give the report of each, a blank line apart, each
+// starting with its path, exactly as a run on that image alone.
+TEST_F(InfoCollectionTest, FullReportOfSeveralImagesIsTheReportOfEach)
+{
+    put("set/1.d88", concat({diskA().build(), diskB()}));
+    put("set/2.d88", faultyDiskA());
+    put("set/3.d88", textFile());
+    const std::vector<std::string> each = {images + "set/1.d88", images + "set/2.d88", images + "set/3.d88"};
+    std::string expected;
+    for (const std::string& path : each) {
+        const ProcessResult alone = info({path});
+        ASSERT_EQ(alone.exitStatus, 0);
+        const std::string out = asText(alone.out);
+        EXPECT_EQ(out.rfind(path + ": ", 0), 0U) << out;
+        expected += (expected.empty() ? "" : "\n") + out;
+    }
+    const ProcessResult walked = info({images + "set"});
+    EXPECT_EQ(walked.exitStatus, 0);
+    EXPECT_EQ(asText(walked.err), "");
+    EXPECT_EQ(asText(walked.out), expected);
+
+    const ProcessResult withTracks = info({"--tracks", images + "set"});
+    EXPECT_NE(asText(withTracks.out).find("\n\n../images/set/2.d88: 1 disk\n"), std::string::npos);
+    EXPECT_NE(asText(withTracks.out).find("  sectors of each track present:\n"), std::string::npos);
+}
+
+// ---- JSON ------------------------------------------------------------------
+
+// Every line is one object that a strict parser reads back, with the facts
+// of its image.
+TEST_F(InfoCollectionTest, JsonGivesOneObjectPerImageWithItsFacts)
+{
+    // A disk name of 16 bytes with a quote, a backslash, a line end, a
+    // control character and Shift_JIS bytes, which are no UTF-8: テス, whose
+    // first bytes are continuation bytes without a lead, then characters
+    // whose first bytes start a UTF-8 sequence that a later byte breaks
+    // (E0 80 81 is an overlong form, E3 81 is cut short by 'A').
+    const Bytes name = {'Q', '"', '\\', '\n', 0x01, 0x83, 0x65, 0x83, 0x58, 0xE0, 0x80, 0x81, 'A', 0xE3, 0x81, 'A'};
+    const Bytes namedB = DiskBuilder().rawName(name).mediaType(0x20).bootSector(0x7F).build();
+    put("j/1.d88", concat({faultyDiskA(), namedB}));
+    put("j/2.d88", concat({otherDisk(), noBootSector()}));
+    put("j/3.d88", textFile());
+    const ProcessResult result = info({"--json", images + "j", images + "j/missing.d88"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(asText(result.err), "");
+    const std::vector<std::string> lines = linesOf(asText(result.out));
+    ASSERT_EQ(lines.size(), 4U) << asText(result.out);
+    std::vector<JsonValue> objects(lines.size());
+    std::transform(lines.begin(), lines.end(), objects.begin(), parseJson);
+
+    {
+        SCOPED_TRACE("a faulty Disk A and a Disk B");
+        const JsonValue& image = objects[0];
+        EXPECT_EQ(image.keys, (std::vector<std::string>{"path", "size", "disks"}));
+        EXPECT_EQ(image["path"].text, "../images/j/1.d88");
+        EXPECT_EQ(image["size"].integer(), static_cast<long long>(faultyDiskA().size() + namedB.size()));
+        ASSERT_EQ(image["disks"].items.size(), 2U);
+
+        const JsonValue& a = image["disks"][0];
+        EXPECT_EQ(a.keys, (std::vector<std::string>{"index", "offset", "size", "mediaType", "name", "tracks",
+                                                     "bootByte", "kind", "cuts"}));
+        EXPECT_EQ(a["index"].integer(), 0);
+        EXPECT_EQ(a["offset"].integer(), 0);
+        EXPECT_EQ(a["size"].integer(), static_cast<long long>(faultyDiskA().size()));
+        EXPECT_EQ(a["name"].text, "DISK A");
+        EXPECT_EQ(a["bootByte"].integer(), 0xF3);
+        EXPECT_EQ(a["kind"].text, "diskA");
+        std::vector<long long> tracks(a["tracks"].items.size());
+        std::transform(a["tracks"].items.begin(), a["tracks"].items.end(), tracks.begin(),
+                       [](const JsonValue& track) { return track.integer(); });
+        EXPECT_EQ(tracks, (std::vector<long long>{0, 28, 29, 30, 31, 32}));
+
+        const JsonValue& cuts = a["cuts"];
+        ASSERT_EQ(cuts.items.size(), 6U);
+        const char* files[] = {"DRIVER", "MUS00", "MUS01", "MUS02", "MUS03", "MUS04"};
+        const char* states[] = {"complete", "complete", "short", "notCut", "complete", "complete"};
+        const long long read[] = {2560, 4608, 1024, 0, 768, 2304};
+        for (std::size_t i = 0; i < 6; ++i) {
+            SCOPED_TRACE(files[i]);
+            EXPECT_EQ(cuts[i]["file"].text, files[i]);
+            EXPECT_EQ(cuts[i]["state"].text, states[i]);
+            EXPECT_EQ(cuts[i]["bytesRead"].integer(), read[i]);
+            EXPECT_EQ(cuts[i].has("stop"), std::string(states[i]) != "complete");
+            EXPECT_EQ(cuts[i].has("problem"), std::string(states[i]) != "complete");
+        }
+        EXPECT_EQ(cuts[2].keys, (std::vector<std::string>{"file", "track", "sector", "length", "state", "bytesRead",
+                                                          "stop", "problem"}));
+        EXPECT_EQ(cuts[2]["track"].integer(), 30);
+        EXPECT_EQ(cuts[2]["sector"].integer(), 13);
+        EXPECT_EQ(cuts[2]["length"].integer(), 1792);
+        const JsonValue& stop = cuts[2]["stop"];
+        EXPECT_EQ(stop.keys, (std::vector<std::string>{"track", "c", "h", "r"}));
+        EXPECT_EQ(stop["track"].integer(), 31);
+        EXPECT_EQ(stop["c"].integer(), 15);
+        EXPECT_EQ(stop["h"].integer(), 1);
+        EXPECT_EQ(stop["r"].integer(), 1);
+        EXPECT_EQ(cuts[2]["problem"].text, "no sector C 15 H 1 R 1 N 1 with data in track 31");
+        EXPECT_EQ(cuts[3]["stop"]["r"].integer(), 4);
+
+        const JsonValue& b = image["disks"][1];
+        EXPECT_EQ(b.keys, (std::vector<std::string>{"index", "offset", "size", "mediaType", "name", "nameHex",
+                                                     "tracks", "bootByte", "kind"}));
+        EXPECT_EQ(b["index"].integer(), 1);
+        EXPECT_EQ(b["offset"].integer(), static_cast<long long>(faultyDiskA().size()));
+        EXPECT_EQ(b["mediaType"].integer(), 0x20);
+        // Each byte that is no UTF-8 reads back as the code point of its value.
+        EXPECT_EQ(b["name"].text, "Q\"\\\n\x01\xC2\x83"
+                                  "e\xC2\x83X\xC3\xA0\xC2\x80\xC2\x81"
+                                  "A\xC3\xA3\xC2\x81"
+                                  "A");
+        EXPECT_EQ(b["nameHex"].text, "51225C0A0183658358E0808141E38141");
+        EXPECT_EQ(b["bootByte"].integer(), 0x7F);
+        EXPECT_EQ(b["kind"].text, "diskB");
+    }
+    {
+        SCOPED_TRACE("a disk passed over and one without a boot sector");
+        const JsonValue& disks = objects[1]["disks"];
+        ASSERT_EQ(disks.items.size(), 2U);
+        EXPECT_EQ(disks[0]["kind"].text, "passedOver");
+        EXPECT_EQ(disks[0]["bootByte"].integer(), 0);
+        EXPECT_FALSE(disks[0].has("cuts"));
+        EXPECT_EQ(disks[1].keys, (std::vector<std::string>{"index", "offset", "size", "mediaType", "name", "tracks",
+                                                            "bootByte", "kind", "bootProblem"}));
+        EXPECT_TRUE(disks[1]["bootByte"].isNull());
+        EXPECT_EQ(disks[1]["kind"].text, "noBootSector");
+        EXPECT_EQ(disks[1]["bootProblem"].text, "track 0 is not in the image");
+    }
+    {
+        SCOPED_TRACE("no D88, and a path that cannot be read");
+        EXPECT_EQ(objects[2]["path"].text, "../images/j/3.d88");
+        EXPECT_EQ(objects[2]["size"].integer(), 100);
+        EXPECT_TRUE(objects[2]["disks"].items.empty());
+        EXPECT_EQ(objects[3].keys, (std::vector<std::string>{"path", "reason"}));
+        EXPECT_EQ(objects[3]["path"].text, "../images/j/missing.d88");
+        EXPECT_EQ(objects[3]["reason"].text, "no such file or folder");
+    }
+}
+
+// ---- POSIX file system ------------------------------------------------------
+
+// A FIFO with an image's name is passed by with a note, never opened (the
+// run would wait for a writer); a link to a folder is not followed, a link
+// to an image is read; a path named directly is read through its link.
+TEST_F(InfoCollectionTest, WalkPassesByFifosAndLinksToFolders)
+{
+    if (windowsBuild()) {
+        GTEST_SKIP() << "FIFOs and symbolic links are POSIX's; the Windows build is not tried on them";
+    }
+    put("p/a.d88", diskA().build());
+    put("p/sub/b.d88", diskB());
+    put("elsewhere/outside.d88", diskB());
+    ASSERT_EQ(mkfifo((imageDir() / "p/fifo.d88").c_str(), 0600), 0);
+    std::filesystem::create_directory_symlink("sub", imageDir() / "p/folder-link");
+    std::filesystem::create_directory_symlink("sub", imageDir() / "p/folder-link.d88");
+    std::filesystem::create_symlink("a.d88", imageDir() / "p/image-link.d88");
+    std::filesystem::create_symlink("elsewhere/outside.d88", imageDir() / "named-link");
+
+    const ProcessResult result = info({"--summary", images + "p", images + "named-link"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(asText(result.out), " 1  A 6/6                    ../images/p/a.d88\n"
+                                  " 1  A 6/6                    ../images/p/image-link.d88\n"
+                                  " 1  B                        ../images/p/sub/b.d88\n"
+                                  " 1  B                        ../images/named-link\n" +
+                                      totals(4, 2, 0, 2, 0));
+    EXPECT_EQ(asText(result.err), "d88info: passed by '../images/p/fifo.d88': not a regular file\n");
+
+    // Named directly, a FIFO is no image either, and is not opened.
+    const ProcessResult named = info({images + "p/fifo.d88"});
+    EXPECT_EQ(named.exitStatus, 1);
+    EXPECT_EQ(asText(named.out), "");
+    EXPECT_EQ(asText(named.err), "d88info: cannot open the image '../images/p/fifo.d88'\n");
+}
+
+// A link found in a walk that leads nowhere is an image that cannot be
+// read.
+TEST_F(InfoCollectionTest, DanglingLinkIsAnImageThatCannotBeRead)
+{
+    if (windowsBuild()) {
+        GTEST_SKIP() << "symbolic links are POSIX's; the Windows build is not tried on them";
+    }
+    put("u/a.d88", diskA().build());
+    std::filesystem::create_symlink("nowhere.d88", imageDir() / "u/dangling.d88");
+    const ProcessResult dangling = info({"--summary", images + "u"});
+    EXPECT_EQ(dangling.exitStatus, 1);
+    EXPECT_EQ(asText(dangling.out), " 1  A 6/6                    ../images/u/a.d88\n"
+                                    " -  unreadable               ../images/u/dangling.d88\n" +
+                                        totals(2, 1, 0, 0, 1));
+    EXPECT_EQ(asText(dangling.err),
+              "d88info: cannot open the image '../images/u/dangling.d88': no such file or folder\n");
+
+}
+
+// A file and a folder that their modes keep from being read: each is
+// reported, the walk goes on, and the status is 1.
+TEST_F(InfoCollectionTest, FileAndFolderWithoutReadPermissionAreReported)
+{
+    if (windowsBuild()) {
+        GTEST_SKIP() << "file modes are POSIX's; the Windows build is not tried on them";
+    }
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "running as root, which reads a file and a folder whatever their modes";
+    }
+    put("m/a.d88", diskA().build());
+    put("m/locked.d88", diskB());
+    put("m/shut/b.d88", diskB());
+    ASSERT_EQ(chmod((imageDir() / "m/locked.d88").c_str(), 0), 0);
+    ASSERT_EQ(chmod((imageDir() / "m/shut").c_str(), 0), 0);
+    const ProcessResult locked = info({"--summary", images + "m"});
+    const ProcessResult shut = info({"--summary", images + "m/shut"});
+    ASSERT_EQ(chmod((imageDir() / "m/shut").c_str(), 0700), 0);
+    EXPECT_EQ(locked.exitStatus, 1);
+    EXPECT_EQ(asText(locked.out), " 1  A 6/6                    ../images/m/a.d88\n"
+                                  " -  unreadable               ../images/m/locked.d88\n" +
+                                      totals(2, 1, 0, 0, 1));
+    EXPECT_EQ(asText(locked.err), "d88info: cannot open the image '../images/m/locked.d88': permission denied\n"
+                                  "d88info: cannot read the folder '../images/m/shut': permission denied\n");
+    // A folder alone that cannot be listed holds no image, yet the run
+    // could not read what it was given.
+    EXPECT_EQ(shut.exitStatus, 1);
+    EXPECT_EQ(asText(shut.out), totals(0, 0, 0, 0, 0));
+    EXPECT_EQ(asText(shut.err), "d88info: cannot read the folder '../images/m/shut': permission denied\n");
+}
+
+// A path is bytes: a line end in a name cannot break a line of the summary
+// or the JSON, and a folder name that is no UTF-8 gives valid JSON with the
+// path's bytes beside it.
+TEST_F(InfoCollectionTest, NamesOfAnyBytesKeepToTheirLine)
+{
+    if (windowsBuild()) {
+        GTEST_SKIP() << "Windows names are UTF-16 and hold no line end";
+    }
+    put("n/\xFF/line\nend.d88", diskB());
+    const ProcessResult summary = info({"--summary", images + "n"});
+    EXPECT_EQ(summary.exitStatus, 0);
+    EXPECT_EQ(asText(summary.out), " 1  B                        ../images/n/\xFF/line\\x0Aend.d88\n" +
+                                       totals(1, 0, 0, 1, 0));
+
+    const ProcessResult json = info({"--json", images + "n"});
+    EXPECT_EQ(json.exitStatus, 0);
+    const std::vector<std::string> lines = linesOf(asText(json.out));
+    ASSERT_EQ(lines.size(), 1U);
+    const JsonValue image = parseJson(lines[0]);
+    EXPECT_EQ(image.keys, (std::vector<std::string>{"path", "pathHex", "size", "disks"}));
+    EXPECT_EQ(image["path"].text, "../images/n/\xC3\xBF/line\nend.d88");
+    EXPECT_EQ(image["pathHex"].text, "2E2E2F696D616765732F6E2FFF2F6C696E650A656E642E643838");
+}
+
+}  // namespace
