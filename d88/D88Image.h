@@ -5,6 +5,7 @@
 
 #include "d88/DiskHeader.h"
 #include "d88/SectorHeader.h"
+#include "d88/TrackSpan.h"
 
 // Read-only access to a D88 image: the directory of its disks, one current
 // disk, and reads of that disk's sectors by sector identification.
@@ -13,6 +14,11 @@ class D88Image {
 public:
     static constexpr int maxDisks = 64;
     static constexpr int trackCount = DiskHeader::trackCount;
+    // The track reads take their bytes through a window of this size, so a
+    // run's chunks, each searched from its track's first header, find the
+    // headers in memory: any standard track fits (a 2HD track of 8 x 1,040
+    // bytes does not fit in 8 KiB).
+    static constexpr std::int32_t windowSize = 16 * 1024;
 
     D88Image() = default;
     ~D88Image();
@@ -47,7 +53,9 @@ public:
     std::int32_t sectorRangeLast() const { return lastSector; }
 
 private:
-    bool enterTrack(std::int32_t track);
+    bool enterTrack(std::int32_t track, TrackSpan& span) const;
+    std::int32_t readTrackBytes(const TrackSpan& span, std::int64_t position, std::uint8_t* destination,
+                                std::int32_t count);
     template <typename Visit>
     void walkTrack(std::int32_t track, Visit visit);
     void buildDirectory();
@@ -63,4 +71,9 @@ private:
     std::int32_t trackOffsets[trackCount] = {};
     std::int32_t media = -1;
     char name[DiskHeader::nameLength + 1] = {};
+    // Bytes of the image from windowStart on, as the last fill read them;
+    // only the first windowFilled of them came from the file.
+    std::uint8_t window[windowSize] = {};
+    std::int64_t windowStart = 0;
+    std::int32_t windowFilled = 0;
 };
