@@ -808,8 +808,9 @@ TEST_F(D88ImageTest, ReadRunOverATrackLongerThanTheWindow)
 
     Bytes buffer(expected.size() + 256, 0xCC);
     ASSERT_EQ(image.readRun(0, 0, 0, 1, 1, buffer.data(), 71 * 256), 71 * 256);
-    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 70 * 256), expected);
-    EXPECT_EQ(Bytes(buffer.begin() + 70 * 256, buffer.end()), noise(256, 200));
+    const auto trackEnd = buffer.begin() + static_cast<std::ptrdiff_t>(expected.size());
+    EXPECT_EQ(Bytes(buffer.begin(), trackEnd), expected);
+    EXPECT_EQ(Bytes(trackEnd, buffer.end()), noise(256, 200));
 }
 
 TEST_F(D88ImageTest, ReadAfterAShortFillAsksTheFileAgain)
