@@ -23,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -193,12 +194,10 @@ int runOn(const std::string& path)
 // mean nothing.
 bool cutFilesAreRight()
 {
-    for (const CutRequest& cut : DiskACuts()) {
-        if (readFile(cut.fileName) != runPattern(cut.track, cut.r, cut.length / 256)) {
-            return false;
-        }
-    }
-    return true;
+    const DiskACuts cuts;
+    return std::all_of(cuts.begin(), cuts.end(), [](const CutRequest& cut) {
+        return readFile(cut.fileName) == runPattern(cut.track, cut.r, cut.length / 256);
+    });
 }
 
 void removeCutFiles()
@@ -237,6 +236,10 @@ void BM_ReaderOnlyCut(benchmark::State& state)
 {
     const std::string& path = scratch().diskA;
     const DiskACuts cuts;
+    const auto wholeRun = [](const CutRequest& cut) { return cut.skip + cut.length; };
+    const auto readWhole = [&wholeRun](std::int64_t sum, const CutRequest& cut) {
+        return sum + image.readRun(cut.track, cut.c, cut.h, cut.r, cut.n, transferBuffer, wholeRun(cut));
+    };
     std::int64_t completed = 0;
     const ReadCounter counter;
     for (auto _ : state) {
@@ -244,16 +247,14 @@ void BM_ReaderOnlyCut(benchmark::State& state)
             state.SkipWithError("the image is no Disk A");
             break;
         }
-        for (const CutRequest& cut : cuts) {
-            completed += image.readRun(cut.track, cut.c, cut.h, cut.r, cut.n, transferBuffer, cut.skip + cut.length);
-        }
+        completed = std::accumulate(cuts.begin(), cuts.end(), completed, readWhole);
         benchmark::ClobberMemory();
     }
     counter.report(state);
-    std::int64_t wanted = 0;
-    for (const CutRequest& cut : cuts) {
-        wanted += cut.skip + cut.length;
-    }
+    const std::int64_t wanted = std::accumulate(cuts.begin(), cuts.end(), std::int64_t{0},
+                                                [&wholeRun](std::int64_t sum, const CutRequest& cut) {
+                                                    return sum + wholeRun(cut);
+                                                });
     if (completed != wanted * static_cast<std::int64_t>(state.iterations())) {
         state.SkipWithError("a run ended early");
     }

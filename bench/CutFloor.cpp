@@ -34,6 +34,13 @@ bool readAt(int fd, std::uint8_t* destination, std::int64_t size, std::int64_t p
     return ::pread(fd, destination, static_cast<std::size_t>(size), static_cast<off_t>(position)) == size;
 }
 
+bool parseCount(const char* text, long long& value)
+{
+    char* end = nullptr;
+    value = std::strtoll(text, &end, 10);
+    return end != text && *end == '\0' && value >= 0;
+}
+
 void cutDiskA(int fd, std::int64_t disk)
 {
     CutRequest cuts[maxDiskACuts];
@@ -66,7 +73,9 @@ void cutDiskA(int fd, std::int64_t disk)
 
 int main(int argc, char* argv[])
 {
-    if (argc != 4) {
+    long long disks = 0;
+    long long diskSize = 0;
+    if (argc != 4 || !parseCount(argv[2], disks) || !parseCount(argv[3], diskSize) || diskSize == 0) {
         std::fprintf(stderr, "Usage: %s IMAGE DISKS DISK-SIZE\n", argc > 0 ? argv[0] : "d88cut_floor");
         return 1;
     }
@@ -75,8 +84,6 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "d88cut_floor: cannot open %s\n", argv[1]);
         return 1;
     }
-    const long long disks = std::atoll(argv[2]);
-    const long long diskSize = std::atoll(argv[3]);
     for (long long index = 0; index < disks && index < 64; ++index) {
         const std::int64_t disk = index * diskSize;
         if (!readAt(fd, buffer, bootSectorSize, disk + idealSectorData(0, 1))) {

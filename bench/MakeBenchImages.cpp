@@ -39,6 +39,7 @@ int main(int argc, char* argv[])
         // 64 full 2DD Disk A, each with sectors of its own mark, so that the
         // files left behind tell which disk was cut last.
         std::vector<Bytes> disks;
+        disks.reserve(64);
         for (int i = 0; i < 64; ++i) {
             disks.push_back(fullDiskA(diskATracks2dd, static_cast<char>('A' + i % 26)));
         }
