@@ -101,7 +101,8 @@ timeOrder() {
 }
 
 # Times the programs on one image with the files written in dir; prints a
-# table row per program: its mean over both orders and its ratio to the floor.
+# table row per program: the ratio of its mean time over both orders to the
+# floor's, and the same ratio in each order.
 compareTimes() {
     local label=$1 file=$2 disks=$3 size=$4 dir=$5 program i
     local -a forward=() backward=()
@@ -124,8 +125,7 @@ compareTimes() {
         b=$(meanOf "$work/backward.csv" "$program")
         awk -v label="$label" -v name="$program" -v a="$a" -v b="$b" -v f="$floorMean" \
             -v fa="$(meanOf "$work/forward.csv" floor)" -v fb="$(meanOf "$work/backward.csv" floor)" \
-            'BEGIN { printf "| %s | %s | %.2f ms | %.2f | %.2f / %.2f |\n", label, name, (a + b) / 2 * 1000,
-                     (a + b) / 2 / f, a / fa, b / fb }'
+            'BEGIN { printf "| %s | %s | %.2f | %.2f / %.2f |\n", label, name, (a + b) / 2 / f, a / fa, b / fb }'
     done
     rm -rf "${dir:?}"/*
 }
@@ -165,16 +165,16 @@ while read -r file disks size; do
 done <"$images/images.txt"
 
 buildFs=$(df -T "$work" | awk 'NR == 2 { print $2 }')
-echo "## Machine"
+echo "### Machine"
 echo
 echo "- CPU: $(lscpu | sed -n 's/^Model name: *//p' | head -n 1), $(nproc) cores"
 echo "- kernel: $(uname -sr); build file system: $buildFs; /dev/shm: $(df -T /dev/shm | awk 'NR == 2 { print $2 }')"
 echo "- hyperfine: $runs runs and $warmup warm-up runs per program in each of two orders"
 echo
-echo "## Wall time against the floor"
+echo "### Wall time against the floor"
 echo
-echo "| image, files on | program | mean | vs floor | first order / reverse order |"
-echo "|---|---|---:|---:|---:|"
+echo "| image, files on | program | wall vs floor | first order / reverse order |"
+echo "|---|---|---:|---:|"
 line() { sed -n "/^$1 /p" "$images/images.txt"; }
 read -r f d s <<<"$(line diska64.d88)"
 compareTimes "64 Disk A, $buildFs" "$f" "$d" "$s" "$work/out"
@@ -184,10 +184,13 @@ compareTimes "one Disk A, $buildFs" "$f" "$d" "$s" "$work/out"
 read -r f d s <<<"$(line other64.d88)"
 compareTimes "64 disks neither A nor B" "$f" "$d" "$s" "$work/out"
 echo
-echo "## Bytes read and system calls"
+echo "### Bytes read and system calls"
 echo
 echo "| image | program | bytes read | vs floor | system calls | vs floor | of them reads | lseek |"
 echo "|---|---|---:|---:|---:|---:|---:|---:|"
-while read -r file disks size; do
-    compareCounts "$file" "$file" "$disks" "$size"
-done <"$images/images.txt"
+read -r f d s <<<"$(line diska64.d88)"
+compareCounts "64 Disk A" "$f" "$d" "$s"
+read -r f d s <<<"$(line diska.d88)"
+compareCounts "one Disk A" "$f" "$d" "$s"
+read -r f d s <<<"$(line other64.d88)"
+compareCounts "64 disks neither A nor B" "$f" "$d" "$s"
