@@ -139,27 +139,33 @@ void D88Image::setSectorRange(std::int32_t first, std::int32_t last)
     lastSector = last;
 }
 
-bool D88Image::enterTrack(std::int32_t track, TrackSpan& span) const
+bool D88Image::enterTrack(std::int32_t track, std::uint32_t& offset) const
 {
     if (file == nullptr || track < 0 || track >= trackCount) {
         return false;
     }
     // Offsets compare as unsigned: one with its top bit set is far past any disk.
-    const auto offset = static_cast<std::uint32_t>(trackOffsets[track]);
-    const auto size = static_cast<std::uint32_t>(diskSize);
-    if (offset == 0 || offset > size) {
-        return false;
-    }
-    std::uint32_t end = size;
+    offset = static_cast<std::uint32_t>(trackOffsets[track]);
+    return offset != 0 && offset <= static_cast<std::uint32_t>(diskSize);
+}
+
+std::int64_t D88Image::trackStart(std::uint32_t offset) const
+{
+    return static_cast<std::int64_t>(diskOffset) + offset;
+}
+
+// A track ends where the next higher track of its disk begins, or at the
+// disk's end.
+std::int64_t D88Image::trackEnd(std::uint32_t offset) const
+{
+    auto end = static_cast<std::uint32_t>(diskSize);
     for (const std::int32_t other : trackOffsets) {
         const auto otherOffset = static_cast<std::uint32_t>(other);
         if (otherOffset > offset && otherOffset < end) {
             end = otherOffset;
         }
     }
-    span.start = static_cast<std::int64_t>(diskOffset) + offset;
-    span.end = static_cast<std::int64_t>(diskOffset) + end;
-    return true;
+    return static_cast<std::int64_t>(diskOffset) + end;
 }
 
 // Every header and data byte of a track comes through here. A read inside
@@ -171,7 +177,7 @@ bool D88Image::enterTrack(std::int32_t track, TrackSpan& span) const
 // straight into the destination. Only bytes that came from the file are
 // copied and counted; a short fill says nothing about the file's end for
 // later reads, which ask the file again.
-std::int32_t D88Image::readTrackBytes(const TrackSpan& span, std::int64_t position, std::uint8_t* destination,
+std::int32_t D88Image::readTrackBytes(std::uint32_t offset, std::int64_t position, std::uint8_t* destination,
                                       std::int32_t count)
 {
     if (count <= 0) {
@@ -185,11 +191,13 @@ std::int32_t D88Image::readTrackBytes(const TrackSpan& span, std::int64_t positi
     if (count > windowSize) {
         return readAt(file, position, destination, count);
     }
-    const bool nearStart = position >= span.start && end - span.start <= windowSize;
-    const std::int64_t fillStart = nearStart ? span.start : position;
+    const std::int64_t start = trackStart(offset);
+    const bool nearStart = position >= start && end - start <= windowSize;
+    const std::int64_t fillStart = nearStart ? start : position;
     std::int64_t fillEnd = fillStart + windowSize;
-    if (span.end < fillEnd) {
-        fillEnd = std::max(span.end, end);
+    const std::int64_t stop = trackEnd(offset);
+    if (stop < fillEnd) {
+        fillEnd = std::max(stop, end);
     }
     windowStart = fillStart;
     windowFilled = readAt(file, fillStart, window, static_cast<std::int32_t>(fillEnd - fillStart));
@@ -205,14 +213,14 @@ std::int32_t D88Image::readTrackBytes(const TrackSpan& span, std::int64_t positi
 std::int32_t D88Image::readSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                                   std::int32_t n, std::uint8_t* destination, std::int32_t maximum)
 {
-    TrackSpan span;
-    if (!enterTrack(track, span)) {
+    std::uint32_t offset = 0;
+    if (!enterTrack(track, offset)) {
         return 0;
     }
-    std::int64_t at = span.start;
+    std::int64_t at = trackStart(offset);
     for (std::int64_t position = 0;; ++position) {
         std::uint8_t raw[SectorHeader::size];
-        if (readTrackBytes(span, at, raw, SectorHeader::size) != SectorHeader::size) {
+        if (readTrackBytes(offset, at, raw, SectorHeader::size) != SectorHeader::size) {
             return 0;
         }
         at += SectorHeader::size;
@@ -223,7 +231,7 @@ std::int32_t D88Image::readSector(std::int32_t track, std::int32_t c, std::int32
         if (header.matches(c, h, r, n)) {
             const std::int32_t wanted = std::min<std::int32_t>(header.dataSize, maximum);
             // Count only what arrived: an image may end inside the data.
-            return readTrackBytes(span, at, destination, wanted);
+            return readTrackBytes(offset, at, destination, wanted);
         }
         at += header.dataSize;
         if (position == header.sectorCount - 1) {
@@ -259,14 +267,14 @@ std::int32_t D88Image::readRun(std::int32_t track, std::int32_t c, std::int32_t 
 template <typename Visit>
 void D88Image::walkTrack(std::int32_t track, Visit visit)
 {
-    TrackSpan span;
-    if (!enterTrack(track, span)) {
+    std::uint32_t offset = 0;
+    if (!enterTrack(track, offset)) {
         return;
     }
-    std::int64_t at = span.start;
+    std::int64_t at = trackStart(offset);
     for (std::int64_t position = 0;; ++position) {
         std::uint8_t raw[SectorHeader::size];
-        if (readTrackBytes(span, at, raw, SectorHeader::size) != SectorHeader::size) {
+        if (readTrackBytes(offset, at, raw, SectorHeader::size) != SectorHeader::size) {
             return;
         }
         const SectorHeader header = SectorHeader::decode(raw);

@@ -5,7 +5,6 @@
 
 #include "d88/DiskHeader.h"
 #include "d88/SectorHeader.h"
-#include "d88/TrackSpan.h"
 
 // Read-only access to a D88 image: the directory of its disks, one current
 // disk, and reads of that disk's sectors by sector identification.
@@ -53,8 +52,11 @@ public:
     std::int32_t sectorRangeLast() const { return lastSector; }
 
 private:
-    bool enterTrack(std::int32_t track, TrackSpan& span) const;
-    std::int32_t readTrackBytes(const TrackSpan& span, std::int64_t position, std::uint8_t* destination,
+    // A track is known by its offset in the current disk.
+    bool enterTrack(std::int32_t track, std::uint32_t& offset) const;
+    std::int64_t trackStart(std::uint32_t offset) const;
+    std::int64_t trackEnd(std::uint32_t offset) const;
+    std::int32_t readTrackBytes(std::uint32_t offset, std::int64_t position, std::uint8_t* destination,
                                 std::int32_t count);
     template <typename Visit>
     void walkTrack(std::int32_t track, Visit visit);
