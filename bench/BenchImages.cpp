@@ -26,16 +26,16 @@ Bytes fullDiskA(int tracks, char mark)
     return disk.build();
 }
 
-Bytes full2hdDisk()
+Bytes fullOtherDisk(int tracks, int perTrack, int sizeCode)
 {
     DiskBuilder disk;
-    disk.name("FULL 2HD");
+    disk.name("FULL OTHER");
     Bytes boot = sectorPattern(0, 1, 256);
     boot[0] = 0x00;
     disk.sector(0, plannedSector(0, 1, 1, boot));
-    for (int track = 0; track < 154; ++track) {
-        for (int r = track == 0 ? 2 : 1; r <= 8; ++r) {
-            disk.sector(track, plannedSector(track, r, 3, sectorPattern(track, r, 1024)));
+    for (int track = 0; track < tracks; ++track) {
+        for (int r = track == 0 ? 2 : 1; r <= perTrack; ++r) {
+            disk.sector(track, plannedSector(track, r, sizeCode, sectorPattern(track, r, 128 << sizeCode)));
         }
     }
     return disk.build();

@@ -12,10 +12,12 @@
 // starts with 0xF3.
 Bytes fullDiskA(int tracks, char mark = 'T');
 
-// A full 2HD disk of 1.2 MB, 154 tracks of eight 1,024-byte sectors, whose
-// 256-byte boot sector marks neither Disk A nor Disk B: nothing is cut.
-Bytes full2hdDisk();
+// A disk with every track full, tracks sectors of size code sizeCode on
+// each, whose 256-byte boot sector (R 1 of track 0) marks neither Disk A nor
+// Disk B: nothing is cut. A full 2HD disk of 1.2 MB is 154 tracks of eight
+// 1,024-byte sectors; one of 1.44 MB, 160 tracks of eighteen 512-byte ones.
+Bytes fullOtherDisk(int tracks, int perTrack, int sizeCode);
 
-// The sizes of what fullDiskA and full2hdDisk make.
+// The track counts of a full 2D and a full 2DD Disk A.
 constexpr std::int32_t diskATracks2d = 80;
 constexpr std::int32_t diskATracks2dd = 154;

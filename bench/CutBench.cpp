@@ -155,7 +155,7 @@ struct Scratch {
     Scratch()
     {
         diskA = write("diska.d88", fullDiskA(diskATracks2d));
-        walk64 = write("other64.d88", concat(std::vector<Bytes>(64, full2hdDisk())));
+        walk64 = write("other64.d88", concat(std::vector<Bytes>(64, fullOtherDisk(154, 8, 3))));
         std::filesystem::current_path(dir.path());
     }
 

@@ -45,7 +45,8 @@ int main(int argc, char* argv[])
         }
         writeImage(dir, list, "diska64.d88", disks);
         writeImage(dir, list, "diska.d88", {fullDiskA(diskATracks2d)});
-        writeImage(dir, list, "other64.d88", std::vector<Bytes>(64, full2hdDisk()));
+        writeImage(dir, list, "other64.d88", std::vector<Bytes>(64, fullOtherDisk(154, 8, 3)));
+        writeImage(dir, list, "other64-144.d88", std::vector<Bytes>(64, fullOtherDisk(160, 18, 2)));
         if (std::fclose(list) != 0) {
             std::fprintf(stderr, "cannot write images.txt\n");
             return 1;

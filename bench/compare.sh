@@ -7,7 +7,9 @@
 #   - 64 full 2DD Disk A (154 tracks each, 42 MB), with the files written to
 #     the build's file system and to tmpfs (/dev/shm);
 #   - one full 2D Disk A;
-#   - 64 full 2HD disks of 1.2 MB that are neither Disk A nor Disk B.
+#   - 64 full 2HD disks of 1.2 MB that are neither Disk A nor Disk B;
+#   - and, for the bytes read and the system calls only, 64 such disks of
+#     1.44 MB (eighteen 512-byte sectors a track).
 #
 #   bench/compare.sh              30 timed runs of each program per order
 #   bench/compare.sh --quick      3 runs: that the comparison still works
@@ -182,7 +184,7 @@ compareTimes "64 Disk A, tmpfs" "$f" "$d" "$s" "$shm/out"
 read -r f d s <<<"$(line diska.d88)"
 compareTimes "one Disk A, $buildFs" "$f" "$d" "$s" "$work/out"
 read -r f d s <<<"$(line other64.d88)"
-compareTimes "64 disks neither A nor B" "$f" "$d" "$s" "$work/out"
+compareTimes "64 disks of 1.2 MB neither A nor B" "$f" "$d" "$s" "$work/out"
 echo
 echo "### Bytes read and system calls"
 echo
@@ -193,4 +195,6 @@ compareCounts "64 Disk A" "$f" "$d" "$s"
 read -r f d s <<<"$(line diska.d88)"
 compareCounts "one Disk A" "$f" "$d" "$s"
 read -r f d s <<<"$(line other64.d88)"
-compareCounts "64 disks neither A nor B" "$f" "$d" "$s"
+compareCounts "64 disks of 1.2 MB neither A nor B" "$f" "$d" "$s"
+read -r f d s <<<"$(line other64-144.d88)"
+compareCounts "64 disks of 1.44 MB neither A nor B" "$f" "$d" "$s"
