@@ -1,11 +1,12 @@
 // How fast d88cut cuts a Disk A and walks the disks of an image, and how many
-// bytes it reads from the image to do so.
+// bytes it reads from the image to do so, inside one process. The whole
+// processes, d88cut against a floor program, are compared by compare.sh.
 //
 // Every case runs on images made by the image builder in a scratch directory.
 // Besides the time, each case reports what it took from the kernel per
 // iteration, read from /proc/self/io before and after its timed loop:
-// read_bytes (rchar: every byte that read() delivered, so stdio's buffer
-// refills count whole, not just the bytes the program asked for) and
+// read_bytes (rchar: every byte that read() delivered, so a fill of the
+// reader's window counts whole, not just the bytes the program asked for) and
 // read_calls (syscr). Nothing but the image is read inside the loops; the
 // bytes written to the output files are not counted. On a system without
 // /proc/self/io the two counters are left out.
@@ -22,13 +23,17 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/BenchImages.h"
+#include "bench/IdealLayout.h"
+#include "d88/SectorPosition.h"
 #include "rules/CutTable.h"
+#include "rules/Recognition.h"
 #include "tests/support/ImageBuilder.h"
 #include "tool/Program.h"
 
@@ -140,120 +145,17 @@ private:
 // ---------------------------------------------------------------------------
 // The images
 
-// Disk A with every track's sectors stored from R 16 down to R 1.
-Bytes reversedDiskA()
-{
-    DiskBuilder disk;
-    disk.name("REVERSED A").bootSector(0xF3);
-    for (int track = 28; track <= 32; ++track) {
-        for (int r = 16; r >= 1; --r) {
-            disk.sectors(track, r, r);
-        }
-    }
-    return disk.build();
-}
-
-// A disk with every track full: sectors 1 to perTrack of sizeCode on each of
-// its tracks, except that sector 1 of track 0 is a 256-byte boot sector that
-// marks neither Disk A nor Disk B.
-Bytes fullDisk(int tracks, int perTrack, std::uint8_t sizeCode)
-{
-    DiskBuilder disk;
-    disk.name("FULL").bootSector(0x00);
-    for (int track = 0; track < tracks; ++track) {
-        for (int r = track == 0 ? 2 : 1; r <= perTrack; ++r) {
-            SectorPlan sector;
-            sector.c = static_cast<std::uint8_t>(track / 2);
-            sector.h = static_cast<std::uint8_t>(track % 2);
-            sector.r = static_cast<std::uint8_t>(r);
-            sector.n = sizeCode;
-            sector.data = sectorPattern(track, r, 128 << sizeCode);
-            disk.sector(track, sector);
-        }
-    }
-    return disk.build();
-}
-
-// A disk that holds only its boot sector.
-Bytes bootOnlyDisk() { return DiskBuilder().name("BOOT ONLY").bootSector(0x00).build(); }
-
-Bytes sixtyFour(const Bytes& disk) { return concat(std::vector<Bytes>(64, disk)); }
-
-// The file offset of the data of sector R in a track of the first disk,
-// found by walking the track's headers in memory.
-std::int64_t sectorDataOffset(const Bytes& image, int track, int r)
-{
-    auto le = [&image](std::size_t at, int width) {
-        std::uint32_t value = 0;
-        for (int i = width - 1; i >= 0; --i) {
-            value = value * 256 + image.at(at + static_cast<std::size_t>(i));
-        }
-        return value;
-    };
-    std::size_t at = le(0x20 + 4 * static_cast<std::size_t>(track), 4);
-    const std::uint32_t count = le(at + 4, 2);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (image.at(at + 2) == r) {
-            return static_cast<std::int64_t>(at + 16);
-        }
-        at += 16 + le(at + 14, 2);
-    }
-    throw std::runtime_error("sector not in the image");
-}
-
-// One cut as the program makes it: its file and its run of 256-byte sectors.
-struct Cut {
-    std::string fileName;
-    int track;
-    int r;
-    int sectors;
-};
-
-std::vector<Cut> diskACuts()
-{
-    std::vector<Cut> cuts{{driverFileName, driverEntry.track, driverEntry.sector, driverEntry.length / 256}};
-    for (int i = 0; i < musTableRows && musTable[i].sector != 0; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, musNamePattern, i);
-        cuts.push_back({name, musTable[i].track, musTable[i].sector, musTable[i].length / 256});
-    }
-    return cuts;
-}
-
 // The scratch directory with every image, made once; the cases that run the
 // program work inside it.
 struct Scratch {
     TempDir dir;
-    std::string diskA;
-    std::string reversed;
-    // 64 disks of each size, by the argument of the walk case.
-    std::string walkImages[3];
-    // Where each sector of the Disk A cuts lies, in the order the cuts read them.
-    std::vector<std::int64_t> bootAndRunOffsets;
+    std::string diskA;   // one full 2D Disk A
+    std::string walk64;  // 64 full 2HD disks of 1.2 MB, none of them Disk A or B
 
     Scratch()
     {
-        const Bytes a = ::diskA().build();
-        diskA = write("diskA.d88", a);
-        reversed = write("reversed.d88", reversedDiskA());
-        walkImages[0] = write("bootonly64.d88", sixtyFour(bootOnlyDisk()));
-        walkImages[1] = write("2d64.d88", sixtyFour(fullDisk(80, 16, 1)));     // 320 KB each
-        walkImages[2] = write("2hd64.d88", sixtyFour(fullDisk(154, 8, 3)));    // 1.2 MB each
-
-        bootAndRunOffsets.push_back(sectorDataOffset(a, 0, 1));
-        for (const Cut& cut : diskACuts()) {
-            int track = cut.track;
-            int r = cut.r;
-            for (int i = 0; i < cut.sectors; ++i) {
-                bootAndRunOffsets.push_back(sectorDataOffset(a, track, r));
-                if (r == 16) {
-                    ++track;
-                    r = 1;
-                } else {
-                    ++r;
-                }
-            }
-        }
+        diskA = write("diska.d88", fullDiskA(diskATracks2d));
+        walk64 = write("other64.d88", concat(std::vector<Bytes>(64, fullOtherDisk(154, 8, 3))));
         std::filesystem::current_path(dir.path());
     }
 
@@ -271,6 +173,15 @@ Scratch& scratch()
     return made;
 }
 
+struct DiskACuts {
+    CutRequest list[maxDiskACuts];
+    std::int32_t count;
+
+    DiskACuts() : list{}, count(listDiskACuts(list)) {}
+    const CutRequest* begin() const { return list; }
+    const CutRequest* end() const { return list + count; }
+};
+
 int runOn(const std::string& path)
 {
     std::string programName = "d88cut";
@@ -283,15 +194,15 @@ int runOn(const std::string& path)
 // mean nothing.
 bool cutFilesAreRight()
 {
-    const std::vector<Cut> cuts = diskACuts();
-    return std::all_of(cuts.begin(), cuts.end(), [](const Cut& cut) {
-        return readFile(cut.fileName) == runPattern(cut.track, cut.r, cut.sectors);
+    const DiskACuts cuts;
+    return std::all_of(cuts.begin(), cuts.end(), [](const CutRequest& cut) {
+        return readFile(cut.fileName) == runPattern(cut.track, cut.r, cut.length / 256);
     });
 }
 
 void removeCutFiles()
 {
-    for (const Cut& cut : diskACuts()) {
+    for (const CutRequest& cut : DiskACuts()) {
         std::filesystem::remove(cut.fileName);
     }
 }
@@ -299,10 +210,11 @@ void removeCutFiles()
 // ---------------------------------------------------------------------------
 // The cases
 
-// (a) The whole program on one Disk A: open, directory, boot sector, the six
+// The whole program on one Disk A: open, directory, boot sector, the six
 // runs and the six output files.
-void wholeCut(benchmark::State& state, const std::string& path)
+void BM_WholeCut(benchmark::State& state)
 {
+    const std::string& path = scratch().diskA;
     removeCutFiles();
     {
         const QuietStdout quiet;
@@ -317,83 +229,74 @@ void wholeCut(benchmark::State& state, const std::string& path)
     }
 }
 
-void BM_WholeCut(benchmark::State& state) { wholeCut(state, scratch().diskA); }
-
-// (d) The same on a Disk A whose tracks hold their sectors in reverse order.
-void BM_WholeCutReversedTracks(benchmark::State& state) { wholeCut(state, scratch().reversed); }
-
-// The reader's share of (a): the same reads through D88Image into
-// transferBuffer, with no output file and no console line.
+// The reader's share of the whole cut: the program's recognition of the
+// disk and its six runs through D88Image into transferBuffer, with no
+// output file and no console line.
 void BM_ReaderOnlyCut(benchmark::State& state)
 {
     const std::string& path = scratch().diskA;
-    const std::vector<Cut> cuts = diskACuts();
+    const DiskACuts cuts;
+    const auto wholeRun = [](const CutRequest& cut) { return cut.skip + cut.length; };
+    const auto readWhole = [&wholeRun](std::int64_t sum, const CutRequest& cut) {
+        return sum + image.readRun(cut.track, cut.c, cut.h, cut.r, cut.n, transferBuffer, wholeRun(cut));
+    };
+    std::int64_t completed = 0;
     const ReadCounter counter;
     for (auto _ : state) {
-        (void)image.open(path.c_str());
-        (void)image.selectDisk(0);
-        image.setSectorRange(1, 16);
-        benchmark::DoNotOptimize(image.readSector(0, 0, 0, 1, 1, transferBuffer, 256));
-        for (const Cut& cut : cuts) {
-            benchmark::DoNotOptimize(
-                image.readRun(cut.track, cut.track / 2, cut.track % 2, cut.r, 1, transferBuffer, cut.sectors * 256));
+        if (!image.open(path.c_str()) || recogniseDisk(image, 0, transferBuffer) != DiskKind::diskA) {
+            state.SkipWithError("the image is no Disk A");
+            break;
         }
+        completed = std::accumulate(cuts.begin(), cuts.end(), completed, readWhole);
         benchmark::ClobberMemory();
+    }
+    counter.report(state);
+    const std::int64_t wanted = std::accumulate(cuts.begin(), cuts.end(), std::int64_t{0},
+                                                [&wholeRun](std::int64_t sum, const CutRequest& cut) {
+                                                    return sum + wholeRun(cut);
+                                                });
+    if (completed != wanted * static_cast<std::int64_t>(state.iterations())) {
+        state.SkipWithError("a run ended early");
+    }
+}
+
+// The floor: the boot sector and the 53 sectors of the six runs, read with
+// one positioned read each at the offsets of the ideal layout, from an
+// image opened for the purpose.
+void BM_FloorReads(benchmark::State& state)
+{
+    const std::string& path = scratch().diskA;
+    const DiskACuts cuts;
+    const ReadCounter counter;
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        if (fd < 0) {
+            state.SkipWithError("cannot open the image");
+            break;
+        }
+        bool complete = ::pread(fd, transferBuffer, 256, idealSectorData(0, 1)) == 256;
+        for (const CutRequest& cut : cuts) {
+            SectorPosition at{cut.track, cut.c, cut.h, cut.r};
+            for (std::int32_t done = 0; done < cut.length; done += 256) {
+                complete = complete && ::pread(fd, transferBuffer + done, 256, idealSectorData(at.track, at.r)) == 256;
+                at = nextInRun(at, 1, 16);
+            }
+        }
+        ::close(fd);
+        benchmark::ClobberMemory();
+        if (!complete) {
+            state.SkipWithError("a floor read came up short");
+            break;
+        }
     }
     counter.report(state);
 }
 
-// (b) The floor: the boot sector and the 53 sectors of the six runs read with
-// one fseek and one fread each at offsets known in advance, from an image
-// opened for the purpose.
-void floorReads(benchmark::State& state, bool writeFiles)
-{
-    const Scratch& made = scratch();
-    const std::vector<Cut> cuts = diskACuts();
-    const ReadCounter counter;
-    for (auto _ : state) {
-        std::FILE* file = std::fopen(made.diskA.c_str(), "rb");
-        std::size_t next = 0;
-        std::fseek(file, static_cast<long>(made.bootAndRunOffsets[next++]), SEEK_SET);
-        benchmark::DoNotOptimize(std::fread(transferBuffer, 1, 256, file));
-        for (const Cut& cut : cuts) {
-            for (int i = 0; i < cut.sectors; ++i) {
-                std::fseek(file, static_cast<long>(made.bootAndRunOffsets[next++]), SEEK_SET);
-                benchmark::DoNotOptimize(std::fread(transferBuffer + std::ptrdiff_t{256} * i, 1, 256, file));
-            }
-            if (writeFiles) {
-                std::FILE* out = std::fopen(cut.fileName.c_str(), "wb");
-                std::fwrite(transferBuffer, 1, static_cast<std::size_t>(cut.sectors) * 256, out);
-                std::fclose(out);
-            }
-        }
-        std::fclose(file);
-        benchmark::ClobberMemory();
-    }
-    counter.report(state);
-}
-
-void BM_FloorReads(benchmark::State& state) { floorReads(state, false); }
-
-// The floor of the whole job: the same reads, and the six files written.
-void BM_FloorReadsAndWrites(benchmark::State& state)
-{
-    removeCutFiles();
-    floorReads(state, true);
-    if (!cutFilesAreRight()) {
-        state.SkipWithError("the floor's files differ from the image");
-    }
-}
-
-// (c) The directory walk and the boot-sector reads of 64 disks: bare boot
-// sectors (argument 0), full 320 KB 2D disks (1) or full 1.2 MB 2HD disks (2).
-// No disk is Disk A or Disk B, so the program prints and cuts nothing.
+// The directory walk and the boot-sector reads of 64 disks of 1.2 MB. No disk
+// is Disk A or Disk B, so the program prints and cuts nothing.
 void BM_DirectoryWalk64Disks(benchmark::State& state)
 {
-    static const char* const labels[] = {"boot sector only", "320 KB each", "1.2 MB each"};
-    const auto kind = static_cast<std::size_t>(state.range(0));
-    const std::string& path = scratch().walkImages[kind];
-    state.SetLabel(labels[kind]);
+    const std::string& path = scratch().walk64;
     state.counters["image_bytes"] = static_cast<double>(std::filesystem::file_size(path));
     const ReadCounter counter;
     for (auto _ : state) {
@@ -406,11 +309,9 @@ void BM_DirectoryWalk64Disks(benchmark::State& state)
 }
 
 BENCHMARK(BM_WholeCut);
-BENCHMARK(BM_WholeCutReversedTracks);
 BENCHMARK(BM_ReaderOnlyCut);
 BENCHMARK(BM_FloorReads);
-BENCHMARK(BM_FloorReadsAndWrites);
-BENCHMARK(BM_DirectoryWalk64Disks)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_DirectoryWalk64Disks);
 
 // ---------------------------------------------------------------------------
 // The report: the console table, then the ratios of the cuts to the floor.
@@ -441,15 +342,8 @@ public:
     void Finalize() override
     {
         std::ostream& out = GetOutputStream();
-        out << "\nRatios (time; bytes read from the image):\n";
-        ratio(out, "whole cut / floor reads", "BM_WholeCut", "BM_FloorReads");
-        ratio(out, "whole cut / floor reads and writes", "BM_WholeCut", "BM_FloorReadsAndWrites");
+        out << "\nRatio (time; bytes read from the image):\n";
         ratio(out, "reader-only cut / floor reads", "BM_ReaderOnlyCut", "BM_FloorReads");
-        ratio(out, "reversed tracks / whole cut", "BM_WholeCutReversedTracks", "BM_WholeCut");
-        ratio(out, "walk of 1.2 MB disks / walk of 320 KB disks", "BM_DirectoryWalk64Disks/2",
-              "BM_DirectoryWalk64Disks/1");
-        ratio(out, "walk of 1.2 MB disks / walk of boot sectors", "BM_DirectoryWalk64Disks/2",
-              "BM_DirectoryWalk64Disks/0");
     }
 
     // A case that found its results wrong fails the whole run.

@@ -11,21 +11,22 @@ namespace {
 
 // Positions in an image can pass 2 GiB (a disk offset plus a track offset),
 // so every seek takes a 64-bit position, also where long is 32 bits.
-bool seekFile(std::FILE* file, std::int64_t position, int origin)
+bool seekTo(std::FILE* file, std::int64_t position)
 {
 #ifdef _WIN32
-    return _fseeki64(file, position, origin) == 0;
+    return _fseeki64(file, position, SEEK_SET) == 0;
 #else
-    return fseeko(file, static_cast<off_t>(position), origin) == 0;
+    return fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0;
 #endif
 }
 
-bool seekTo(std::FILE* file, std::int64_t position) { return seekFile(file, position, SEEK_SET); }
-bool skipForward(std::FILE* file, std::int64_t count) { return seekFile(file, count, SEEK_CUR); }
-
-bool readHeader(std::FILE* file, std::uint8_t (&raw)[SectorHeader::size])
+// One positioned read; the result is the number of bytes that arrived.
+std::int32_t readAt(std::FILE* file, std::int64_t position, std::uint8_t* destination, std::int32_t count)
 {
-    return std::fread(raw, 1, sizeof raw, file) == sizeof raw;
+    if (!seekTo(file, position)) {
+        return 0;
+    }
+    return static_cast<std::int32_t>(std::fread(destination, 1, static_cast<std::size_t>(count), file));
 }
 
 constexpr std::int32_t maxSizeCode = 23;  // 128 << 23 is the largest chunk that fits an int32
@@ -42,6 +43,7 @@ void D88Image::close()
     file = nullptr;
     numDisks = 0;
     media = -1;
+    windowFilled = 0;
 }
 
 bool D88Image::open(const char* path)
@@ -55,6 +57,10 @@ bool D88Image::open(const char* path)
     if (opened == nullptr) {
         return false;
     }
+    // Every read is a whole disk header or a fill of the reader's own
+    // window, so a stream buffer would only read ahead and copy twice.
+    // Should the stream keep its buffer, the reads are the same, only slower.
+    (void)std::setvbuf(opened, nullptr, _IONBF, 0);
     // Some systems open a directory for reading and fail only on the first
     // read; such a path is no image either.
     if (std::fgetc(opened) == EOF && std::ferror(opened) != 0) {
@@ -72,7 +78,7 @@ void D88Image::buildDirectory()
     numDisks = 0;
     while (numDisks < maxDisks) {
         std::uint8_t raw[DiskHeader::size];
-        if (!seekTo(file, offset) || std::fread(raw, 1, sizeof raw, file) != sizeof raw) {
+        if (readAt(file, offset, raw, DiskHeader::size) != DiskHeader::size) {
             break;
         }
         diskOffsets[numDisks] = static_cast<std::int32_t>(offset);
@@ -91,6 +97,8 @@ bool D88Image::selectDisk(std::int32_t index)
     if (file == nullptr) {
         return false;
     }
+    // The header is read from the file again, and so is every track after it.
+    windowFilled = 0;
     diskOffset = -1;
     media = -1;
     diskSize = 0;
@@ -100,7 +108,7 @@ bool D88Image::selectDisk(std::int32_t index)
     }
 
     std::uint8_t raw[DiskHeader::size];
-    if (!seekTo(file, diskOffsets[index]) || std::fread(raw, 1, sizeof raw, file) != sizeof raw) {
+    if (readAt(file, diskOffsets[index], raw, DiskHeader::size) != DiskHeader::size) {
         return false;  // the file has shrunk since it was opened
     }
     for (int track = 0; track < trackCount; ++track) {
@@ -131,43 +139,102 @@ void D88Image::setSectorRange(std::int32_t first, std::int32_t last)
     lastSector = last;
 }
 
-bool D88Image::enterTrack(std::int32_t track)
+bool D88Image::enterTrack(std::int32_t track, std::uint32_t& offset) const
 {
     if (file == nullptr || track < 0 || track >= trackCount) {
         return false;
     }
     // Offsets compare as unsigned: one with its top bit set is far past any disk.
-    const auto offset = static_cast<std::uint32_t>(trackOffsets[track]);
-    if (offset == 0 || offset > static_cast<std::uint32_t>(diskSize)) {
-        return false;
+    offset = static_cast<std::uint32_t>(trackOffsets[track]);
+    return offset != 0 && offset <= static_cast<std::uint32_t>(diskSize);
+}
+
+std::int64_t D88Image::trackStart(std::uint32_t offset) const
+{
+    return static_cast<std::int64_t>(diskOffset) + offset;
+}
+
+// A track ends where the next higher track of its disk begins, or at the
+// disk's end.
+std::int64_t D88Image::trackEnd(std::uint32_t offset) const
+{
+    auto end = static_cast<std::uint32_t>(diskSize);
+    for (const std::int32_t other : trackOffsets) {
+        const auto otherOffset = static_cast<std::uint32_t>(other);
+        if (otherOffset > offset && otherOffset < end) {
+            end = otherOffset;
+        }
     }
-    return seekTo(file, static_cast<std::int64_t>(diskOffset) + offset);
+    return static_cast<std::int64_t>(diskOffset) + end;
+}
+
+// Every header and data byte of a track comes through here. A read inside
+// the window's valid bytes is a copy. Any other read refills the window
+// with one positioned read, from the track's first header when the bytes
+// asked for lie within the window's size from it (the next chunk of a run
+// searches from there again), up to the track's end when that is nearer,
+// and always over the bytes asked for. A read larger than the window goes
+// straight into the destination. Only bytes that came from the file are
+// copied and counted; a short fill says nothing about the file's end for
+// later reads, which ask the file again.
+std::int32_t D88Image::readTrackBytes(std::uint32_t offset, std::int64_t position, std::uint8_t* destination,
+                                      std::int32_t count)
+{
+    if (count <= 0) {
+        return 0;
+    }
+    const std::int64_t end = position + count;
+    if (position >= windowStart && end <= windowStart + windowFilled) {
+        std::memcpy(destination, window + (position - windowStart), static_cast<std::size_t>(count));
+        return count;
+    }
+    if (count > windowSize) {
+        return readAt(file, position, destination, count);
+    }
+    const std::int64_t start = trackStart(offset);
+    const bool nearStart = position >= start && end - start <= windowSize;
+    const std::int64_t fillStart = nearStart ? start : position;
+    std::int64_t fillEnd = fillStart + windowSize;
+    const std::int64_t stop = trackEnd(offset);
+    if (stop < fillEnd) {
+        fillEnd = std::max(stop, end);
+    }
+    windowStart = fillStart;
+    windowFilled = readAt(file, fillStart, window, static_cast<std::int32_t>(fillEnd - fillStart));
+    const std::int64_t arrived = windowStart + windowFilled - position;
+    if (arrived <= 0) {
+        return 0;
+    }
+    const auto copied = static_cast<std::int32_t>(std::min<std::int64_t>(arrived, count));
+    std::memcpy(destination, window + (position - windowStart), static_cast<std::size_t>(copied));
+    return copied;
 }
 
 std::int32_t D88Image::readSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                                   std::int32_t n, std::uint8_t* destination, std::int32_t maximum)
 {
-    if (!enterTrack(track)) {
+    std::uint32_t offset = 0;
+    if (!enterTrack(track, offset)) {
         return 0;
     }
+    std::int64_t at = trackStart(offset);
     for (std::int64_t position = 0;; ++position) {
         std::uint8_t raw[SectorHeader::size];
-        if (!readHeader(file, raw)) {
+        if (readTrackBytes(offset, at, raw, SectorHeader::size) != SectorHeader::size) {
             return 0;
         }
+        at += SectorHeader::size;
         const SectorHeader header = SectorHeader::decode(raw);
         if (header.sectorCount == 0) {
             return 0;
         }
         if (header.matches(c, h, r, n)) {
             const std::int32_t wanted = std::min<std::int32_t>(header.dataSize, maximum);
-            if (wanted <= 0) {
-                return 0;
-            }
             // Count only what arrived: an image may end inside the data.
-            return static_cast<std::int32_t>(std::fread(destination, 1, static_cast<std::size_t>(wanted), file));
+            return readTrackBytes(offset, at, destination, wanted);
         }
-        if (!skipForward(file, header.dataSize) || position == header.sectorCount - 1) {
+        at += header.dataSize;
+        if (position == header.sectorCount - 1) {
             return 0;
         }
     }
@@ -200,19 +267,22 @@ std::int32_t D88Image::readRun(std::int32_t track, std::int32_t c, std::int32_t 
 template <typename Visit>
 void D88Image::walkTrack(std::int32_t track, Visit visit)
 {
-    if (!enterTrack(track)) {
+    std::uint32_t offset = 0;
+    if (!enterTrack(track, offset)) {
         return;
     }
+    std::int64_t at = trackStart(offset);
     for (std::int64_t position = 0;; ++position) {
         std::uint8_t raw[SectorHeader::size];
-        if (!readHeader(file, raw)) {
+        if (readTrackBytes(offset, at, raw, SectorHeader::size) != SectorHeader::size) {
             return;
         }
         const SectorHeader header = SectorHeader::decode(raw);
         if (!visit(raw, header)) {
             return;
         }
-        if (!skipForward(file, header.dataSize) || position == header.sectorCount - 1) {
+        at += SectorHeader::size + header.dataSize;
+        if (position == header.sectorCount - 1) {
             return;
         }
     }

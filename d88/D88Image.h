@@ -13,6 +13,11 @@ class D88Image {
 public:
     static constexpr int maxDisks = 64;
     static constexpr int trackCount = DiskHeader::trackCount;
+    // The track reads take their bytes through a window of this size, so a
+    // run's chunks, each searched from its track's first header, find the
+    // headers in memory: any standard track fits (a 2HD track of 8 x 1,040
+    // bytes does not fit in 8 KiB).
+    static constexpr std::int32_t windowSize = 16 * 1024;
 
     D88Image() = default;
     ~D88Image();
@@ -47,7 +52,12 @@ public:
     std::int32_t sectorRangeLast() const { return lastSector; }
 
 private:
-    bool enterTrack(std::int32_t track);
+    // A track is known by its offset in the current disk.
+    bool enterTrack(std::int32_t track, std::uint32_t& offset) const;
+    std::int64_t trackStart(std::uint32_t offset) const;
+    std::int64_t trackEnd(std::uint32_t offset) const;
+    std::int32_t readTrackBytes(std::uint32_t offset, std::int64_t position, std::uint8_t* destination,
+                                std::int32_t count);
     template <typename Visit>
     void walkTrack(std::int32_t track, Visit visit);
     void buildDirectory();
@@ -63,4 +73,9 @@ private:
     std::int32_t trackOffsets[trackCount] = {};
     std::int32_t media = -1;
     char name[DiskHeader::nameLength + 1] = {};
+    // Bytes of the image from windowStart on, as the last fill read them;
+    // only the first windowFilled of them came from the file.
+    std::uint8_t window[windowSize] = {};
+    std::int64_t windowStart = 0;
+    std::int32_t windowFilled = 0;
 };

@@ -5,12 +5,15 @@
 #
 #   fuzz/run.sh [SECONDS]          one process per harness
 #   FUZZ_JOBS=7 fuzz/run.sh 600    seven processes per harness (libFuzzer -fork)
+#   FUZZ_HARNESSES=d88_reader_fuzzer fuzz/run.sh 600
+#                                  only the harnesses named (default: both)
 #
 # The corpus grows in build/fuzz/fuzz/corpus/ and is kept between runs;
 # findings land in build/fuzz/fuzz/findings/.
 set -euo pipefail
 seconds=${1:-60}
 jobs=${FUZZ_JOBS:-1}
+read -r -a harnesses <<<"${FUZZ_HARNESSES:-d88_reader_fuzzer d88cut_fuzzer}"
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
@@ -26,7 +29,11 @@ if [[ -z "${TMPDIR:-}" && -d /dev/shm && -w /dev/shm ]]; then
 fi
 
 status=0
-for harness in d88_reader_fuzzer d88cut_fuzzer; do
+for harness in "${harnesses[@]}"; do
+    if [[ ! -x "$out/$harness" ]]; then
+        echo "fuzz/run.sh: no harness $harness" >&2
+        exit 2
+    fi
     corpus=$out/corpus/$harness
     findings=$out/findings/$harness
     mkdir -p "$corpus" "$findings"

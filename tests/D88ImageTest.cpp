@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <string>
 
 #include "d88/ByteOrder.h"
 #include "d88/D88Image.h"
@@ -777,6 +779,208 @@ TEST_F(D88ImageTest, ListSectorHeadersWalksTheTrackAsTheIdListingDoes)
     EXPECT_EQ(image.listSectorHeaders(4, headers, 2), 2);
     EXPECT_EQ(image.listSectorHeaders(4, headers, 0), 0);
     EXPECT_EQ(image.listSectorHeaders(6, headers, 8), 0);
+}
+
+// ---- The track window -----------------------------------------------------
+
+// Bytes that never repeat at a short distance, so that data copied from a
+// wrong place in the file cannot look right.
+Bytes noise(std::size_t size, std::uint32_t seed)
+{
+    Bytes out(size);
+    std::uint32_t state = seed * 2654435761U + 1;
+    for (std::uint8_t& byte : out) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = static_cast<std::uint8_t>(state >> 24);
+    }
+    return out;
+}
+
+// Appends bytes to a file that the reader may hold open.
+void append(const std::filesystem::path& path, const Bytes& bytes)
+{
+    std::ofstream stream(path, std::ios::binary | std::ios::app);
+    stream.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(stream.good());
+}
+
+// Writes bytes over the start of a file that the reader may hold open,
+// without cutting it.
+void overwrite(const std::filesystem::path& path, const Bytes& bytes)
+{
+    std::fstream stream(path, std::ios::binary | std::ios::in | std::ios::out);
+    stream.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(stream.good());
+}
+
+TEST_F(D88ImageTest, SectorLargerThanTheWindowIsReadWholeOrShort)
+{
+    // R 1 holds 20,000 bytes, more than the window; R 2 follows it, so its
+    // header lies farther from the track's first header than the window
+    // reaches.
+    constexpr std::size_t bigSize = 20000;
+    static_assert(bigSize > D88Image::windowSize);
+    const Bytes big = noise(bigSize, 1);
+    const Bytes after = noise(256, 2);
+    const Bytes whole =
+        DiskBuilder().sector(0, sectorPlan(0, 0, 1, 7, big)).sector(0, sectorPlan(0, 0, 2, 1, after)).build();
+    const std::size_t bigData = 0x2B0 + 16;
+
+    struct Case {
+        const char* name;
+        std::size_t keep;      // bytes of the image file
+        std::int32_t bigRead;  // what a read of R 1 gives
+        std::int32_t afterRead;
+    };
+    const Case cases[] = {
+        {"whole image", whole.size(), 20000, 256},
+        {"ends inside R 1, past the window", bigData + 18000, 18000, 0},
+        {"ends inside R 1, within the window", bigData + 1000, 1000, 0},
+        {"ends inside R 2's data", whole.size() - 56, 20000, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openImage(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.keep)));
+        ASSERT_TRUE(image.selectDisk(0));
+        // Read R 2 first, then R 1 whole and in part, then R 2 again, so that
+        // each read finds the window where the one before left it.
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass);
+            Bytes buffer(300, 0xCC);
+            EXPECT_EQ(image.readSector(0, 0, 0, 2, 1, buffer.data(), 256), c.afterRead);
+            EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + c.afterRead),
+                      prefix(after.data(), static_cast<std::size_t>(c.afterRead)));
+            EXPECT_EQ(buffer[static_cast<std::size_t>(c.afterRead)], 0xCC);
+
+            Bytes large(bigSize + 1, 0xCC);
+            EXPECT_EQ(image.readSector(0, 0, 0, 1, 7, large.data(), 20000), c.bigRead);
+            EXPECT_EQ(Bytes(large.begin(), large.begin() + c.bigRead),
+                      prefix(big.data(), static_cast<std::size_t>(c.bigRead)));
+            EXPECT_EQ(large[static_cast<std::size_t>(c.bigRead)], 0xCC);
+            EXPECT_EQ(large.back(), 0xCC);
+            EXPECT_EQ(image.readSector(0, 0, 0, 1, 7, large.data(), 300), std::min(c.bigRead, 300));
+        }
+        std::uint8_t ids[16] = {};
+        EXPECT_EQ(image.listSectorIds(0, ids, 16), c.keep >= bigData + bigSize + 16 ? 8 : 4);
+    }
+}
+
+TEST_F(D88ImageTest, HeadersAndDataAcrossTheWindowsEndAreReadWhole)
+{
+    // R 1's data size puts R 2's header or data across the end of a window
+    // that starts at the track's first header: header 2 begins at
+    // 16 + size, its data 16 bytes later.
+    struct Case {
+        const char* name;
+        std::uint16_t firstSize;
+    };
+    const Case cases[] = {
+        {"header 2 ends at the window's end", 16352},
+        {"header 2 ends one byte past it", 16353},
+        {"header 2 begins 4 bytes before it", 16364},
+        {"header 2 begins at it", 16368},
+        {"data 2 crosses it", 16000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes first = noise(c.firstSize, 3);
+        const Bytes second = noise(1000, 4);
+        const Bytes third = noise(256, 5);
+        selectOnly(DiskBuilder()
+                       .sector(0, sectorPlan(0, 0, 1, 7, first))
+                       .sector(0, sectorPlan(0, 0, 2, 2, second))
+                       .sector(0, sectorPlan(0, 0, 3, 1, third))
+                       .sectors(1, 1, 1));
+        for (int r : {3, 2, 1, 3}) {
+            SCOPED_TRACE(r);
+            const Bytes& expected = r == 1 ? first : r == 2 ? second : third;
+            const std::int32_t n = r == 1 ? 7 : r == 2 ? 2 : 1;
+            Bytes buffer(expected.size() + 1, 0xCC);
+            ASSERT_EQ(image.readSector(0, 0, 0, r, n, buffer.data(), static_cast<std::int32_t>(expected.size())),
+                      static_cast<std::int32_t>(expected.size()));
+            EXPECT_EQ(Bytes(buffer.begin(), buffer.end() - 1), expected);
+            EXPECT_EQ(buffer.back(), 0xCC);
+        }
+        std::uint8_t ids[16] = {};
+        ASSERT_EQ(image.listSectorIds(0, ids, 16), 12);
+        EXPECT_EQ(prefix(ids, 12), (Bytes{0, 0, 1, 7, 0, 0, 2, 2, 0, 0, 3, 1}));
+        std::uint8_t next[256] = {};
+        EXPECT_EQ(image.readSector(1, 0, 1, 1, 1, next, 256), 256);
+        EXPECT_EQ(prefix(next, 256), sectorPattern(1, 1));
+    }
+}
+
+TEST_F(D88ImageTest, ReadRunOverATrackLongerThanTheWindow)
+{
+    // 70 sectors of 256 bytes: 19,040 bytes of track, so the run's later
+    // chunks find their headers beyond the window's reach from the start.
+    DiskBuilder disk;
+    Bytes expected;
+    for (int r = 1; r <= 70; ++r) {
+        const Bytes data = noise(256, static_cast<std::uint32_t>(100 + r));
+        disk.sector(0, sectorPlan(0, 0, static_cast<std::uint8_t>(r), 1, data));
+        expected.insert(expected.end(), data.begin(), data.end());
+    }
+    disk.sector(1, sectorPlan(0, 1, 1, 1, noise(256, 200)));
+    selectOnly(disk);
+    image.setSectorRange(1, 70);
+
+    Bytes buffer(expected.size() + 256, 0xCC);
+    ASSERT_EQ(image.readRun(0, 0, 0, 1, 1, buffer.data(), 71 * 256), 71 * 256);
+    const auto trackEnd = buffer.begin() + static_cast<std::ptrdiff_t>(expected.size());
+    EXPECT_EQ(Bytes(buffer.begin(), trackEnd), expected);
+    EXPECT_EQ(Bytes(trackEnd, buffer.end()), noise(256, 200));
+}
+
+TEST_F(D88ImageTest, ReadAfterAShortFillAsksTheFileAgain)
+{
+    // The file ends inside R 2's data when the track is first read; once the
+    // rest arrives, the same read gives the whole sector.
+    const Bytes whole = DiskBuilder().sectors(0, 1, 3).build();
+    const std::size_t cut = 0x2B0 + 16 + 256 + 16 + 100;
+    openImage(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
+    ASSERT_TRUE(image.selectDisk(0));
+    Bytes buffer(256, 0xCC);
+    ASSERT_EQ(image.readSector(0, 0, 0, 2, 1, buffer.data(), 256), 100);
+    std::uint8_t ids[16] = {};
+    ASSERT_EQ(image.listSectorIds(0, ids, 16), 8);
+
+    append(imagePath(), Bytes(whole.begin() + static_cast<std::ptrdiff_t>(cut), whole.end()));
+    EXPECT_EQ(image.readSector(0, 0, 0, 2, 1, buffer.data(), 256), 256);
+    EXPECT_EQ(buffer, sectorPattern(0, 2));
+    EXPECT_EQ(image.listSectorIds(0, ids, 16), 12);
+    EXPECT_EQ(image.readSector(0, 0, 0, 3, 1, buffer.data(), 256), 256);
+    EXPECT_EQ(buffer, sectorPattern(0, 3));
+}
+
+TEST_F(D88ImageTest, OpenAndSelectDiskReadTheFileAgain)
+{
+    // The same layout with other data written over the file: a read after
+    // open or selectDisk gives the new bytes, never the window's old ones.
+    // open keeps the current disk's track table, so a read right after it
+    // reaches the same track.
+    const Bytes before = DiskBuilder().sector(0, sectorPlan(0, 0, 1, 1, filled(256, 0x11))).build();
+    const Bytes after = DiskBuilder().sector(0, sectorPlan(0, 0, 1, 1, filled(256, 0x22))).build();
+    for (const char* how : {"open", "selectDisk"}) {
+        SCOPED_TRACE(how);
+        openImage(before);
+        ASSERT_TRUE(image.selectDisk(0));
+        std::uint8_t buffer[256] = {};
+        ASSERT_EQ(image.readSector(0, 0, 0, 1, 1, buffer, 256), 256);
+        ASSERT_EQ(buffer[0], 0x11);
+
+        overwrite(imagePath(), after);
+        if (std::string(how) == "open") {
+            ASSERT_TRUE(image.open(imagePath().string().c_str()));
+        } else {
+            ASSERT_TRUE(image.selectDisk(0));
+        }
+        EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, buffer, 256), 256);
+        EXPECT_EQ(buffer[0], 0x22);
+        EXPECT_EQ(buffer[255], 0x22);
+    }
 }
 
 // ---- How a run steps --------------------------------------------------------
