@@ -29,6 +29,9 @@ std::int32_t readAt(std::FILE* file, std::int64_t position, std::uint8_t* destin
     return static_cast<std::int32_t>(std::fread(destination, 1, static_cast<std::size_t>(count), file));
 }
 
+// The first read of a track: one block of the file system.
+constexpr std::int64_t firstFillSize = 4096;
+
 constexpr std::int32_t maxSizeCode = 23;  // 128 << 23 is the largest chunk that fits an int32
 
 }  // namespace
@@ -169,11 +172,12 @@ std::int64_t D88Image::trackEnd(std::uint32_t offset) const
 }
 
 // Every header and data byte of a track comes through here. A read inside
-// the window's valid bytes is a copy. Any other read refills the window
-// with one positioned read, from the track's first header when the bytes
-// asked for lie within the window's size from it (the next chunk of a run
-// searches from there again), up to the track's end when that is nearer,
-// and always over the bytes asked for. A read larger than the window goes
+// the window's valid bytes is a copy. Any other read fills the window with
+// one positioned read, from the track's first header when the bytes asked
+// for lie within the window's size from it (the next chunk of a run
+// searches from there again): first one block, then, when the bytes asked
+// for lie past what the window holds, the rest up to the track's end, and
+// always over the bytes asked for. A read larger than the window goes
 // straight into the destination. Only bytes that came from the file are
 // copied and counted; a short fill says nothing about the file's end for
 // later reads, which ask the file again.
@@ -194,13 +198,18 @@ std::int32_t D88Image::readTrackBytes(std::uint32_t offset, std::int64_t positio
     const std::int64_t start = trackStart(offset);
     const bool nearStart = position >= start && end - start <= windowSize;
     const std::int64_t fillStart = nearStart ? start : position;
-    std::int64_t fillEnd = fillStart + windowSize;
     const std::int64_t stop = trackEnd(offset);
-    if (stop < fillEnd) {
-        fillEnd = std::max(stop, end);
+    // So a track comes in two reads at most, and a disk that is only looked
+    // at for its boot sector costs one block, however long its tracks are.
+    const bool extending = windowFilled > 0 && windowStart == fillStart && position >= fillStart;
+    const std::int64_t from = extending ? windowStart + windowFilled : fillStart;
+    std::int64_t fillEnd = extending ? stop : std::min(stop, fillStart + firstFillSize);
+    fillEnd = std::min(std::max(fillEnd, end), fillStart + windowSize);
+    if (!extending) {
+        windowStart = fillStart;
+        windowFilled = 0;
     }
-    windowStart = fillStart;
-    windowFilled = readAt(file, fillStart, window, static_cast<std::int32_t>(fillEnd - fillStart));
+    windowFilled += readAt(file, from, window + (from - windowStart), static_cast<std::int32_t>(fillEnd - from));
     const std::int64_t arrived = windowStart + windowFilled - position;
     if (arrived <= 0) {
         return 0;
