@@ -157,9 +157,7 @@ std::int64_t D88Image::trackStart(std::uint32_t offset) const
     return static_cast<std::int64_t>(diskOffset) + offset;
 }
 
-// A track ends where the next higher track of its disk begins, or at the
-// disk's end.
-std::int64_t D88Image::trackEnd(std::uint32_t offset) const
+std::uint32_t D88Image::trackEndOffset(std::uint32_t offset) const
 {
     auto end = static_cast<std::uint32_t>(diskSize);
     for (const std::int32_t other : trackOffsets) {
@@ -168,7 +166,12 @@ std::int64_t D88Image::trackEnd(std::uint32_t offset) const
             end = otherOffset;
         }
     }
-    return static_cast<std::int64_t>(diskOffset) + end;
+    return end;
+}
+
+std::int64_t D88Image::trackEnd(std::uint32_t offset) const
+{
+    return static_cast<std::int64_t>(diskOffset) + trackEndOffset(offset);
 }
 
 // Every header and data byte of a track comes through here. A read inside

@@ -48,6 +48,9 @@ public:
     std::int32_t currentDiskOffset() const { return diskOffset; }
     std::int32_t currentDiskSize() const { return diskSize; }
     std::int32_t trackOffsetAt(std::int32_t track) const;
+    // Where, in the current disk, the track that starts at offset ends: at
+    // the next higher track offset, or at the disk's end.
+    std::uint32_t trackEndOffset(std::uint32_t offset) const;
     std::int32_t sectorRangeFirst() const { return firstSector; }
     std::int32_t sectorRangeLast() const { return lastSector; }
 

@@ -11,20 +11,6 @@ namespace {
 // has run far past its track.
 constexpr std::int32_t listCapacity = 256;
 
-// Where the track that starts at offset ends: at the next track's start or
-// at the end of the disk, whichever comes first.
-std::uint32_t trackEnd(const D88Image& reader, std::uint32_t offset)
-{
-    auto end = static_cast<std::uint32_t>(reader.currentDiskSize());
-    for (std::int32_t t = 0; t < D88Image::trackCount; ++t) {
-        const auto other = static_cast<std::uint32_t>(reader.trackOffsetAt(t));
-        if (other > offset && other < end) {
-            end = other;
-        }
-    }
-    return end;
-}
-
 void printSector(const SectorHeader* headers, std::int32_t i)
 {
     const SectorHeader& header = headers[i];
@@ -52,7 +38,7 @@ void printSector(const SectorHeader* headers, std::int32_t i)
 void checkSectorCount(const D88Image& reader, std::int32_t track, const SectorHeader* headers, std::int32_t listed)
 {
     const auto start = static_cast<std::uint32_t>(reader.trackOffsetAt(track));
-    const std::uint32_t end = trackEnd(reader, start);
+    const std::uint32_t end = reader.trackEndOffset(start);
     std::int64_t at = start;
     std::int32_t inside = 0;
     for (std::int32_t i = 0; i < listed; ++i) {
