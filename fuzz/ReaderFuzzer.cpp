@@ -107,6 +107,37 @@ void readRunChecked(D88Image& image, std::int32_t track, std::int32_t c, std::in
     }
 }
 
+// Lists a track both ways, checks that the two listings agree, adds its
+// sectors to found, and reads two of them back.
+void listTrackChecked(D88Image& image, FuzzedDataProvider& params, std::int32_t track, std::vector<SectorId>& found)
+{
+    const auto capacity = params.ConsumeIntegralInRange<std::int32_t>(0, 4 * 64 + 3);
+    std::uint8_t* ids = window(capacity);
+    const std::int32_t stored = image.listSectorIds(track, ids, capacity);
+    require(stored >= 0 && stored <= capacity && stored % 4 == 0, "listSectorIds count");
+    require(untouched(stored, capacity), "listSectorIds wrote past its entries");
+    // listSectorHeaders walks the same headers.
+    const std::int32_t slots = capacity / 4;
+    SectorHeader* headers = headerWindow(slots);
+    const std::int32_t listed = image.listSectorHeaders(track, headers, slots);
+    require(listed == stored / 4, "listSectorHeaders and listSectorIds disagree on the count");
+    for (std::int32_t k = 0; k < listed; ++k) {
+        const auto i = static_cast<std::size_t>(k) * 4;
+        require(headers[k].matches(ids[i], ids[i + 1], ids[i + 2], ids[i + 3]),
+                "listSectorHeaders and listSectorIds disagree on an entry");
+    }
+    const std::size_t before = found.size();
+    for (std::int32_t at = 0; at < stored; at += 4) {
+        const auto i = static_cast<std::size_t>(at);
+        found.push_back({track, ids[i], ids[i + 1], ids[i + 2], ids[i + 3]});
+    }
+    if (found.size() > before) {
+        for (int pick = 0; pick < 2; ++pick) {
+            readSectorChecked(image, params, found[params.ConsumeIntegralInRange<std::size_t>(before, found.size() - 1)]);
+        }
+    }
+}
+
 void walkDisk(D88Image& image, FuzzedDataProvider& params)
 {
     const auto first = params.ConsumeIntegralInRange<std::int32_t>(-1, 40);
@@ -114,36 +145,17 @@ void walkDisk(D88Image& image, FuzzedDataProvider& params)
     image.setSectorRange(first, last);
     require(image.sectorRangeFirst() == first && image.sectorRangeLast() == last, "setSectorRange");
 
-    // Every track is listed; of each listing, two entries chosen by the input
-    // are read back, so that an image of many sectors stays quick to run.
+    // The boot track, the tracks of the tool's cuts and eight tracks chosen by
+    // the input (any index, the invalid ones included) are listed; of each
+    // listing, two entries chosen by the input are read back. Listing every
+    // track of every disk made an image of many disks cost milliseconds, and
+    // the fuzzer can reach any track this way too.
     std::vector<SectorId> found;
-    for (std::int32_t track = -1; track <= D88Image::trackCount; ++track) {
-        const auto capacity = params.ConsumeIntegralInRange<std::int32_t>(0, 4 * 64 + 3);
-        std::uint8_t* ids = window(capacity);
-        const std::int32_t stored = image.listSectorIds(track, ids, capacity);
-        require(stored >= 0 && stored <= capacity && stored % 4 == 0, "listSectorIds count");
-        require(untouched(stored, capacity), "listSectorIds wrote past its entries");
-        // listSectorHeaders walks the same headers.
-        const std::int32_t slots = capacity / 4;
-        SectorHeader* headers = headerWindow(slots);
-        const std::int32_t listed = image.listSectorHeaders(track, headers, slots);
-        require(listed == stored / 4, "listSectorHeaders and listSectorIds disagree on the count");
-        for (std::int32_t k = 0; k < listed; ++k) {
-            const auto i = static_cast<std::size_t>(k) * 4;
-            require(headers[k].matches(ids[i], ids[i + 1], ids[i + 2], ids[i + 3]),
-                    "listSectorHeaders and listSectorIds disagree on an entry");
-        }
-        const std::size_t before = found.size();
-        for (std::int32_t at = 0; at < stored; at += 4) {
-            const auto i = static_cast<std::size_t>(at);
-            found.push_back({track, ids[i], ids[i + 1], ids[i + 2], ids[i + 3]});
-        }
-        if (found.size() > before) {
-            for (int pick = 0; pick < 2; ++pick) {
-                readSectorChecked(image, params,
-                                  found[params.ConsumeIntegralInRange<std::size_t>(before, found.size() - 1)]);
-            }
-        }
+    for (const std::int32_t track : {0, 28, 29, 30, 31}) {
+        listTrackChecked(image, params, track, found);
+    }
+    for (int chosen = 0; chosen < 8; ++chosen) {
+        listTrackChecked(image, params, params.ConsumeIntegralInRange<std::int32_t>(-1, D88Image::trackCount), found);
     }
     readSectorChecked(image, params, {0, 0, 0, 1, 1});
 
