@@ -60,6 +60,8 @@ const NameCase nameCases[] = {
     {"SixteenBytesEndingInLeadByte", "ABCDEFGHIJKLMNO\x83", Reading::RawBytes, ""},
     {"LoneLeadByte", "\x83", Reading::RawBytes, ""},
     {"LeadByteThenZero", std::string("\x83\0\x5C", 3), Reading::RawBytes, ""},
+    // The name ends at its first zero byte; what follows is no part of it.
+    {"AsciiThenZeroThenKatakana", std::string("AB\0\x83h", 5), Reading::PlainAscii, "AB"},
     {"TrailByteBelowRange", "\x83\x3F", Reading::RawBytes, ""},
     {"TrailByteSpace", "\x83\x20", Reading::RawBytes, ""},
     {"TrailByte7F", "\x83\x7F", Reading::RawBytes, ""},
