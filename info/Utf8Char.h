@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// One character read from the start of UTF-8 bytes.
+struct Utf8Char {
+    enum class Kind {
+        Whole,    // a valid sequence of length bytes, codePoint its value
+        Cut,      // the bytes end inside a valid sequence: all length bytes are its start
+        Invalid,  // length bytes (at least one) that start no valid sequence
+    };
+    Kind kind = Kind::Invalid;
+    std::size_t length = 0;
+    char32_t codePoint = 0;
+};
+
+// Reads the character at the start of bytes, which must not be empty. No
+// overlong form, surrogate or code point past U+10FFFF is Whole; an Invalid
+// run is the longest start of a sequence that went wrong, at least its first
+// byte, so each such run stands for one replacement character.
+Utf8Char utf8CharAt(std::string_view bytes);
