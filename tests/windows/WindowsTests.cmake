@@ -32,6 +32,8 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/remove-wine-prefix.sh.in ${CMAKE_CURREN
 # that runs one needs the prefix.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${wineRun})
 set(d88cutDiscoveryOptions DISCOVERY_TIMEOUT 120 PROPERTIES FIXTURES_REQUIRED winePrefix)
+set(d88cutDiscoveryTimeout DISCOVERY_TIMEOUT 120)
+set(d88cutWineFixture winePrefix)
 add_test(NAME WindowsBuild.WinePrefixRemoved COMMAND sh ${CMAKE_CURRENT_BINARY_DIR}/remove-wine-prefix.sh)
 set_tests_properties(WindowsBuild.WinePrefixRemoved PROPERTIES FIXTURES_CLEANUP winePrefix)
 
