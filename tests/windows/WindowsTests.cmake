@@ -43,6 +43,10 @@ add_test(NAME WindowsBuild.ImportsOnlySystemDlls
 add_test(NAME WindowsBuild.InfoImportsOnlySystemDlls
          COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DEXECUTABLE=$<TARGET_FILE:d88info>
                  -P ${CMAKE_CURRENT_LIST_DIR}/CheckImports.cmake)
+# The archive reader's tests link zlib, statically as every program will.
+add_test(NAME WindowsBuild.ZipTestsImportOnlySystemDlls
+         COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DEXECUTABLE=$<TARGET_FILE:d88zip_tests>
+                 -P ${CMAKE_CURRENT_LIST_DIR}/CheckImports.cmake)
 
 # The black-box tests, built for this machine, against d88cut.exe.
 include(ExternalProject)
