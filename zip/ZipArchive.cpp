@@ -53,8 +53,8 @@ constexpr std::uint16_t utf8NameFlag = 0x0800;
 
 // A central directory header with its name, extra field and comment is at
 // most this long; the directory is read through a window that holds one.
-constexpr std::size_t directoryWindowSize = 256 * 1024;
-constexpr std::size_t inputChunkSize = 64 * 1024;
+constexpr std::size_t directoryWindowSize = std::size_t{256} * 1024;
+constexpr std::size_t inputChunkSize = std::size_t{64} * 1024;
 
 // zlib counts in uInt; larger spans are handed over in pieces of this size.
 constexpr std::size_t zlibPiece = std::size_t{1} << 30;
@@ -218,12 +218,12 @@ ZipStatus ZipArchive::open(ArchiveSource& archive)
             continue;
         }
         EndValues candidate{};
-        const ZipStatus read = readEndRecord(archive, tail.data() + at, tailStart + at, candidate);
-        const bool matches = read == ZipStatus::ok && ending(candidate);
+        const ZipStatus found = readEndRecord(archive, tail.data() + at, tailStart + at, candidate);
+        const bool matches = found == ZipStatus::ok && ending(candidate);
         if (!chosen || matches) {
             chosen = at;
             values = candidate;
-            status = read;
+            status = found;
         }
         if (matches) {
             break;

@@ -19,9 +19,9 @@ public:
     // Members that claim more than this are not read.
     static constexpr std::uint64_t largestMember = std::uint64_t{4} << 30;
 
-    // Reads the directory of the archive in source, which stays the caller's
+    // Reads the directory of the archive, whose source stays the caller's
     // and must outlive every read. On a failure the archive lists no member.
-    [[nodiscard]] ZipStatus open(ArchiveSource& source);
+    [[nodiscard]] ZipStatus open(ArchiveSource& archive);
     const std::vector<ZipMember>& members() const { return entries; }
     // The end record's comment, its bytes as they are.
     const std::string& comment() const { return endComment; }
