@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
-# Builds the fuzzers (preset fuzz), writes the seed corpus and runs each
-# harness for SECONDS (default 60). Fails on any finding: a crash, a
-# sanitizer report, a timeout or running out of memory.
+# Builds the fuzzers (preset fuzz), writes the seed corpora (images, and
+# archives for the archive fuzzer) and runs each harness for SECONDS
+# (default 60). Fails on any finding: a crash, a sanitizer report, a timeout
+# or running out of memory.
 #
 #   fuzz/run.sh [SECONDS]          one process per harness
 #   FUZZ_JOBS=7 fuzz/run.sh 600    seven processes per harness (libFuzzer -fork)
 #   FUZZ_HARNESSES=d88_reader_fuzzer fuzz/run.sh 600
-#                                  only the harnesses named (default: both)
+#                                  only the harnesses named (default: all three)
 #
 # The corpus grows in build/fuzz/fuzz/corpus/ and is kept between runs;
 # findings land in build/fuzz/fuzz/findings/.
 set -euo pipefail
 seconds=${1:-60}
 jobs=${FUZZ_JOBS:-1}
-read -r -a harnesses <<<"${FUZZ_HARNESSES:-d88_reader_fuzzer d88cut_fuzzer}"
+read -r -a harnesses <<<"${FUZZ_HARNESSES:-d88_reader_fuzzer d88cut_fuzzer d88_zip_fuzzer}"
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
@@ -21,8 +22,9 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
 out=$root/build/fuzz/fuzz
-rm -rf "$out/seeds"
+rm -rf "$out/seeds" "$out/zip-seeds"
 "$out/make_seed_corpus" "$out/seeds"
+"$out/make_zip_seed_corpus" "$out/zip-seeds"
 # The harnesses write an image file for every input: keep it in memory.
 if [[ -z "${TMPDIR:-}" && -d /dev/shm && -w /dev/shm ]]; then
     export TMPDIR=/dev/shm
@@ -35,6 +37,10 @@ for harness in "${harnesses[@]}"; do
         exit 2
     fi
     corpus=$out/corpus/$harness
+    seeds=$out/seeds
+    if [[ $harness == d88_zip_fuzzer ]]; then
+        seeds=$out/zip-seeds
+    fi
     findings=$out/findings/$harness
     mkdir -p "$corpus" "$findings"
     echo "== $harness: $seconds s, $jobs process(es)"
@@ -45,7 +51,7 @@ for harness in "${harnesses[@]}"; do
     fi
     # Paths are absolute: the cutting harness works in a scratch directory.
     log=$out/$harness.log
-    if ! "$out/$harness" "${options[@]}" "$corpus" "$out/seeds" >"$log" 2>&1; then
+    if ! "$out/$harness" "${options[@]}" "$corpus" "$seeds" >"$log" 2>&1; then
         status=1
     fi
     grep -E '^#[0-9]+' "$log" | tail -n 1 || true

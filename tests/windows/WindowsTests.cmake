@@ -32,6 +32,8 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/remove-wine-prefix.sh.in ${CMAKE_CURREN
 # that runs one needs the prefix.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${wineRun})
 set(d88cutDiscoveryOptions DISCOVERY_TIMEOUT 120 PROPERTIES FIXTURES_REQUIRED winePrefix)
+set(d88cutDiscoveryTimeout DISCOVERY_TIMEOUT 120)
+set(d88cutWineFixture winePrefix)
 add_test(NAME WindowsBuild.WinePrefixRemoved COMMAND sh ${CMAKE_CURRENT_BINARY_DIR}/remove-wine-prefix.sh)
 set_tests_properties(WindowsBuild.WinePrefixRemoved PROPERTIES FIXTURES_CLEANUP winePrefix)
 
@@ -40,6 +42,10 @@ add_test(NAME WindowsBuild.ImportsOnlySystemDlls
                  -P ${CMAKE_CURRENT_LIST_DIR}/CheckImports.cmake)
 add_test(NAME WindowsBuild.InfoImportsOnlySystemDlls
          COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DEXECUTABLE=$<TARGET_FILE:d88info>
+                 -P ${CMAKE_CURRENT_LIST_DIR}/CheckImports.cmake)
+# The archive reader's tests link zlib, statically as every program will.
+add_test(NAME WindowsBuild.ZipTestsImportOnlySystemDlls
+         COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DEXECUTABLE=$<TARGET_FILE:d88zip_tests>
                  -P ${CMAKE_CURRENT_LIST_DIR}/CheckImports.cmake)
 
 # The black-box tests, built for this machine, against d88cut.exe.

@@ -1,0 +1,75 @@
+// Writes the archive fuzzer's seed corpus into a directory: archives of D88
+// images stored and deflated, with ZIP64 records, data descriptors, Unicode
+// names and a comment, and archives with one fault planted in each.
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/ImageBuilder.h"
+#include "tests/support/ZipBuilder.h"
+
+namespace {
+
+std::vector<std::pair<std::string, Bytes>> seeds()
+{
+    // A small image keeps the seeds small: a boot sector and one track.
+    const Bytes image = DiskBuilder().name("DISK").bootSector(0x7F).sectors(28, 1, 4).build();
+    const Bytes text{'a', 'b', 'c'};
+
+    ZipEntryPlan zip64 = deflatedMember("big.d88", image);
+    zip64.zip64 = true;
+    ZipEntryPlan descriptor = deflatedMember("streamed.d88", image);
+    descriptor.dataDescriptor = true;
+    ZipEntryPlan descriptor64 = descriptor;
+    descriptor64.zip64 = true;
+    ZipEntryPlan unicode = storedMember("\x83\x66.d88", text);
+    unicode.centralExtra = unicodePathField(crcOf(Bytes{0x83, 0x66, '.', 'd', '8', '8'}), "\xE3\x83\x87.d88");
+    ZipEntryPlan badCrc = deflatedMember("crc.d88", image);
+    badCrc.crc = 0;
+    ZipEntryPlan bomb = deflatedMember("bomb.d88", {});
+    bomb.payload = deflateRaw(Bytes(1U << 20, 0));
+    bomb.uncompressedSize = 100;
+    ZipEntryPlan encrypted = storedMember("secret.d88", text);
+    encrypted.flags = 1;
+    ZipEntryPlan lzma = storedMember("lzma.d88", text);
+    lzma.method = 14;
+    ZipEntryPlan localName = storedMember("a.d88", text);
+    localName.localName = "b.d88";
+
+    return {
+        {"stored", ZipBuilder().member(storedMember("a.d88", image)).member(storedMember("empty", {})).build()},
+        {"deflated", ZipBuilder().member(deflatedMember("a.d88", image)).member(deflatedMember("b.d77", text)).build()},
+        {"zip64", ZipBuilder().member(zip64).member(descriptor64).zip64EndRecord().build()},
+        {"descriptor", ZipBuilder().member(descriptor).comment("a comment").build()},
+        {"unicode", ZipBuilder().member(unicode).build()},
+        {"empty-archive", ZipBuilder().build()},
+        {"faults", ZipBuilder().member(badCrc).member(bomb).member(encrypted).member(lzma).member(localName).build()},
+        {"count-lies", ZipBuilder().member(storedMember("a", text)).entryCount(2).build()},
+    };
+}
+
+}  // namespace
+
+// cppcheck-suppress constParameter ; main takes the argument vector as the system hands it
+int main(int argc, char* argv[])
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_zip_seed_corpus DIRECTORY\n");
+        return 2;
+    }
+    try {
+        const std::filesystem::path dir = argv[1];
+        std::filesystem::create_directories(dir);
+        for (const auto& [name, bytes] : seeds()) {
+            writeFile(dir / (name + ".zip"), bytes);
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "make_zip_seed_corpus: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

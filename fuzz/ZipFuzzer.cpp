@@ -1,0 +1,69 @@
+// The input bytes are a ZIP archive, read from memory. Its directory is read,
+// then members are read into one buffer, and every result is checked against
+// what the archive reader promises: a member read whole has the size and the
+// CRC-32 the directory gives, a failed read leaves nothing, the buffer never
+// grows past a member's claimed size and one byte, and every outcome has a
+// reason.
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "zip/ArchiveMemory.h"
+#include "zip/ZipArchive.h"
+
+namespace {
+
+void require(bool condition, const char* what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "zip fuzzer: %s\n", what);
+        std::abort();
+    }
+}
+
+// Enough members to reach any field of a small archive, few enough that an
+// input of many entries sharing one deflate stream stays quick.
+constexpr std::size_t membersRead = 16;
+
+std::vector<std::uint8_t> bytes;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    ArchiveMemory memory(data, size);
+    ZipArchive archive;
+    const ZipStatus opened = archive.open(memory);
+    require(!zipStatusText(opened).empty(), "a directory outcome without a reason");
+    if (opened != ZipStatus::ok) {
+        require(archive.members().empty(), "members listed by a directory that was not read");
+        return 0;
+    }
+    // Each entry takes 46 bytes of the archive at least.
+    require(archive.members().size() <= size / 46, "more members than the archive can hold");
+    require(archive.comment().size() <= 0xFFFF, "a comment longer than its field");
+
+    bytes.clear();
+    for (std::size_t i = 0; i < archive.members().size() && i < membersRead; ++i) {
+        const ZipMember& member = archive.members()[i];
+        const std::size_t capacityBefore = bytes.capacity();
+        const ZipStatus status = archive.read(i, bytes);
+        require(!zipStatusText(status, member.method).empty(), "a member outcome without a reason");
+        require(bytes.capacity() <= capacityBefore || bytes.capacity() <= member.uncompressedSize + 1,
+                "the buffer grew past the claimed size");
+        if (status == ZipStatus::ok) {
+            require(bytes.size() == member.uncompressedSize, "a member read with a size other than its claim");
+            require(!member.encrypted() && (member.method == 0 || member.method == 8), "an unreadable member read");
+            const uLong crc = crc32(crc32(0L, Z_NULL, 0), bytes.data(), static_cast<uInt>(bytes.size()));
+            require(crc == member.crc32, "a member read with another CRC-32");
+        } else {
+            require(bytes.empty(), "a failed read left bytes");
+        }
+    }
+    require(archive.read(archive.members().size(), bytes) == ZipStatus::noSuchMember, "a member past the directory");
+    return 0;
+}

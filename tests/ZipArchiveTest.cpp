@@ -1,0 +1,599 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/ImageBuilder.h"
+#include "tests/support/ZipBuilder.h"
+#include "zip/ArchiveFile.h"
+#include "zip/ArchiveMemory.h"
+#include "zip/ZipArchive.h"
+
+namespace {
+
+// Bytes with a pattern that deflate shrinks, and a size that is not round.
+Bytes pattern(std::size_t size)
+{
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(static_cast<std::size_t>("T28 R07 "[i % 8]) + (i / 4096) % 3);
+    }
+    return bytes;
+}
+
+class ZipArchiveTest : public ::testing::Test {
+protected:
+    ZipStatus openArchive(const Bytes& bytes)
+    {
+        archiveBytes = bytes;
+        memory = std::make_unique<ArchiveMemory>(archiveBytes.data(), archiveBytes.size());
+        return archive.open(*memory);
+    }
+
+    Bytes archiveBytes;
+    std::unique_ptr<ArchiveMemory> memory;
+    ZipArchive archive;
+    std::vector<std::uint8_t> out;
+};
+
+TEST_F(ZipArchiveTest, ListsMembersInDirectoryOrderWithTheirFields)
+{
+    const Bytes image = pattern(5000);
+    const Bytes deflated = deflateRaw(image);
+    ASSERT_EQ(openArchive(ZipBuilder()
+                              .member(deflatedMember("b.d88", image))
+                              .member(storedMember("a.txt", {'h', 'i'}))
+                              .member(storedMember("empty", {}))
+                              .build()),
+              ZipStatus::ok);
+    const auto& members = archive.members();
+    ASSERT_EQ(members.size(), 3U);
+    EXPECT_EQ(members[0].rawName, "b.d88");
+    EXPECT_EQ(members[0].method, 8);
+    EXPECT_EQ(members[0].compressedSize, deflated.size());
+    EXPECT_EQ(members[0].uncompressedSize, 5000U);
+    EXPECT_EQ(members[0].crc32, crcOf(image));
+    EXPECT_EQ(members[0].localHeaderOffset, 0U);
+    EXPECT_FALSE(members[0].encrypted());
+    EXPECT_EQ(members[1].rawName, "a.txt");
+    EXPECT_EQ(members[1].method, 0);
+    EXPECT_EQ(members[1].localHeaderOffset, 30U + 5 + deflated.size());
+    EXPECT_EQ(members[2].rawName, "empty");
+    EXPECT_EQ(members[2].uncompressedSize, 0U);
+    EXPECT_EQ(archive.comment(), "");
+}
+
+TEST_F(ZipArchiveTest, ReadsStoredAndDeflatedMembersOfEverySize)
+{
+    struct Case {
+        const char* name;
+        ZipEntryPlan plan;
+    };
+    const Case cases[] = {
+        {"stored", storedMember("s", pattern(3000))},
+        {"deflated", deflatedMember("d", pattern(70000))},
+        {"deflated larger than the first growth", deflatedMember("d", pattern(300000))},
+        {"stored of 0 bytes", storedMember("s0", {})},
+        {"deflated of 0 bytes", deflatedMember("d0", {})},
+        {"deflated of 1 byte", deflatedMember("d1", {'x'})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(openArchive(ZipBuilder().member(storedMember("first", {'1'})).member(c.plan).build()), ZipStatus::ok);
+        ASSERT_EQ(archive.read(1, out), ZipStatus::ok);
+        EXPECT_EQ(Bytes(out.begin(), out.end()), c.plan.data);
+        ASSERT_EQ(archive.read(0, out), ZipStatus::ok);
+        EXPECT_EQ(out, Bytes{'1'});
+    }
+}
+
+TEST_F(ZipArchiveTest, RefusesOrFailsEachMemberWithItsOwnStatus)
+{
+    const Bytes image = pattern(4000);
+    const Bytes deflated = deflateRaw(image);
+    struct Case {
+        const char* name;
+        ZipEntryPlan plan;
+        ZipStatus expected;
+    };
+    std::vector<Case> cases;
+    const auto add = [&](const char* name, ZipEntryPlan plan, ZipStatus expected) {
+        cases.push_back({name, std::move(plan), expected});
+    };
+    ZipEntryPlan p = deflatedMember("m", image);
+    p.crc = crcOf(image) ^ 1U;
+    add("CRC-32 of deflated data does not match", p, ZipStatus::crcMismatch);
+    p = storedMember("m", image);
+    p.crc = crcOf(image) ^ 0x80000000U;
+    add("CRC-32 of stored data does not match", p, ZipStatus::crcMismatch);
+    p = storedMember("m", image);
+    p.uncompressedSize = image.size() + 1;
+    add("stored, its uncompressed size lies", p, ZipStatus::storedSizeMismatch);
+    p = deflatedMember("m", image);
+    p.uncompressedSize = image.size() - 1;
+    add("inflates to one byte more than claimed", p, ZipStatus::inflatedSizeMismatch);
+    p = deflatedMember("m", image);
+    p.uncompressedSize = image.size() + 1;
+    add("inflates to one byte less than claimed", p, ZipStatus::inflatedSizeMismatch);
+    p = deflatedMember("m", image);
+    p.compressedSize = deflated.size() - 1;
+    add("compressed size cuts the stream short", p, ZipStatus::badDeflateData);
+    p = deflatedMember("m", image);
+    p.payload = concat({deflated, Bytes{0, 0, 0, 0}});
+    add("stream ends before its compressed size", p, ZipStatus::badDeflateData);
+    p = deflatedMember("m", image);
+    p.payload = Bytes{0xFF, 0xFF, 0xFF, 0xFF};
+    add("not a deflate stream", p, ZipStatus::badDeflateData);
+    p = storedMember("m", image);
+    p.flags = 0x0001;
+    add("encrypted (bit 0)", p, ZipStatus::encrypted);
+    p = storedMember("m", image);
+    p.flags = 0x0040;
+    add("strong encryption (bit 6)", p, ZipStatus::encrypted);
+    p = storedMember("m", image);
+    p.method = 99;
+    p.flags = 0x0001;
+    add("AES: encrypted before its method", p, ZipStatus::encrypted);
+    p = storedMember("m", image);
+    p.method = 14;
+    add("LZMA", p, ZipStatus::unsupportedMethod);
+    p = storedMember("m", image);
+    p.method = 9;
+    add("deflate64", p, ZipStatus::unsupportedMethod);
+    p = deflatedMember("m", image);
+    p.zip64 = true;
+    p.uncompressedSize = (std::uint64_t{4} << 30) + 1;
+    add("claims one byte more than 4 GiB", p, ZipStatus::tooLarge);
+    p = deflatedMember("m", image);
+    p.zip64 = true;
+    p.uncompressedSize = std::uint64_t{4} << 30;
+    add("claims 4 GiB: read, found short", p, ZipStatus::inflatedSizeMismatch);
+    p = storedMember("m", image);
+    p.localName = "n";
+    add("local name differs", p, ZipStatus::localHeaderMismatch);
+    p = storedMember("m", image);
+    p.localName = "m/";
+    add("local name is longer", p, ZipStatus::localHeaderMismatch);
+    p = deflatedMember("m", image);
+    p.localMethod = 0;
+    add("local method differs", p, ZipStatus::localHeaderMismatch);
+    p = storedMember("m", image);
+    p.localFlags = 0x0001;
+    add("local header says encrypted", p, ZipStatus::localHeaderMismatch);
+    p = storedMember("m", image);
+    p.localCrc = 0;
+    add("local CRC-32 differs", p, ZipStatus::localHeaderMismatch);
+    p = deflatedMember("m", image);
+    p.localUncompressedSize = 1;
+    add("local uncompressed size differs", p, ZipStatus::localHeaderMismatch);
+    p = deflatedMember("m", image);
+    p.zip64 = true;
+    p.localUncompressedSize = image.size() + 1;
+    add("local ZIP64 size differs", p, ZipStatus::localHeaderMismatch);
+    p = storedMember("m", image);
+    p.localHeaderOffset = 1;
+    add("offset is not at a local header", p, ZipStatus::badLocalHeader);
+    p = storedMember("m", image);
+    // The directory starts after this member and the next, "next" with 1 byte.
+    const std::uint64_t directoryAt = 30 + 1 + image.size() + 30 + 4 + 1;
+    p.localHeaderOffset = directoryAt - 29;
+    add("local header runs into the directory", p, ZipStatus::badLocalHeader);
+    p = storedMember("m", image);
+    p.localHeaderOffset = 0xFFFFFFF0;
+    add("offset far out", p, ZipStatus::badLocalHeader);
+    p = storedMember("m", image);
+    p.compressedSize = image.size() + 36;
+    p.uncompressedSize = image.size() + 36;
+    add("data runs into the directory", p, ZipStatus::dataOutsideArchive);
+    p = deflatedMember("m", image);
+    p.dataDescriptor = true;
+    add("data descriptor with signature", p, ZipStatus::ok);
+    p = deflatedMember("m", image);
+    p.dataDescriptor = true;
+    p.zip64 = true;
+    add("ZIP64 data descriptor", p, ZipStatus::ok);
+    p = deflatedMember("m", image);
+    p.dataDescriptor = true;
+    p.descriptor = Bytes{};
+    {
+        Bytes d;
+        for (const std::uint64_t v : {std::uint64_t{crcOf(image)}, std::uint64_t{deflated.size()}, std::uint64_t{image.size()}}) {
+            for (int shift = 0; shift < 32; shift += 8) {
+                d.push_back(static_cast<std::uint8_t>(v >> shift));
+            }
+        }
+        p.descriptor = d;
+    }
+    add("data descriptor without signature", p, ZipStatus::ok);
+    p = deflatedMember("m", image);
+    p.dataDescriptor = true;
+    p.descriptor = Bytes{0x50, 0x4B, 0x07, 0x08, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0};
+    add("data descriptor disagrees", p, ZipStatus::dataDescriptorMismatch);
+    p = deflatedMember("m", image);
+    p.dataDescriptor = true;
+    p.localFlags = 0;
+    add("only the directory says there is a descriptor", p, ZipStatus::localHeaderMismatch);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(openArchive(ZipBuilder().member(c.plan).member(storedMember("next", {'n'})).build()), ZipStatus::ok);
+        out.assign(10, 0xA5);
+        EXPECT_EQ(archive.read(0, out), c.expected);
+        if (c.expected == ZipStatus::ok) {
+            EXPECT_EQ(out, image);
+        } else {
+            EXPECT_TRUE(out.empty());
+        }
+        // The walk goes on: the next member reads.
+        ASSERT_EQ(archive.read(1, out), ZipStatus::ok);
+        EXPECT_EQ(out, Bytes{'n'});
+    }
+}
+
+TEST_F(ZipArchiveTest, BombCostsNoMoreThanItsClaimedSize)
+{
+    // 64 MiB of zeros deflate to some 64 KiB; each claim is read up to one
+    // byte past it, never further.
+    const Bytes zeros(64U << 20, 0);
+    const Bytes stream = deflateRaw(zeros);
+    for (const std::uint64_t claim : {std::uint64_t{1000}, std::uint64_t{1} << 20, (std::uint64_t{64} << 20) - 1}) {
+        SCOPED_TRACE(claim);
+        ZipEntryPlan p = deflatedMember("bomb.d88", {});
+        p.payload = stream;
+        p.uncompressedSize = claim;
+        p.crc = crcOf(zeros);
+        ASSERT_EQ(openArchive(ZipBuilder().member(p).build()), ZipStatus::ok);
+        std::vector<std::uint8_t> bytes;
+        EXPECT_EQ(archive.read(0, bytes), ZipStatus::inflatedSizeMismatch);
+        EXPECT_LE(bytes.capacity(), claim + 1);
+    }
+}
+
+TEST_F(ZipArchiveTest, ReadsTheDirectoryOrSaysWhyNot)
+{
+    const Bytes image = pattern(1000);
+    const ZipBuilder good = ZipBuilder().member(storedMember("a.d88", image)).member(deflatedMember("b.d88", image));
+    const Bytes whole = good.build();
+    const std::uint64_t directoryAt = 2 * 30 + 10 + image.size() + deflateRaw(image).size();
+    const std::uint64_t directorySize = 2 * 46 + 10;
+    Bytes badSignature = whole;
+    badSignature[directoryAt + 46 + 5] ^= 0x01;  // the second header's signature
+    Bytes longName = whole;
+    longName[directoryAt + 46 + 5 + 28] = 0xFF;  // its name runs past the directory
+
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        ZipStatus expected;
+    };
+    const Case cases[] = {
+        {"empty file", {}, ZipStatus::noEndRecord},
+        {"21 bytes", Bytes(21, 0), ZipStatus::noEndRecord},
+        {"truncated: the end record's last byte missing", Bytes(whole.begin(), whole.end() - 1), ZipStatus::noEndRecord},
+        {"truncated in the directory", Bytes(whole.begin(), whole.begin() + static_cast<long>(directoryAt) + 50),
+         ZipStatus::noEndRecord},
+        {"not an archive", pattern(70000), ZipStatus::noEndRecord},
+        {"bytes after the end record", concat({whole, Bytes{'x', 'y'}}), ZipStatus::ok},
+        {"directory offset past its end", ZipBuilder(good).directoryOffset(directoryAt + 1).build(),
+         ZipStatus::directoryOutsideArchive},
+        {"directory offset far out", ZipBuilder(good).directoryOffset(0xFFFFFFF0).build(),
+         ZipStatus::directoryOutsideArchive},
+        {"directory size one more", ZipBuilder(good).directorySize(directorySize + 1).build(),
+         ZipStatus::directoryOutsideArchive},
+        {"directory size one less", ZipBuilder(good).directorySize(directorySize - 1).build(),
+         ZipStatus::badDirectoryHeader},
+        {"directory offset one early", ZipBuilder(good).directoryOffset(directoryAt - 1).build(),
+         ZipStatus::badDirectoryHeader},
+        {"a header's signature", badSignature, ZipStatus::badDirectoryHeader},
+        {"a header's name runs out", longName, ZipStatus::badDirectoryHeader},
+        {"one entry more than there are", ZipBuilder(good).entryCount(3).build(), ZipStatus::entryCountMismatch},
+        {"one entry fewer than there are", ZipBuilder(good).entryCount(1).build(), ZipStatus::entryCountMismatch},
+        {"one entry more, room for it in a long name",
+         ZipBuilder().member(storedMember(std::string(60, 'n'), image)).entryCount(2).build(),
+         ZipStatus::entryCountMismatch},
+        {"more entries than the directory can hold", ZipBuilder(good).entryCount(0xFFFF).build(),
+         ZipStatus::entryCountMismatch},
+        {"second disk", ZipBuilder(good).disk(1).build(), ZipStatus::splitArchive},
+        {"ZIP64 end record", ZipBuilder(good).zip64EndRecord().build(), ZipStatus::ok},
+        {"ZIP64 end record with an entry too many", ZipBuilder(good).zip64EndRecord().entryCount(3).build(),
+         ZipStatus::entryCountMismatch},
+        {"ZIP64 end record with a huge count", ZipBuilder(good).zip64EndRecord().entryCount(~std::uint64_t{0}).build(),
+         ZipStatus::entryCountMismatch},
+        {"ZIP64 end record on a second disk", ZipBuilder(good).zip64EndRecord().disk(1).build(), ZipStatus::splitArchive},
+        {"ZIP64 directory offset far out",
+         ZipBuilder(good).zip64EndRecord().directoryOffset(~std::uint64_t{0} - 10).build(),
+         ZipStatus::directoryOutsideArchive},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(openArchive(c.bytes), c.expected);
+        if (c.expected != ZipStatus::ok) {
+            EXPECT_TRUE(archive.members().empty());
+        }
+    }
+}
+
+TEST_F(ZipArchiveTest, FindsAZip64EndRecordOnlyWhereItsLocatorPoints)
+{
+    Bytes bytes = ZipBuilder().member(storedMember("a", {'a'})).zip64EndRecord().build();
+    // The locator is 20 bytes before the 22-byte end record; its offset of
+    // the ZIP64 end record at 8.
+    const std::size_t locator = bytes.size() - 22 - 20;
+    struct Case {
+        const char* name;
+        std::size_t at;
+        std::uint8_t value;
+        ZipStatus expected;
+    };
+    const Case cases[] = {
+        {"offset one further", locator + 8, static_cast<std::uint8_t>(bytes[locator + 8] + 1),
+         ZipStatus::badZip64EndRecord},
+        {"offset past the locator", locator + 12, 0x01, ZipStatus::badZip64EndRecord},
+        {"ZIP64 end record on another disk", locator + 4, 0x01, ZipStatus::splitArchive},
+        {"two disks", locator + 16, 0x02, ZipStatus::splitArchive},
+        {"ZIP64 record's signature", locator - 56, 0x51, ZipStatus::badZip64EndRecord},
+        {"ZIP64 record's size too small", locator - 56 + 4, 43, ZipStatus::badZip64EndRecord},
+        {"ZIP64 record's size past the locator", locator - 56 + 4, 45, ZipStatus::badZip64EndRecord},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes changed = bytes;
+        changed[c.at] = c.value;
+        EXPECT_EQ(openArchive(changed), c.expected);
+    }
+}
+
+TEST_F(ZipArchiveTest, TakesTheEndRecordWhoseCommentEndsTheArchive)
+{
+    // A comment may hold what looks like an end record of its own.
+    const std::string fake = std::string("PK\x05\x06", 4) + std::string(18, '\0');
+    struct Case {
+        const char* name;
+        std::string comment;
+    };
+    const Case cases[] = {
+        {"no comment", ""},
+        {"a comment", "collection of disks"},
+        {"a comment of 65535 bytes", std::string(65535, 'c')},
+        {"a comment that holds an end record", "before " + fake + " after"},
+        {"a comment that ends in an end record", "before " + fake},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(openArchive(ZipBuilder().member(storedMember("a", {'a'})).comment(c.comment).build()), ZipStatus::ok);
+        EXPECT_EQ(archive.comment(), c.comment);
+        ASSERT_EQ(archive.members().size(), 1U);
+        ASSERT_EQ(archive.read(0, out), ZipStatus::ok);
+    }
+}
+
+TEST_F(ZipArchiveTest, KeepsZip64SizesAndOffsets)
+{
+    const Bytes image = pattern(2000);
+    ZipEntryPlan p = deflatedMember("big.d88", image);
+    p.zip64 = true;
+    ASSERT_EQ(openArchive(ZipBuilder().member(storedMember("a", {'a'})).member(p).zip64EndRecord().build()), ZipStatus::ok);
+    const ZipMember& member = archive.members().at(1);
+    EXPECT_EQ(member.uncompressedSize, image.size());
+    EXPECT_EQ(member.compressedSize, deflateRaw(image).size());
+    EXPECT_EQ(member.localHeaderOffset, 32U);
+    ASSERT_EQ(archive.read(1, out), ZipStatus::ok);
+    EXPECT_EQ(out, image);
+
+    // A ZIP64 field too short for the fields the header maxes out.
+    ZipEntryPlan shortField = storedMember("s", {'s'});
+    shortField.compressedSize = 0xFFFFFFFF;
+    shortField.centralExtra = extraField(0x0001, Bytes(4, 0));
+    EXPECT_EQ(openArchive(ZipBuilder().member(shortField).build()), ZipStatus::badZip64Field);
+    // Without a ZIP64 field the maxed value is taken as it stands.
+    shortField.centralExtra.clear();
+    ASSERT_EQ(openArchive(ZipBuilder().member(shortField).build()), ZipStatus::ok);
+    EXPECT_EQ(archive.members().at(0).compressedSize, 0xFFFFFFFFU);
+}
+
+TEST_F(ZipArchiveTest, KeepsNamesAsRawBytesAndTellsWhichAreUtf8)
+{
+    const std::string withNul("a\0b.d88", 7);
+    const std::string japanese = "\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF.d88";  // ディスク.d88
+    const std::string shiftJis = "\x83\x66\x83\x42\x83\x58\x83\x4E.d88";
+    const Bytes shiftJisBytes(shiftJis.begin(), shiftJis.end());
+
+    ZipEntryPlan nul = storedMember(withNul, {'1'});
+    ZipEntryPlan parent = storedMember("../../etc/x.d88", {'2'});
+    ZipEntryPlan flagged = storedMember(japanese, {'3'});
+    flagged.flags = 0x0800;
+    ZipEntryPlan unicode = storedMember(shiftJis, {'4'});
+    unicode.centralExtra = unicodePathField(crcOf(shiftJisBytes), japanese);
+    ZipEntryPlan staleUnicode = storedMember(shiftJis, {'5'});
+    staleUnicode.centralExtra = unicodePathField(crcOf(shiftJisBytes) ^ 1U, japanese);
+    ZipEntryPlan plain = storedMember(shiftJis, {'6'});
+    ZipEntryPlan afterOther = storedMember(shiftJis, {'7'});
+    afterOther.centralExtra = concat({extraField(0x5455, Bytes(5, 0)), unicodePathField(crcOf(shiftJisBytes), japanese)});
+    ASSERT_EQ(openArchive(ZipBuilder()
+                              .member(nul)
+                              .member(parent)
+                              .member(flagged)
+                              .member(unicode)
+                              .member(staleUnicode)
+                              .member(plain)
+                              .member(afterOther)
+                              .build()),
+              ZipStatus::ok);
+    const auto& m = archive.members();
+    ASSERT_EQ(m.size(), 7U);
+    struct Expected {
+        std::string rawName;
+        bool utf8Flag;
+        std::optional<std::string> unicodePath;
+    };
+    const Expected expected[] = {
+        {withNul, false, std::nullopt},  {"../../etc/x.d88", false, std::nullopt}, {japanese, true, std::nullopt},
+        {shiftJis, false, japanese},     {shiftJis, false, std::nullopt},          {shiftJis, false, std::nullopt},
+        {shiftJis, false, japanese},
+    };
+    for (std::size_t i = 0; i < m.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(m[i].rawName, expected[i].rawName);
+        EXPECT_EQ(m[i].utf8Flag, expected[i].utf8Flag);
+        EXPECT_EQ(m[i].unicodePath, expected[i].unicodePath);
+        ASSERT_EQ(archive.read(i, out), ZipStatus::ok);
+        EXPECT_EQ(out, Bytes{static_cast<std::uint8_t>('1' + i)});
+    }
+    EXPECT_EQ(archive.read(m.size(), out), ZipStatus::noSuchMember);
+}
+
+TEST_F(ZipArchiveTest, GivesEachStatusItsOwnReason)
+{
+    struct Case {
+        ZipStatus status;
+        const char* text;
+    };
+    const Case cases[] = {
+        {ZipStatus::ok, "read"},
+        {ZipStatus::directoryUnreadable, "directory cannot be read: the file ends before its size"},
+        {ZipStatus::noEndRecord, "directory cannot be read: no end of central directory record"},
+        {ZipStatus::splitArchive, "directory cannot be read: the archive is split over several disks"},
+        {ZipStatus::badZip64EndRecord, "directory cannot be read: the ZIP64 end record is missing or damaged"},
+        {ZipStatus::directoryOutsideArchive, "directory cannot be read: it lies outside the archive"},
+        {ZipStatus::badDirectoryHeader, "directory cannot be read: a central directory header is damaged"},
+        {ZipStatus::badZip64Field, "directory cannot be read: a ZIP64 extra field is too short"},
+        {ZipStatus::entryCountMismatch,
+         "directory cannot be read: it holds a number of entries other than its end record gives"},
+        {ZipStatus::noSuchMember, "no such member"},
+        {ZipStatus::encrypted, "encrypted"},
+        {ZipStatus::unsupportedMethod, "compression method 14 not supported"},
+        {ZipStatus::tooLarge, "larger than 4 GiB"},
+        {ZipStatus::badLocalHeader, "local header missing or damaged"},
+        {ZipStatus::localHeaderMismatch, "local header disagrees with the directory"},
+        {ZipStatus::dataOutsideArchive, "data lies outside the archive's members"},
+        {ZipStatus::dataDescriptorMismatch, "data descriptor disagrees with the directory"},
+        {ZipStatus::memberUnreadable, "the archive ends before the member's data"},
+        {ZipStatus::storedSizeMismatch, "stored size differs from the directory"},
+        {ZipStatus::badDeflateData, "deflate data damaged"},
+        {ZipStatus::inflatedSizeMismatch, "inflates to a size other than its header gives"},
+        {ZipStatus::crcMismatch, "CRC-32 mismatch"},
+    };
+    std::set<std::string> seen;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(zipStatusText(c.status, 14), c.text);
+        EXPECT_TRUE(seen.insert(c.text).second);
+    }
+}
+
+// Archives from real writers, made by WriterArchives.cmake when the test
+// run starts; each member is compared with the file it was made from.
+TEST(ZipWriters, ReadsWhatRealWritersMake)
+{
+    const char* folder = std::getenv("D88ZIP_WRITER_ARCHIVES");
+    if (folder == nullptr) {
+        GTEST_SKIP() << "no archives of real writers: ctest makes them (D88ZIP_WRITER_ARCHIVES)";
+    }
+    const std::filesystem::path dir = std::filesystem::u8path(folder);
+    const std::string japanese = "\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF.d88";
+    struct Member {
+        std::string name;
+        int method;  // -1: whichever the writer chose
+    };
+    struct Case {
+        const char* archive;
+        bool byZip;
+        std::vector<Member> members;
+        ZipStatus expected;
+        bool descriptors;
+    };
+    const Case cases[] = {
+        {"cmake.zip", false, {{"image.d88", -1}, {"empty.d88", -1}, {"noise.txt", -1}, {japanese, -1}}, ZipStatus::ok,
+         false},
+        {"stored.zip", true, {{"image.d88", 0}, {"empty.d88", 0}, {"noise.txt", 0}}, ZipStatus::ok, false},
+        {"deflated.zip", true, {{"image.d88", 8}, {"empty.d88", 0}, {"noise.txt", 8}, {japanese, 8}}, ZipStatus::ok,
+         false},
+        {"encrypted.zip", true, {{"image.d88", 8}, {"noise.txt", 8}}, ZipStatus::encrypted, false},
+        {"zip64.zip", true, {{"image.d88", 8}, {"empty.d88", 0}, {"noise.txt", 8}}, ZipStatus::ok, false},
+        {"streamed.zip", true, {{"image.d88", 8}, {"noise.txt", 8}}, ZipStatus::ok, true},
+    };
+    const bool zipMissing = std::filesystem::exists(dir / "zip-missing");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        if (c.byZip && zipMissing) {
+            std::printf("[  SKIPPED ] %s: zip was not found when the archives were made\n", c.archive);
+            continue;
+        }
+        ArchiveFile file;
+        ASSERT_TRUE(file.open((dir / c.archive).u8string().c_str()));
+        ZipArchive archive;
+        ASSERT_EQ(archive.open(file), ZipStatus::ok);
+        ASSERT_EQ(archive.members().size(), c.members.size());
+        for (std::size_t i = 0; i < c.members.size(); ++i) {
+            const Member& want = c.members[i];
+            const ZipMember& got = archive.members()[i];
+            SCOPED_TRACE(want.name);
+            EXPECT_EQ(got.rawName, want.name);
+            if (got.unicodePath) {
+                EXPECT_EQ(*got.unicodePath, want.name);
+            }
+            if (want.method >= 0) {
+                EXPECT_EQ(got.method, want.method);
+            }
+            if (c.descriptors) {
+                EXPECT_TRUE(got.hasDataDescriptor());
+            }
+            const Bytes original = readFile(dir / "in" / std::filesystem::u8path(want.name));
+            EXPECT_EQ(got.uncompressedSize, original.size());
+            std::vector<std::uint8_t> bytes;
+            ASSERT_EQ(archive.read(i, bytes), c.expected);
+            if (c.expected == ZipStatus::ok) {
+                EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), original);
+            }
+        }
+    }
+    if (zipMissing) {
+        GTEST_SKIP() << "zip was not found when the archives were made: only CMake's archive was read";
+    }
+}
+
+// The file source: positioned reads of the file, its size from the system.
+TEST(ArchiveFile, ReadsAnArchiveFromItsFile)
+{
+    const TempDir dir;
+    const Bytes image = pattern(100000);
+    writeFile(dir.path() / "a.zip",
+              ZipBuilder().member(deflatedMember("a.d88", image)).member(storedMember("b.d88", {'b'})).build());
+    ArchiveFile file;
+    ASSERT_TRUE(file.open((dir.path() / "a.zip").string().c_str()));
+    ZipArchive archive;
+    ASSERT_EQ(archive.open(file), ZipStatus::ok);
+    std::vector<std::uint8_t> out;
+    ASSERT_EQ(archive.read(1, out), ZipStatus::ok);
+    EXPECT_EQ(out, Bytes{'b'});
+    ASSERT_EQ(archive.read(0, out), ZipStatus::ok);
+    EXPECT_EQ(out, image);
+
+    std::uint8_t byte = 0;
+    EXPECT_EQ(file.readAt(file.size(), &byte, 1), 0U);
+    EXPECT_EQ(file.readAt(~std::uint64_t{0}, &byte, 1), 0U);
+    EXPECT_FALSE(file.open((dir.path() / "missing.zip").string().c_str()));
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_FALSE(file.open(dir.path().string().c_str()));
+}
+
+TEST(ArchiveMemory, ReadsNoFurtherThanItsBytes)
+{
+    const Bytes bytes{1, 2, 3};
+    ArchiveMemory memory(bytes.data(), bytes.size());
+    std::uint8_t got[4] = {9, 9, 9, 9};
+    EXPECT_EQ(memory.readAt(1, got, 4), 2U);
+    EXPECT_EQ(got[0], 2);
+    EXPECT_EQ(got[1], 3);
+    EXPECT_EQ(got[2], 9);
+    EXPECT_EQ(memory.readAt(3, got, 1), 0U);
+    EXPECT_EQ(memory.readAt(~std::uint64_t{0}, got, 1), 0U);
+}
+
+}  // namespace

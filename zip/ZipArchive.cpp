@@ -1,0 +1,531 @@
+#include "zip/ZipArchive.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <utility>
+
+namespace {
+
+// Numbers in an archive are little-endian; each is assembled byte by byte.
+std::uint16_t le16(const std::uint8_t* bytes) { return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)); }
+
+std::uint32_t le32(const std::uint8_t* bytes)
+{
+    return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8)
+         | (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+}
+
+std::uint64_t le64(const std::uint8_t* bytes)
+{
+    return static_cast<std::uint64_t>(le32(bytes)) | (static_cast<std::uint64_t>(le32(bytes + 4)) << 32);
+}
+
+constexpr std::uint32_t endSignature = 0x06054B50;
+constexpr std::uint32_t zip64EndSignature = 0x06064B50;
+constexpr std::uint32_t zip64LocatorSignature = 0x07064B50;
+constexpr std::uint32_t centralSignature = 0x02014B50;
+constexpr std::uint32_t localSignature = 0x04034B50;
+constexpr std::uint32_t descriptorSignature = 0x08074B50;
+
+constexpr std::size_t endSize = 22;
+constexpr std::size_t zip64LocatorSize = 20;
+constexpr std::size_t zip64EndSize = 56;
+constexpr std::size_t centralSize = 46;
+constexpr std::size_t localSize = 30;
+constexpr std::size_t largestComment = 0xFFFF;
+
+constexpr std::uint16_t zip64FieldId = 0x0001;
+constexpr std::uint16_t unicodePathFieldId = 0x7075;
+constexpr std::uint32_t maxed32 = 0xFFFFFFFF;
+constexpr std::uint16_t maxed16 = 0xFFFF;
+
+constexpr std::uint16_t stored = 0;
+constexpr std::uint16_t deflated = 8;
+
+// The flags a local header must share with the directory: encryption (bits 0
+// and 6) and the data descriptor (bit 3).
+constexpr std::uint16_t sharedFlags = 0x0049;
+constexpr std::uint16_t utf8NameFlag = 0x0800;
+
+// A central directory header with its name, extra field and comment is at
+// most this long; the directory is read through a window that holds one.
+constexpr std::size_t directoryWindowSize = std::size_t{256} * 1024;
+constexpr std::size_t inputChunkSize = std::size_t{64} * 1024;
+
+// zlib counts in uInt; larger spans are handed over in pieces of this size.
+constexpr std::size_t zlibPiece = std::size_t{1} << 30;
+
+bool readExact(ArchiveSource& source, std::uint64_t position, std::uint8_t* destination, std::size_t count)
+{
+    return source.readAt(position, destination, count) == count;
+}
+
+std::uint32_t crcOf(const std::uint8_t* bytes, std::size_t count)
+{
+    uLong crc = crc32(0L, Z_NULL, 0);
+    while (count > 0) {
+        const std::size_t piece = std::min(count, zlibPiece);
+        crc = crc32(crc, bytes, static_cast<uInt>(piece));
+        bytes += piece;
+        count -= piece;
+    }
+    return static_cast<std::uint32_t>(crc);
+}
+
+// The extra fields of a header: id, size, data, one after another. A field
+// that does not fit ends the walk; what follows it is not read.
+template <typename Visit>
+void walkExtra(const std::uint8_t* extra, std::size_t size, Visit visit)
+{
+    std::size_t at = 0;
+    while (size - at >= 4) {
+        const std::uint16_t id = le16(extra + at);
+        const std::size_t length = le16(extra + at + 2);
+        if (length > size - at - 4) {
+            return;
+        }
+        visit(id, extra + at + 4, length);
+        at += 4 + length;
+    }
+}
+
+// The values a ZIP64 extra field holds, each only where the header's own
+// field is maxed out, in this order.
+struct Zip64Values {
+    std::uint64_t uncompressedSize;
+    std::uint64_t compressedSize;
+    std::uint64_t localHeaderOffset;
+    std::uint32_t disk;
+};
+
+// Takes the maxed fields of values from a ZIP64 field's data; false when the
+// data is too short for them.
+bool takeZip64(const std::uint8_t* data, std::size_t length, Zip64Values& values, bool withOffsetAndDisk)
+{
+    std::size_t at = 0;
+    const auto take64 = [&](std::uint64_t& value) {
+        if (value != maxed32) {
+            return true;
+        }
+        if (length - at < 8) {
+            return false;
+        }
+        value = le64(data + at);
+        at += 8;
+        return true;
+    };
+    if (!take64(values.uncompressedSize) || !take64(values.compressedSize)) {
+        return false;
+    }
+    if (!withOffsetAndDisk) {
+        return true;
+    }
+    if (!take64(values.localHeaderOffset)) {
+        return false;
+    }
+    if (values.disk == maxed16) {
+        if (length - at < 4) {
+            return false;
+        }
+        values.disk = le32(data + at);
+    }
+    return true;
+}
+
+// What an end record, with the ZIP64 end record where there is one, says of
+// the directory.
+struct EndValues {
+    std::uint32_t disk;
+    std::uint32_t directoryDisk;
+    std::uint64_t entriesHere;
+    std::uint64_t count;
+    std::uint64_t directorySize;
+    std::uint64_t directoryOffset;
+    // Where the directory and the records after it end: at the ZIP64 end
+    // record, or else at the end record.
+    std::uint64_t limit;
+};
+
+// End of central directory record (22 bytes and a comment):
+//   0 signature, 4 this disk, 6 disk of the directory, 8 entries on this disk,
+//  10 entries, 12 directory size, 16 directory offset, 20 comment length.
+// ZIP64 locator (20 bytes, just before it): 0 signature, 4 disk of the ZIP64
+//   end record, 8 its offset, 16 number of disks.
+// ZIP64 end record (56 bytes and more): 0 signature, 4 size of the rest,
+//  12 versions, 16 this disk, 20 disk of the directory, 24 entries on this
+//   disk, 32 entries, 40 directory size, 48 directory offset.
+ZipStatus readEndRecord(ArchiveSource& source, const std::uint8_t* end, std::uint64_t endPosition, EndValues& values)
+{
+    values = {le16(end + 4), le16(end + 6), le16(end + 8), le16(end + 10), le32(end + 12), le32(end + 16), endPosition};
+    std::uint8_t locator[zip64LocatorSize];
+    if (endPosition < zip64LocatorSize ||
+        !readExact(source, endPosition - zip64LocatorSize, locator, sizeof locator) ||
+        le32(locator) != zip64LocatorSignature) {
+        return ZipStatus::ok;
+    }
+    if (le32(locator + 4) != 0 || le32(locator + 16) > 1) {
+        return ZipStatus::splitArchive;
+    }
+    const std::uint64_t recordPosition = le64(locator + 8);
+    const std::uint64_t locatorPosition = endPosition - zip64LocatorSize;
+    std::uint8_t record[zip64EndSize];
+    if (recordPosition > locatorPosition || locatorPosition - recordPosition < zip64EndSize ||
+        !readExact(source, recordPosition, record, sizeof record) || le32(record) != zip64EndSignature ||
+        le64(record + 4) < zip64EndSize - 12 || le64(record + 4) > locatorPosition - recordPosition - 12) {
+        return ZipStatus::badZip64EndRecord;
+    }
+    values = {le32(record + 16), le32(record + 20), le64(record + 24), le64(record + 32),
+              le64(record + 40), le64(record + 48), recordPosition};
+    return ZipStatus::ok;
+}
+
+}  // namespace
+
+// The end record is searched for from the archive's end back, among the
+// signatures whose comment fits in the archive (bytes may follow it). The
+// first whose directory ends just where the records after it begin, as every
+// writer lays it out, is taken; a comment that holds what looks like an end
+// record does not match that way. Where none matches, the last is taken.
+ZipStatus ZipArchive::open(ArchiveSource& archive)
+{
+    source = &archive;
+    entries.clear();
+    endComment.clear();
+    directoryStart = 0;
+
+    const std::uint64_t size = archive.size();
+    if (size < endSize) {
+        return ZipStatus::noEndRecord;
+    }
+    const auto tailSize = static_cast<std::size_t>(std::min<std::uint64_t>(size, endSize + largestComment));
+    const std::uint64_t tailStart = size - tailSize;
+    std::vector<std::uint8_t> tail(tailSize);
+    if (!readExact(archive, tailStart, tail.data(), tailSize)) {
+        return ZipStatus::directoryUnreadable;
+    }
+    const auto ending = [](const EndValues& v) {
+        return v.directoryOffset <= v.limit && v.limit - v.directoryOffset == v.directorySize;
+    };
+    std::optional<std::size_t> chosen;
+    EndValues values{};
+    ZipStatus status = ZipStatus::ok;
+    for (std::size_t at = tailSize - endSize + 1; at-- > 0;) {
+        if (le32(tail.data() + at) != endSignature || at + endSize + le16(tail.data() + at + 20) > tailSize) {
+            continue;
+        }
+        EndValues candidate{};
+        const ZipStatus found = readEndRecord(archive, tail.data() + at, tailStart + at, candidate);
+        const bool matches = found == ZipStatus::ok && ending(candidate);
+        if (!chosen || matches) {
+            chosen = at;
+            values = candidate;
+            status = found;
+        }
+        if (matches) {
+            break;
+        }
+    }
+    if (!chosen) {
+        return ZipStatus::noEndRecord;
+    }
+    if (status != ZipStatus::ok) {
+        return status;
+    }
+    if (values.disk != 0 || values.directoryDisk != 0 || values.entriesHere != values.count) {
+        return ZipStatus::splitArchive;
+    }
+    if (values.directoryOffset > values.limit || values.directorySize > values.limit - values.directoryOffset) {
+        return ZipStatus::directoryOutsideArchive;
+    }
+    // Every entry takes a header's fixed part: more cannot be there.
+    if (values.count > values.directorySize / centralSize) {
+        return ZipStatus::entryCountMismatch;
+    }
+    status = readDirectory(values.directoryOffset, values.directorySize, values.count);
+    if (status != ZipStatus::ok) {
+        entries.clear();
+        return status;
+    }
+    const std::uint8_t* end = tail.data() + *chosen;
+    endComment.assign(reinterpret_cast<const char*>(end + endSize), le16(end + 20));
+    directoryStart = values.directoryOffset;
+    return ZipStatus::ok;
+}
+
+// Central directory header (46 bytes, then name, extra field and comment):
+//   0 signature, 4 version made by, 6 version needed, 8 flags, 10 method,
+//  12 time, 14 date, 16 CRC-32, 20 compressed size, 24 uncompressed size,
+//  28 name length, 30 extra length, 32 comment length, 34 disk, 36 internal
+//   attributes, 38 external attributes, 42 local header offset.
+ZipStatus ZipArchive::readDirectory(std::uint64_t start, std::uint64_t size, std::uint64_t count)
+{
+    std::vector<std::uint8_t> window(static_cast<std::size_t>(std::min<std::uint64_t>(size, directoryWindowSize)));
+    std::uint64_t windowStart = start;
+    std::size_t windowFilled = 0;
+    // The bytes from position to position + need, which lie in the directory,
+    // through the window.
+    const auto bytesAt = [&](std::uint64_t position, std::size_t need) -> const std::uint8_t* {
+        if (position < windowStart || position - windowStart + need > windowFilled) {
+            windowStart = position;
+            windowFilled = static_cast<std::size_t>(std::min<std::uint64_t>(window.size(), start + size - position));
+            if (!readExact(*source, position, window.data(), windowFilled)) {
+                windowFilled = 0;
+                return nullptr;
+            }
+        }
+        return window.data() + (position - windowStart);
+    };
+
+    // The count is only a claim: room is made for a few entries, not for it.
+    entries.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, 1024)));
+    const std::uint64_t directoryEnd = start + size;
+    std::uint64_t position = start;
+    while (position < directoryEnd) {
+        if (entries.size() == count || directoryEnd - position < centralSize) {
+            return ZipStatus::entryCountMismatch;
+        }
+        const std::uint8_t* header = bytesAt(position, centralSize);
+        if (header == nullptr) {
+            return ZipStatus::directoryUnreadable;
+        }
+        if (le32(header) != centralSignature) {
+            return ZipStatus::badDirectoryHeader;
+        }
+        const std::size_t nameLength = le16(header + 28);
+        const std::size_t extraLength = le16(header + 30);
+        const std::size_t whole = centralSize + nameLength + extraLength + le16(header + 32);
+        if (whole > directoryEnd - position) {
+            return ZipStatus::badDirectoryHeader;
+        }
+        header = bytesAt(position, whole);
+        if (header == nullptr) {
+            return ZipStatus::directoryUnreadable;
+        }
+
+        ZipMember member;
+        member.flags = le16(header + 8);
+        member.method = le16(header + 10);
+        member.crc32 = le32(header + 16);
+        member.utf8Flag = (member.flags & utf8NameFlag) != 0;
+        member.rawName.assign(reinterpret_cast<const char*>(header + centralSize), nameLength);
+        Zip64Values values{le32(header + 24), le32(header + 20), le32(header + 42), le16(header + 34)};
+        bool zip64Short = false;
+        walkExtra(header + centralSize + nameLength, extraLength,
+                  [&](std::uint16_t id, const std::uint8_t* data, std::size_t length) {
+                      if (id == zip64FieldId) {
+                          zip64Short = zip64Short || !takeZip64(data, length, values, true);
+                      } else if (id == unicodePathFieldId && length >= 5 && data[0] == 1 &&
+                                 le32(data + 1) == crcOf(header + centralSize, nameLength)) {
+                          member.unicodePath.emplace(reinterpret_cast<const char*>(data + 5), length - 5);
+                      }
+                  });
+        if (zip64Short) {
+            return ZipStatus::badZip64Field;
+        }
+        if (values.disk != 0) {
+            return ZipStatus::splitArchive;
+        }
+        member.uncompressedSize = values.uncompressedSize;
+        member.compressedSize = values.compressedSize;
+        member.localHeaderOffset = values.localHeaderOffset;
+        entries.push_back(std::move(member));
+        position += whole;
+    }
+    return entries.size() == count ? ZipStatus::ok : ZipStatus::entryCountMismatch;
+}
+
+// Local file header (30 bytes, then name and extra field, then the data):
+//   0 signature, 4 version needed, 6 flags, 8 method, 10 time, 12 date,
+//  14 CRC-32, 18 compressed size, 22 uncompressed size, 26 name length,
+//  28 extra length.
+// Where the local bit 3 is clear, the CRC-32 and the sizes must be the
+// directory's too; where it is set, the data descriptor after the data must
+// give them.
+ZipStatus ZipArchive::findData(const ZipMember& member, std::uint64_t& dataStart)
+{
+    const std::uint64_t offset = member.localHeaderOffset;
+    std::uint8_t header[localSize];
+    if (offset > directoryStart || directoryStart - offset < localSize) {
+        return ZipStatus::badLocalHeader;
+    }
+    if (!readExact(*source, offset, header, sizeof header)) {
+        return ZipStatus::memberUnreadable;
+    }
+    const std::size_t nameLength = le16(header + 26);
+    const std::size_t extraLength = le16(header + 28);
+    if (le32(header) != localSignature || nameLength + extraLength > directoryStart - offset - localSize) {
+        return ZipStatus::badLocalHeader;
+    }
+    buffer.resize(std::max(inputChunkSize, nameLength + extraLength));
+    if (!readExact(*source, offset + localSize, buffer.data(), nameLength + extraLength)) {
+        return ZipStatus::memberUnreadable;
+    }
+    const std::uint16_t flags = le16(header + 6);
+    if (le16(header + 8) != member.method || (flags & sharedFlags) != (member.flags & sharedFlags) ||
+        nameLength != member.rawName.size() || std::memcmp(buffer.data(), member.rawName.data(), nameLength) != 0) {
+        return ZipStatus::localHeaderMismatch;
+    }
+    Zip64Values values{le32(header + 22), le32(header + 18), 0, 0};
+    bool zip64 = false;
+    bool zip64Short = false;
+    walkExtra(buffer.data() + nameLength, extraLength, [&](std::uint16_t id, const std::uint8_t* data, std::size_t length) {
+        if (id != zip64FieldId) {
+            return;
+        }
+        zip64 = true;
+        // A local ZIP64 field holds both sizes once either is maxed out.
+        if (length >= 16) {
+            values.uncompressedSize = values.uncompressedSize == maxed32 ? le64(data) : values.uncompressedSize;
+            values.compressedSize = values.compressedSize == maxed32 ? le64(data + 8) : values.compressedSize;
+        } else {
+            zip64Short = zip64Short || !takeZip64(data, length, values, false);
+        }
+    });
+    dataStart = offset + localSize + nameLength + extraLength;
+    if (member.compressedSize > directoryStart - dataStart) {
+        return ZipStatus::dataOutsideArchive;
+    }
+    if (member.hasDataDescriptor()) {
+        return checkDataDescriptor(member, dataStart + member.compressedSize, zip64);
+    }
+    if (zip64Short || le32(header + 14) != member.crc32 || values.compressedSize != member.compressedSize ||
+        values.uncompressedSize != member.uncompressedSize) {
+        return ZipStatus::localHeaderMismatch;
+    }
+    return ZipStatus::ok;
+}
+
+// Data descriptor: an optional signature, then CRC-32, compressed size and
+// uncompressed size, the sizes 8 bytes each when the local header has a ZIP64
+// field, 4 otherwise. Writers differ in both, so every form is tried and the
+// one that gives the directory's values is taken.
+ZipStatus ZipArchive::checkDataDescriptor(const ZipMember& member, std::uint64_t position, bool zip64Sizes)
+{
+    std::uint8_t bytes[24] = {};
+    const auto available = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof bytes, directoryStart - position));
+    if (!readExact(*source, position, bytes, available)) {
+        return ZipStatus::memberUnreadable;
+    }
+    for (const bool wide : {zip64Sizes, !zip64Sizes}) {
+        for (const std::size_t skip : {std::size_t{4}, std::size_t{0}}) {
+            const std::size_t length = skip + (wide ? 20 : 12);
+            if (length > available || (skip == 4 && le32(bytes) != descriptorSignature)) {
+                continue;
+            }
+            const std::uint8_t* fields = bytes + skip;
+            const std::uint64_t compressed = wide ? le64(fields + 4) : le32(fields + 4);
+            const std::uint64_t uncompressed = wide ? le64(fields + 12) : le32(fields + 8);
+            if (le32(fields) == member.crc32 && compressed == member.compressedSize &&
+                uncompressed == member.uncompressedSize) {
+                return ZipStatus::ok;
+            }
+        }
+    }
+    return ZipStatus::dataDescriptorMismatch;
+}
+
+ZipStatus ZipArchive::read(std::size_t index, std::vector<std::uint8_t>& bytes)
+{
+    bytes.clear();
+    if (source == nullptr || index >= entries.size()) {
+        return ZipStatus::noSuchMember;
+    }
+    const ZipMember& member = entries[index];
+    if (member.encrypted()) {
+        return ZipStatus::encrypted;
+    }
+    if (member.method != stored && member.method != deflated) {
+        return ZipStatus::unsupportedMethod;
+    }
+    if (member.uncompressedSize > largestMember) {
+        return ZipStatus::tooLarge;
+    }
+    std::uint64_t dataStart = 0;
+    ZipStatus status = findData(member, dataStart);
+    if (status == ZipStatus::ok && member.method == stored) {
+        if (member.compressedSize != member.uncompressedSize) {
+            status = ZipStatus::storedSizeMismatch;
+        } else {
+            bytes.resize(static_cast<std::size_t>(member.uncompressedSize));
+            if (!readExact(*source, dataStart, bytes.data(), bytes.size())) {
+                status = ZipStatus::memberUnreadable;
+            }
+        }
+    } else if (status == ZipStatus::ok) {
+        status = inflateData(member, dataStart, bytes);
+    }
+    if (status == ZipStatus::ok && crcOf(bytes.data(), bytes.size()) != member.crc32) {
+        status = ZipStatus::crcMismatch;
+    }
+    if (status != ZipStatus::ok) {
+        bytes.clear();
+    }
+    return status;
+}
+
+// Raw deflate (no zlib header) from the compressed bytes into bytes, which
+// grow as output arrives, up to one byte past the directory's size: a stream
+// that gives that byte is a size mismatch, whatever it would go on to give.
+ZipStatus ZipArchive::inflateData(const ZipMember& member, std::uint64_t dataStart, std::vector<std::uint8_t>& bytes)
+{
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
+        return ZipStatus::badDeflateData;
+    }
+    const std::uint64_t limit = member.uncompressedSize + 1;
+    std::uint64_t position = dataStart;
+    std::uint64_t remaining = member.compressedSize;
+    std::size_t produced = 0;
+    ZipStatus status = ZipStatus::ok;
+    for (;;) {
+        if (produced > member.uncompressedSize) {
+            status = ZipStatus::inflatedSizeMismatch;
+            break;
+        }
+        if (stream.avail_in == 0 && remaining > 0) {
+            const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, inputChunkSize));
+            if (!readExact(*source, position, buffer.data(), chunk)) {
+                status = ZipStatus::memberUnreadable;
+                break;
+            }
+            stream.next_in = buffer.data();
+            stream.avail_in = static_cast<uInt>(chunk);
+            position += chunk;
+            remaining -= chunk;
+        }
+        if (produced == bytes.size()) {
+            const std::uint64_t grown = std::max<std::uint64_t>(inputChunkSize, std::uint64_t{bytes.size()} * 2);
+            // Reserved exactly, so that the capacity too stays within the limit.
+            const auto next = static_cast<std::size_t>(std::min(limit, grown));
+            bytes.reserve(next);
+            bytes.resize(next);
+        }
+        stream.next_out = bytes.data() + produced;
+        stream.avail_out = static_cast<uInt>(std::min(bytes.size() - produced, zlibPiece));
+        const uInt room = stream.avail_out;
+        const int result = inflate(&stream, Z_NO_FLUSH);
+        produced += room - stream.avail_out;
+        if (result == Z_STREAM_END) {
+            if (produced != member.uncompressedSize) {
+                status = ZipStatus::inflatedSizeMismatch;
+            } else if (stream.avail_in != 0 || remaining != 0) {
+                // The stream ends before the compressed size does.
+                status = ZipStatus::badDeflateData;
+            }
+            break;
+        }
+        // Z_BUF_ERROR with output room left: the compressed bytes ran out
+        // before the stream's end.
+        if (result != Z_OK) {
+            status = ZipStatus::badDeflateData;
+            break;
+        }
+    }
+    inflateEnd(&stream);
+    bytes.resize(produced);
+    return status;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "zip/ArchiveSource.h"
+#include "zip/ZipMember.h"
+#include "zip/ZipStatus.h"
+
+// Read-only access to a ZIP archive: the members its central directory lists,
+// in the directory's order, and each member's bytes, stored or deflated.
+// The central directory is the authority; a local header is read only to
+// find where the data starts and must agree with the directory. It never
+// prints and never throws; every outcome is a ZipStatus.
+class ZipArchive {
+public:
+    // Members that claim more than this are not read.
+    static constexpr std::uint64_t largestMember = std::uint64_t{4} << 30;
+
+    // Reads the directory of the archive, whose source stays the caller's
+    // and must outlive every read. On a failure the archive lists no member.
+    [[nodiscard]] ZipStatus open(ArchiveSource& archive);
+    const std::vector<ZipMember>& members() const { return entries; }
+    // The end record's comment, its bytes as they are.
+    const std::string& comment() const { return endComment; }
+
+    // Reads a member whole into bytes, replacing what they held (their
+    // capacity is kept for the next member): its data copied or inflated,
+    // its size and CRC-32 checked against the directory. Inflating stops one
+    // byte past the size the directory gives, so a member costs no more than
+    // that. On a failure bytes are left empty.
+    [[nodiscard]] ZipStatus read(std::size_t index, std::vector<std::uint8_t>& bytes);
+
+private:
+    ZipStatus readDirectory(std::uint64_t start, std::uint64_t size, std::uint64_t count);
+    ZipStatus findData(const ZipMember& member, std::uint64_t& dataStart);
+    ZipStatus checkDataDescriptor(const ZipMember& member, std::uint64_t position, bool zip64Sizes);
+    ZipStatus inflateData(const ZipMember& member, std::uint64_t dataStart, std::vector<std::uint8_t>& bytes);
+
+    ArchiveSource* source = nullptr;
+    std::vector<ZipMember> entries;
+    std::string endComment;
+    // Where the central directory starts: every member's data lies before it.
+    std::uint64_t directoryStart = 0;
+    // Compressed bytes on their way to zlib, and a local header's name and
+    // extra field: reused from member to member.
+    std::vector<std::uint8_t> buffer;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The outcome of reading an archive's directory or one of its members. Each
+// failure has a code of its own and a short reason for a report line.
+enum class ZipStatus {
+    ok,
+    // The directory (ZipArchive::open).
+    directoryUnreadable,  // the file gave fewer bytes than its size promised
+    noEndRecord,
+    splitArchive,
+    badZip64EndRecord,
+    directoryOutsideArchive,
+    badDirectoryHeader,
+    badZip64Field,
+    entryCountMismatch,
+    // A member (ZipArchive::read).
+    noSuchMember,
+    encrypted,
+    unsupportedMethod,
+    tooLarge,
+    badLocalHeader,
+    localHeaderMismatch,
+    dataOutsideArchive,
+    dataDescriptorMismatch,
+    memberUnreadable,
+    storedSizeMismatch,
+    badDeflateData,
+    inflatedSizeMismatch,
+    crcMismatch,
+};
+
+// The reason, for a report line: "CRC-32 mismatch", "directory cannot be
+// read: no end of central directory record". The method is used by
+// unsupportedMethod alone: "compression method 14 not supported".
+std::string zipStatusText(ZipStatus status, std::uint16_t method = 0);
