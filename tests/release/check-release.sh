@@ -49,7 +49,7 @@ check() {
         echo "ok   $name"
     else
         echo "FAIL $name"
-        printf '%s\n' "$said" | sed 's/^/       /'
+        [ -z "$said" ] || printf '%s\n' "$said" | sed 's/^/       /'
         failed=1
     fi
 }
@@ -113,10 +113,13 @@ expect_cuts() {
         return 1
     }
     expect_files "$dir" DRIVER MUS00 MUS01 MUS02 MUS03 MUS04 || return 1
+    # The runs that went well before this one.
     local other
-    for other in "$scratch"/cut-*; do
-        [ "$other" = "$dir" ] || diff -r "$other" "$dir" || return 1
+    for other in "$scratch"/cut-*.ok; do
+        [ -e "$other" ] || continue
+        diff -r "${other%.ok}" "$dir" || return 1
     done
+    touch "$dir.ok"
 }
 
 # expect_version RUNNER... D88INFO
@@ -126,14 +129,16 @@ expect_version() {
     [ "$shown" = "d88info $version" ] || { echo "d88info --version: '$shown'" >&2; return 1; }
 }
 
-# expect_manual_pages DIR: the pages of both programs, gzipped, of this
-# version.
+# expect_manual_pages DIR SUFFIX: the pages of both programs, of this
+# version; gzipped when SUFFIX is .gz.
 expect_manual_pages() {
     local page
     for page in d88cut d88info; do
-        gzip -t "$1/$page.1.gz" || return 1
-        zcat "$1/$page.1.gz" | grep -q "^\.TH ${page^^} 1 .* \"d88cut $version\"" ||
-            { echo "$page.1.gz: not the page of d88cut $version" >&2; return 1; }
+        if [ "$2" = .gz ]; then
+            gzip -t "$1/$page.1.gz" || return 1
+        fi
+        zcat -f "$1/$page.1$2" | grep -q "^\.TH ${page^^} 1 .* \"d88cut $version\"" ||
+            { echo "$page.1$2: not the page of d88cut $version" >&2; return 1; }
     done
 }
 
@@ -156,7 +161,8 @@ tgz_unpack() {
     [ ${#top[@]} -eq 1 ] && [ "${top[0]}" = "$scratch/tgz/$(basename "$tgz" .tar.gz)" ] ||
         { echo "not one top folder named after the archive: ${top[*]}" >&2; return 1; }
     expect_files "${top[0]}" bin/d88cut bin/d88info share/man/man1/d88cut.1 share/man/man1/d88info.1 \
-        share/doc/d88cut/README.md share/doc/d88cut/LICENSE
+        share/doc/d88cut/README.md share/doc/d88cut/LICENSE || return 1
+    expect_manual_pages "${top[0]}/share/man/man1" ""
 }
 check ".tar.gz: unpacks to one folder with bin/, share/man/man1/, share/doc/d88cut/" tgz_unpack
 tgz_dir=$(find "$scratch/tgz" -mindepth 1 -maxdepth 1 -type d | head -n 1)
@@ -245,12 +251,13 @@ root=$scratch/root
 deb_install() {
     mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" || return 1
     dpkg-query -s "libc6:$(dpkg --print-architecture)" >"$root/var/lib/dpkg/status" || return 1
+    touch "$root/var/lib/dpkg/info/libc6:$(dpkg --print-architecture).list"
     dpkg --root="$root" -i "$deb" || return 1
     [ "$(dpkg-query --root="$root" -W -f='${Status}' d88cut)" = "install ok installed" ] || return 1
     expect_files "$root/usr" bin/d88cut bin/d88info share/doc/d88cut/README.md.gz share/doc/d88cut/changelog.gz \
         share/doc/d88cut/copyright share/man/man1/d88cut.1.gz share/man/man1/d88info.1.gz || return 1
     diff <(printf '%s\n' usr var) <(ls "$root") || return 1
-    expect_manual_pages "$root/usr/share/man/man1" || return 1
+    expect_manual_pages "$root/usr/share/man/man1" .gz || return 1
     gzip -t "$root/usr/share/doc/d88cut/changelog.gz" "$root/usr/share/doc/d88cut/README.md.gz" || return 1
     grep -q '^License: Expat$' "$root/usr/share/doc/d88cut/copyright"
 }
