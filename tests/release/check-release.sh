@@ -226,9 +226,19 @@ deb_fields() {
     [ "$(dpkg-deb -f "$deb" Package)" = d88cut ] || { echo "Package: not d88cut" >&2; return 1; }
     [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || { echo "Version: not $version" >&2; return 1; }
     [ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || return 1
-    # The C library, found by dpkg-shlibdeps; the C++ runtime is linked in.
-    dpkg-deb -f "$deb" Depends | grep -Eq '^libc6 \(>= [0-9.]+\)$' ||
-        { echo "Depends: $(dpkg-deb -f "$deb" Depends)" >&2; return 1; }
+    # The libraries the programs load, as dpkg-shlibdeps gives them (each
+    # with its least version): the C library among them, the C++ runtime
+    # not, since it is linked in.
+    local depends odd
+    depends=$(dpkg-deb -f "$deb" Depends)
+    printf '%s\n' "$depends" | grep -Eq '(^|, )libc6 \(>= [0-9.]+\)(,|$)' ||
+        { echo "Depends: '$depends': no libc6 with its version" >&2; return 1; }
+    if printf '%s\n' "$depends" | grep -Eq 'libstdc\+\+|libgcc'; then
+        echo "Depends: '$depends': the C++ runtime is linked in" >&2
+        return 1
+    fi
+    odd=$(printf '%s\n' "$depends" | sed 's/, /\n/g' | grep -Ev '^[a-z0-9][a-z0-9.+-]* \(>= [0-9][^)]*\)$')
+    [ -z "$odd" ] || { echo "Depends: '$odd' is not a library with its least version" >&2; return 1; }
     # A short description and a long one of at least two lines.
     [ "$(dpkg-deb -f "$deb" Description | wc -l)" -ge 3 ] || { echo "no long description" >&2; return 1; }
     for field in Maintainer Section Priority Installed-Size; do
@@ -245,13 +255,20 @@ deb_contents() {
 }
 check ".deb: /usr/bin, /usr/share/man/man1 and /usr/share/doc/d88cut hold its files, and nothing else" deb_contents
 
-# A scratch root with a dpkg database of its own, which knows this machine's
-# C library, so that the package installs as it would with apt.
+# A scratch root with a dpkg database of its own, which knows the packages
+# of this machine that the package depends on (the C library), so that it
+# installs as it would with apt.
 root=$scratch/root
 deb_install() {
+    local library
     mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" || return 1
-    dpkg-query -s "libc6:$(dpkg --print-architecture)" >"$root/var/lib/dpkg/status" || return 1
-    touch "$root/var/lib/dpkg/info/libc6:$(dpkg --print-architecture).list"
+    : >"$root/var/lib/dpkg/status"
+    for library in $(dpkg-deb -f "$deb" Depends | sed 's/ ([^)]*)//g; s/,/ /g'); do
+        { dpkg-query -s "$library:$(dpkg --print-architecture)" || dpkg-query -s "$library"; } \
+            >>"$root/var/lib/dpkg/status" || return 1
+        echo >>"$root/var/lib/dpkg/status"
+        touch "$root/var/lib/dpkg/info/$library:$(dpkg --print-architecture).list"
+    done
     dpkg --root="$root" -i "$deb" || return 1
     [ "$(dpkg-query --root="$root" -W -f='${Status}' d88cut)" = "install ok installed" ] || return 1
     expect_files "$root/usr" bin/d88cut bin/d88info share/doc/d88cut/README.md.gz share/doc/d88cut/changelog.gz \
