@@ -14,6 +14,8 @@ CommandLine parseCommandLine(int argc, const char* const argv[])
             options = false;
         } else if (std::strcmp(argument, "--help") == 0) {
             line.help = true;
+        } else if (std::strcmp(argument, "--version") == 0) {
+            line.version = true;
         } else if (std::strcmp(argument, "--tracks") == 0) {
             line.tracks = true;
         } else if (std::strcmp(argument, "--summary") == 0) {
@@ -24,10 +26,10 @@ CommandLine parseCommandLine(int argc, const char* const argv[])
             line.problem = std::string("unknown option '") + argument + "'";
         }
     }
-    if (line.help || !line.problem.empty()) {
-        // --help wins over anything else; otherwise the first unknown
-        // option is the one named.
-        if (line.help) {
+    if (line.help || line.version || !line.problem.empty()) {
+        // --help wins over anything else, then --version; otherwise the
+        // first unknown option is the one named.
+        if (line.help || line.version) {
             line.problem.clear();
         }
         return line;

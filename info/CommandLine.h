@@ -4,12 +4,14 @@
 #include <vector>
 
 // What d88info is asked to do. The rule, whatever the order of the
-// arguments: --help anywhere shows the help and nothing else; otherwise
-// every other argument that starts with '-' (but "-" alone) is an option,
-// and one it does not know is an error. "--" ends the options, so that the
+// arguments: --help anywhere shows the help and nothing else, and --version
+// without --help the version line and nothing else; otherwise every other
+// argument that starts with '-' (but "-" alone) is an option, and one it
+// does not know is an error. "--" ends the options, so that the
 // arguments after it are paths even when they start with '-'.
 struct CommandLine {
     bool help = false;
+    bool version = false;
     bool tracks = false;
     bool summary = false;
     bool json = false;

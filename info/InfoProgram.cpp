@@ -27,6 +27,9 @@ std::uint8_t infoBuffer[readBufferSize];
 
 constexpr char usageLine[] = "Usage: d88info [--tracks | --summary | --json] PATH...\n";
 
+// The build gives the project's version.
+constexpr char versionLine[] = "d88info " D88CUT_VERSION "\n";
+
 constexpr char helpText[] =
     "Usage: d88info [--tracks | --summary | --json] PATH...\n"
     "\n"
@@ -59,11 +62,13 @@ constexpr char helpText[] =
     "  --json     one JSON object per image on a line of its own (JSON\n"
     "             Lines), with the facts of the report above\n"
     "  --help     show this text, whatever else is given\n"
+    "  --version  show the name and version, whatever else is given but\n"
+    "             --help\n"
     "  --         the arguments after it are paths, even those that start\n"
     "             with '-'\n"
     "\n"
     "An option it does not know is an error wherever it stands, unless\n"
-    "--help is given too.\n"
+    "--help or --version is given too.\n"
     "\n"
     "Exit status: 0 when every image was read, 1 when an image or folder\n"
     "cannot be read or the command line is wrong.\n";
@@ -122,6 +127,10 @@ int runInfo(int argc, char* argv[])
     const CommandLine line = parseCommandLine(argc, argv);
     if (line.help) {
         writeText(stdout, helpText);
+        return 0;
+    }
+    if (line.version) {
+        writeText(stdout, versionLine);
         return 0;
     }
     if (!line.problem.empty()) {

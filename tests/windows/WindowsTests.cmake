@@ -66,3 +66,16 @@ add_test(NAME WindowsBuild.InfoTestsUnderWine COMMAND ${CMAKE_BINARY_DIR}/host/t
 set_tests_properties(WindowsBuild.InfoTestsUnderWine PROPERTIES
     ENVIRONMENT "D88INFO_EXE=$<TARGET_FILE:d88info>;D88CUT_EXE=$<TARGET_FILE:d88cut>;D88CUT_LAUNCHER=${wineRun}"
     FIXTURES_REQUIRED winePrefix)
+
+# The version resource of both programs, read back by Windows' own version
+# functions under wine.
+add_executable(version_query ${CMAKE_CURRENT_LIST_DIR}/VersionQuery.cpp)
+target_link_libraries(version_query PRIVATE version d88cut_warnings)
+target_link_options(version_query PRIVATE -municode)
+foreach(program d88cut d88info)
+    add_test(NAME WindowsBuild.VersionResourceOf${program}
+             COMMAND ${CMAKE_COMMAND} -DRUN=${wineRun} -DQUERY=$<TARGET_FILE:version_query>
+                     -DEXECUTABLE=$<TARGET_FILE:${program}> -DEXPECTED=${PROJECT_BINARY_DIR}/windows/${program}-version.txt
+                     -P ${CMAKE_CURRENT_LIST_DIR}/CheckVersionResource.cmake)
+    set_tests_properties(WindowsBuild.VersionResourceOf${program} PROPERTIES FIXTURES_REQUIRED winePrefix)
+endforeach()
