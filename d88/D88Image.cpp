@@ -65,7 +65,7 @@ void D88Image::buildDirectory()
     // arrive whole.
     while (numDisks < maxDisks && offset + DiskHeader::size <= source->size()) {
         std::uint8_t* raw = diskHeaders[numDisks];
-        if (source->readAt(offset, raw, DiskHeader::size) != DiskHeader::size) {
+        if (readSource(offset, raw, DiskHeader::size) != DiskHeader::size) {
             break;
         }
         diskOffsets[numDisks] = static_cast<std::int32_t>(offset);
@@ -156,13 +156,24 @@ std::int64_t D88Image::trackEnd(std::uint32_t offset) const
     return static_cast<std::int64_t>(diskOffset) + trackEndOffset(offset);
 }
 
+// Every read of the image: none at or past its end, none beyond it.
+std::int32_t D88Image::readSource(std::int64_t position, std::uint8_t* destination, std::int32_t count)
+{
+    const std::int64_t size = source->size();
+    if (position >= size) {
+        return 0;
+    }
+    return source->readAt(position, destination, static_cast<std::int32_t>(std::min<std::int64_t>(count, size - position)));
+}
+
 // Every header and data byte of a track comes through here. A read inside
 // the window's valid bytes is a copy; one larger than the window goes
 // straight into the destination. Any other read fills the window with one
-// positioned read. When the bytes asked for begin inside the window or right
-// after it, the fill goes on from the window's end (what the window holds
-// from them on moves to its front should they not fit behind it); otherwise
-// the window starts afresh at them. The fill reads one block when it is the
+// positioned read, and the window then starts at the bytes asked for. When
+// they begin inside the window or right after it, what the window holds from
+// them on moves to its front and the fill goes on from there; otherwise the
+// window starts afresh. The headers before them are remembered, and a run
+// reads forward. The fill reads one block when it is the
 // current disk's first; when it goes on from the window's end, or reads past
 // the track's end, the whole window; otherwise up to the track's end. So a
 // disk looked at for its boot sector costs one block, a track is read in one
@@ -182,19 +193,18 @@ std::int32_t D88Image::readTrackBytes(std::uint32_t offset, std::int64_t positio
         return count;
     }
     if (count > windowSize) {
-        return source->readAt(position, destination, count);
+        return readSource(position, destination, count);
     }
+    // The window now starts at the bytes asked for, with what it held from
+    // them on when the fill goes on from its end.
     const bool goingOn = windowFilled > 0 && position >= windowStart && position <= windowEnd;
-    if (!goingOn) {
-        windowStart = position;
-        windowFilled = 0;
-        windowEnd = position;
-    } else if (end > windowStart + windowSize) {
-        const auto kept = static_cast<std::int32_t>(windowEnd - position);
+    const auto kept = static_cast<std::int32_t>(goingOn ? windowEnd - position : 0);
+    if (kept > 0) {
         std::memmove(window, window + (position - windowStart), static_cast<std::size_t>(kept));
-        windowStart = position;
-        windowFilled = kept;
     }
+    windowStart = position;
+    windowFilled = kept;
+    windowEnd = position + kept;
     const std::int64_t trackStop = trackEnd(offset);
     std::int64_t fillEnd = trackStop;
     if (!diskFilled) {
@@ -204,8 +214,8 @@ std::int32_t D88Image::readTrackBytes(std::uint32_t offset, std::int64_t positio
     }
     fillEnd = std::min(std::max(fillEnd, end), windowStart + windowSize);
     diskFilled = true;
-    windowFilled += source->readAt(windowEnd, window + (windowEnd - windowStart),
-                                   static_cast<std::int32_t>(fillEnd - windowEnd));
+    windowFilled += readSource(windowEnd, window + (windowEnd - windowStart),
+                               static_cast<std::int32_t>(fillEnd - windowEnd));
     const std::int64_t arrived = windowStart + windowFilled - position;
     if (arrived <= 0) {
         return 0;

@@ -69,6 +69,7 @@ private:
     bool enterTrack(std::int32_t track, std::uint32_t& offset) const;
     std::int64_t trackStart(std::uint32_t offset) const;
     std::int64_t trackEnd(std::uint32_t offset) const;
+    std::int32_t readSource(std::int64_t position, std::uint8_t* destination, std::int32_t count);
     std::int32_t readTrackBytes(std::uint32_t offset, std::int64_t position, std::uint8_t* destination,
                                 std::int32_t count);
     template <typename Visit>
