@@ -280,16 +280,22 @@ TEST_F(D88ImageReadsTest, NothingIsReadAtOrPastTheEndOfTheFile)
 
 TEST_F(D88ImageReadsTest, RememberedHeadersBelongToOneTrackOfOneDisk)
 {
-    // Two disks of the same layout, and two tracks of a disk, whose headers
-    // carry the same identification over other data: each read finds its
-    // own track's sector, whatever was walked before.
-    auto disk = [](std::uint8_t first, std::uint8_t second) {
-        return DiskBuilder()
-            .sector(0, sectorPlan(0, 0, 1, 1, Bytes(256, first)))
-            .sector(1, sectorPlan(0, 0, 1, 1, Bytes(256, second)))
-            .build();
+    // Two disks whose track 0 lies at the same offset but holds its sectors
+    // in another order, and two tracks of a disk whose headers carry the
+    // same identification over other data: each read finds its own track's
+    // sector, whatever was walked before.
+    auto disk = [](std::uint8_t first, std::uint8_t second, bool otherFirst) {
+        DiskBuilder builder;
+        if (otherFirst) {
+            builder.sector(0, sectorPlan(0, 0, 9, 1, Bytes(100, 0x99)));
+        }
+        builder.sector(0, sectorPlan(0, 0, 1, 1, Bytes(256, first)));
+        if (!otherFirst) {
+            builder.sector(0, sectorPlan(0, 0, 9, 1, Bytes(100, 0x99)));
+        }
+        return builder.sector(1, sectorPlan(0, 0, 1, 1, Bytes(256, second))).build();
     };
-    openCounted(concat({disk(0x11, 0x22), disk(0x33, 0x44)}));
+    openCounted(concat({disk(0x11, 0x22, false), disk(0x33, 0x44, true)}));
     struct Step {
         std::int32_t disk, track;
         std::uint8_t expected;
