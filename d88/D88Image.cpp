@@ -242,16 +242,19 @@ void D88Image::walkHeaders(std::uint32_t offset, Visit visit)
         SectorHeader header;
         if (position < headerCount) {
             header = headers[position];
+        } else if (at >= windowStart && at + SectorHeader::size <= windowStart + windowFilled) {
+            // Most headers lie in the window: decoded where they are.
+            header = SectorHeader::decode(window + (at - windowStart));
         } else {
             std::uint8_t raw[SectorHeader::size];
             if (readTrackBytes(offset, at, raw, SectorHeader::size) != SectorHeader::size) {
                 return;
             }
             header = SectorHeader::decode(raw);
-            if (headerCount < rememberedHeaders) {
-                headers[headerCount] = header;
-                ++headerCount;
-            }
+        }
+        if (position == headerCount && headerCount < rememberedHeaders) {
+            headers[headerCount] = header;
+            ++headerCount;
         }
         if (!visit(header, at)) {
             return;
