@@ -57,7 +57,7 @@ int main(int argc, char* argv[])
         // A Disk A whose tracks 28 to 32 start at the disk's end, followed by
         // 1 or 16 MiB of headers that end no search: its sectors never
         // found, or found late, after the whole stretch.
-        constexpr std::int64_t mebibyte = 1024 * 1024;
+        constexpr std::int64_t mebibyte = std::int64_t{1024} * 1024;
         std::FILE* crafted = std::fopen((dir / "crafted.txt").string().c_str(), "w");
         if (crafted == nullptr) {
             std::fprintf(stderr, "cannot create %s\n", (dir / "crafted.txt").string().c_str());

@@ -79,7 +79,7 @@ int main(int argc, char* argv[])
         if (argc == 3) {
             const std::filesystem::path large = argv[2];
             std::filesystem::create_directories(large);
-            constexpr std::int64_t stretch = 1024 * 1024 - 32 * 1024;
+            constexpr std::int64_t stretch = std::int64_t{1024 - 32} * 1024;
             writeFile(large / "never-found.d88", searchPastTrackEnd(stretch, false));
             writeFile(large / "found-late.d88", searchPastTrackEnd(stretch, true));
         }

@@ -97,8 +97,8 @@ TEST_F(D88ImageReadsTest, SearchPastTheTrackEndReadsWholeBlocks)
         bool late;
     };
     const Case cases[] = {
-        {"sector never found", 256 * 1024, false},
-        {"sectors found late", 64 * 1024, true},
+        {"sector never found", std::int64_t{256} * 1024, false},
+        {"sectors found late", std::int64_t{64} * 1024, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,7 +128,7 @@ TEST_F(D88ImageReadsTest, SearchPastTheTrackEndKeepsItsResults)
     // The sectors lie past the remembered headers and past the window, after
     // a stretch that no search ends in; the listing of such a track goes on
     // to the end of the file.
-    constexpr std::int64_t stretch = 40 * 1024;
+    constexpr std::int64_t stretch = std::int64_t{40} * 1024;
     openCounted(searchPastTrackEnd(stretch, true));
     selectAndBoot(0);
     for (int i = 0; i < 6; ++i) {
@@ -153,7 +153,7 @@ TEST_F(D88ImageReadsTest, SearchPastTheTrackEndKeepsItsResults)
 
 TEST_F(D88ImageReadsTest, HeadersThatNeverEndASearchRunToTheEndOfTheFile)
 {
-    constexpr std::int64_t stretch = 20 * 1024;
+    constexpr std::int64_t stretch = std::int64_t{20} * 1024;
     openCounted(searchPastTrackEnd(stretch, false));
     selectAndBoot(0);
     Bytes buffer(256, 0xCC);
@@ -161,10 +161,10 @@ TEST_F(D88ImageReadsTest, HeadersThatNeverEndASearchRunToTheEndOfTheFile)
     EXPECT_EQ(image.readSector(28, strayId, strayId, strayId, 1, buffer.data(), 256), 0);  // no data
     EXPECT_EQ(buffer, Bytes(256, 0xCC));
     constexpr std::int32_t headers = static_cast<std::int32_t>((stretch - 32 - 672) / 16 + 2);
-    std::vector<std::uint8_t> ids(4 * (headers + 10), 0xCC);
+    std::vector<std::uint8_t> ids(std::size_t{4} * (headers + 10), 0xCC);
     EXPECT_EQ(image.listSectorIds(32, ids.data(), static_cast<std::int32_t>(ids.size())), 4 * headers);
-    EXPECT_EQ(ids[4 * headers - 2], strayId);
-    EXPECT_EQ(ids[4 * headers], 0xCC);
+    EXPECT_EQ(ids[std::size_t{4} * headers - 2], strayId);
+    EXPECT_EQ(ids[std::size_t{4} * headers], 0xCC);
     // A capacity that ends the listing inside the stretch.
     EXPECT_EQ(image.listSectorIds(32, ids.data(), 4 * 1000), 4 * 1000);
     EXPECT_EQ(counted.readsAtOrPastEnd, 0);
@@ -257,7 +257,7 @@ TEST_F(D88ImageReadsTest, NothingIsReadAtOrPastTheEndOfTheFile)
     const Case cases[] = {
         {"cut off where track 28 begins", 960},
         {"cut off at 10,000 bytes", 10000},
-        {"cut off inside a header of track 31", whole.size() - 16 * 272 - 3 * 272 - 8},
+        {"cut off inside a header of track 31", whole.size() - std::size_t{19} * 272 - 8},
         {"cut off inside the last sector's data", whole.size() - 100},
     };
     for (const Case& c : cases) {
