@@ -1,6 +1,8 @@
 // Writes the images of bench/compare.sh into a directory, and images.txt,
 // one line per image: its file name, its number of disks and the size of
-// each disk, which is all the floor program is told about it.
+// each disk, which is all the floor program is told about it. The crafted
+// images, whose searches walk on past their tracks' end, are listed in
+// crafted.txt, one file name a line.
 //
 //   make_bench_images DIR
 
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "bench/BenchImages.h"
+#include "tests/support/SearchPastTrackEnd.h"
 
 namespace {
 
@@ -49,6 +52,26 @@ int main(int argc, char* argv[])
         writeImage(dir, list, "other64-144.d88", std::vector<Bytes>(64, fullOtherDisk(160, 18, 2)));
         if (std::fclose(list) != 0) {
             std::fprintf(stderr, "cannot write images.txt\n");
+            return 1;
+        }
+        // A Disk A whose tracks 28 to 32 start at the disk's end, followed by
+        // 1 or 16 MiB of headers that end no search: its sectors never
+        // found, or found late, after the whole stretch.
+        constexpr std::int64_t mebibyte = std::int64_t{1024} * 1024;
+        std::FILE* crafted = std::fopen((dir / "crafted.txt").string().c_str(), "w");
+        if (crafted == nullptr) {
+            std::fprintf(stderr, "cannot create %s\n", (dir / "crafted.txt").string().c_str());
+            return 1;
+        }
+        for (const std::int64_t mebibytes : {1, 16}) {
+            for (const bool late : {false, true}) {
+                const std::string name = std::string(late ? "late-" : "never-") + std::to_string(mebibytes) + "m.d88";
+                writeFile(dir / name, searchPastTrackEnd(mebibytes * mebibyte, late));
+                std::fprintf(crafted, "%s\n", name.c_str());
+            }
+        }
+        if (std::fclose(crafted) != 0) {
+            std::fprintf(stderr, "cannot write crafted.txt\n");
             return 1;
         }
     } catch (const std::exception& error) {

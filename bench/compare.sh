@@ -9,7 +9,11 @@
 #   - one full 2D Disk A;
 #   - 64 full 2HD disks of 1.2 MB that are neither Disk A nor Disk B;
 #   - and, for the bytes read and the system calls only, 64 such disks of
-#     1.44 MB (eighteen 512-byte sectors a track).
+#     1.44 MB (eighteen 512-byte sectors a track);
+#   - the crafted images, a Disk A whose tracks 28 to 32 start at the disk's
+#     end, followed by 1 or 16 MiB of headers that end no search (its
+#     sectors never found, or found late): d88cut against read_blocks, which
+#     reads as many bytes as d88cut did in 4 KiB blocks.
 #
 #   bench/compare.sh              30 timed runs of each program per order
 #   bench/compare.sh --quick      3 runs: that the comparison still works
@@ -39,7 +43,7 @@ for tool in hyperfine strace; do
 done
 
 cmake --preset bench >/dev/null
-cmake --build build/bench --target d88cut d88cut_floor make_bench_images >/dev/null
+cmake --build build/bench --target d88cut d88cut_floor make_bench_images read_blocks >/dev/null
 
 work=$root/build/bench/compare
 images=$work/images
@@ -48,6 +52,7 @@ mkdir -p "$work"
 build/bench/bench/make_bench_images "$images"
 d88cut=$root/build/bench/tool/d88cut
 floor=$root/build/bench/bench/d88cut_floor
+blocks=$root/build/bench/bench/read_blocks
 before=${D88CUT_BEFORE:-}
 shm=$(mktemp -d /dev/shm/d88cut-compare.XXXXXX)
 trap 'rm -rf "$shm"' EXIT
@@ -198,3 +203,96 @@ read -r f d s <<<"$(line other64.d88)"
 compareCounts "64 disks of 1.2 MB neither A nor B" "$f" "$d" "$s"
 read -r f d s <<<"$(line other64-144.d88)"
 compareCounts "64 disks of 1.44 MB neither A nor B" "$f" "$d" "$s"
+
+# The crafted images: d88cut's read calls and the bytes they brought, then
+# its wall time against read_blocks reading as many bytes in 4 KiB blocks,
+# both orders. The earlier d88cut is timed beside them on the 1 MiB images;
+# on the 16 MiB ones it takes seconds a run, so it is timed once, apart.
+craftedRuns=10
+craftedWarmup=2
+if [[ $runs -lt 10 ]]; then
+    craftedRuns=$runs
+    craftedWarmup=$warmup
+fi
+meanOfRun() { awk -F, 'NR == 2 { print $2 }' "$1"; }
+echo
+echo "### Crafted images: searches past their tracks' end"
+echo
+echo "| image | program | wall vs read_blocks | first order / reverse order | read calls | bytes read | average read |"
+echo "|---|---|---:|---:|---:|---:|---:|"
+while read -r file; do
+    image=$images/$file
+    # The results must be the earlier d88cut's, where it is measured.
+    big=0
+    if [[ $(stat -c %s "$image") -gt $((4 * 1024 * 1024)) ]]; then
+        big=1
+    fi
+    craftedPrograms=(d88cut)
+    if [[ -n "$before" && ( $big -eq 0 || $runs -ge 10 ) ]]; then
+        craftedPrograms+=(before)
+    fi
+    mkdir -p "$work/check"
+    for program in "${craftedPrograms[@]}"; do
+        mkdir -p "$work/check/$program"
+        (cd "$work/check/$program" && $(commandFor "$program" "$file" 0 0) >stdout)
+    done
+    if [[ -d "$work/check/before" ]] && ! diff -r "$work/check/d88cut" "$work/check/before" >/dev/null; then
+        echo "compare.sh: the earlier d88cut leaves something else on $file" >&2
+        exit 1
+    fi
+    rm -rf "$work/check"
+    unset readCalls readBytes
+    declare -A readCalls=() readBytes=()
+    mkdir -p "$work/count"
+    for program in "${craftedPrograms[@]}"; do
+        if [[ $program == before && ( $big -eq 1 || $file == late-* ) ]]; then
+            continue  # millions of calls: strace would take many minutes
+        fi
+        (cd "$work/count" && strace -f -qq -e trace=read,pread64,readv,preadv,preadv2 -o "$work/reads.log" \
+            $(commandFor "$program" "$file" 0 0) >/dev/null)
+        readCalls[$program]=$(grep -c . "$work/reads.log")
+        readBytes[$program]=$(awk '$NF ~ /^[0-9]+$/ { sum += $NF } END { print sum + 0 }' "$work/reads.log")
+    done
+    rm -rf "$work/count"
+    floorCommand="$blocks $image ${readBytes[d88cut]}"
+    forward=(-n d88cut "$(commandFor d88cut "$file" 0 0)" -n floor "$floorCommand")
+    backward=(-n floor "$floorCommand" -n d88cut "$(commandFor d88cut "$file" 0 0)")
+    if [[ -n "$before" && $big -eq 0 ]]; then
+        forward+=(-n before "$(commandFor before "$file" 0 0)")
+        backward=(-n before "$(commandFor before "$file" 0 0)" "${backward[@]}")
+    fi
+    mkdir -p "$work/out"
+    saveRuns=$runs saveWarmup=$warmup
+    runs=$craftedRuns warmup=$craftedWarmup
+    timeOrder "$work/out" "$work/forward.csv" "${forward[@]}"
+    timeOrder "$work/out" "$work/backward.csv" "${backward[@]}"
+    runs=$saveRuns warmup=$saveWarmup
+    fa=$(meanOf "$work/forward.csv" floor)
+    fb=$(meanOf "$work/backward.csv" floor)
+    shown=(d88cut)
+    if [[ -n "$before" && $big -eq 0 ]]; then
+        shown+=(before)
+    fi
+    for program in "${shown[@]}"; do
+        a=$(meanOf "$work/forward.csv" "$program")
+        b=$(meanOf "$work/backward.csv" "$program")
+        calls=${readCalls[$program]:-}
+        bytes=${readBytes[$program]:-}
+        awk -v label="$file" -v name="$program" -v a="$a" -v b="$b" -v fa="$fa" -v fb="$fb" -v calls="$calls" \
+            -v bytes="$bytes" 'BEGIN {
+                average = calls > 0 ? sprintf("%.0f", bytes / calls) : "-"
+                printf "| %s | %s | %.2f | %.2f / %.2f | %s | %s | %s |\n", label, name, (a + b) / (fa + fb),
+                       a / fa, b / fb, calls, bytes, average }'
+    done
+    if [[ -n "$before" && $big -eq 1 && $runs -ge 10 ]]; then
+        # One run of the earlier d88cut, against d88cut's mean.
+        runs=1 warmup=0
+        timeOrder "$work/out" "$work/once.csv" -n before "$(commandFor before "$file" 0 0)"
+        runs=$saveRuns warmup=$saveWarmup
+        awk -v label="$file" -v once="$(meanOfRun "$work/once.csv")" -v a="$(meanOf "$work/forward.csv" d88cut)" \
+            -v b="$(meanOf "$work/backward.csv" d88cut)" -v fa="$fa" -v fb="$fb" \
+            'BEGIN { printf "| %s | before (one run, %.1f s) | %.0f | - | - | - | - |\n", label, once,
+                     once * 2 / (fa + fb) }'
+    fi
+    rm -rf "${work:?}/out"
+done <"$images/crafted.txt"

@@ -9,29 +9,6 @@
 
 namespace {
 
-// Positions in an image can pass 2 GiB (a disk offset plus a track offset),
-// so every seek takes a 64-bit position, also where long is 32 bits.
-bool seekTo(std::FILE* file, std::int64_t position)
-{
-#ifdef _WIN32
-    return _fseeki64(file, position, SEEK_SET) == 0;
-#else
-    return fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0;
-#endif
-}
-
-// One positioned read; the result is the number of bytes that arrived.
-std::int32_t readAt(std::FILE* file, std::int64_t position, std::uint8_t* destination, std::int32_t count)
-{
-    if (!seekTo(file, position)) {
-        return 0;
-    }
-    return static_cast<std::int32_t>(std::fread(destination, 1, static_cast<std::size_t>(count), file));
-}
-
-// The first read of a track: one block of the file system.
-constexpr std::int64_t firstFillSize = 4096;
-
 constexpr std::int32_t maxSizeCode = 23;  // 128 << 23 is the largest chunk that fits an int32
 
 }  // namespace
@@ -40,13 +17,21 @@ D88Image::~D88Image() { close(); }
 
 void D88Image::close()
 {
-    if (file != nullptr) {
-        std::fclose(file);
-    }
-    file = nullptr;
+    file.close();
+    source = nullptr;
     numDisks = 0;
     media = -1;
+    forgetTrackBytes();
+}
+
+// What the window and the remembered headers hold came from the file as it
+// was; a new image or a new selection reads it again.
+void D88Image::forgetTrackBytes()
+{
     windowFilled = 0;
+    diskFilled = false;
+    headersOffset = 0;
+    headerCount = 0;
 }
 
 bool D88Image::open(const char* path)
@@ -56,21 +41,18 @@ bool D88Image::open(const char* path)
     if (path == nullptr) {
         return true;
     }
-    std::FILE* opened = std::fopen(path, "rb");
-    if (opened == nullptr) {
+    if (!file.open(path)) {
         return false;
     }
-    // Every read is a whole disk header or a fill of the reader's own
-    // window, so a stream buffer would only read ahead and copy twice.
-    // Should the stream keep its buffer, the reads are the same, only slower.
-    (void)std::setvbuf(opened, nullptr, _IONBF, 0);
-    // Some systems open a directory for reading and fail only on the first
-    // read; such a path is no image either.
-    if (std::fgetc(opened) == EOF && std::ferror(opened) != 0) {
-        std::fclose(opened);
-        return false;
-    }
-    file = opened;
+    source = &file;
+    buildDirectory();
+    return true;
+}
+
+bool D88Image::open(ByteSource& bytes)
+{
+    close();
+    source = &bytes;
     buildDirectory();
     return true;
 }
@@ -79,9 +61,11 @@ void D88Image::buildDirectory()
 {
     std::int64_t offset = 0;
     numDisks = 0;
-    while (numDisks < maxDisks) {
-        std::uint8_t raw[DiskHeader::size];
-        if (readAt(file, offset, raw, DiskHeader::size) != DiskHeader::size) {
+    // A header that would end past the image's size is not read: it cannot
+    // arrive whole.
+    while (numDisks < maxDisks && offset + DiskHeader::size <= source->size()) {
+        std::uint8_t* raw = diskHeaders[numDisks];
+        if (readSource(offset, raw, DiskHeader::size) != DiskHeader::size) {
             break;
         }
         diskOffsets[numDisks] = static_cast<std::int32_t>(offset);
@@ -97,11 +81,11 @@ void D88Image::buildDirectory()
 
 bool D88Image::selectDisk(std::int32_t index)
 {
-    if (file == nullptr) {
+    if (source == nullptr) {
         return false;
     }
-    // The header is read from the file again, and so is every track after it.
-    windowFilled = 0;
+    // Every track is read from the file again.
+    forgetTrackBytes();
     diskOffset = -1;
     media = -1;
     diskSize = 0;
@@ -110,10 +94,8 @@ bool D88Image::selectDisk(std::int32_t index)
         return false;
     }
 
-    std::uint8_t raw[DiskHeader::size];
-    if (readAt(file, diskOffsets[index], raw, DiskHeader::size) != DiskHeader::size) {
-        return false;  // the file has shrunk since it was opened
-    }
+    // The header as open read it.
+    const std::uint8_t* raw = diskHeaders[index];
     for (int track = 0; track < trackCount; ++track) {
         trackOffsets[track] = static_cast<std::int32_t>(DiskHeader::trackOffset(raw, track));
     }
@@ -144,7 +126,7 @@ void D88Image::setSectorRange(std::int32_t first, std::int32_t last)
 
 bool D88Image::enterTrack(std::int32_t track, std::uint32_t& offset) const
 {
-    if (file == nullptr || track < 0 || track >= trackCount) {
+    if (source == nullptr || track < 0 || track >= trackCount) {
         return false;
     }
     // Offsets compare as unsigned: one with its top bit set is far past any disk.
@@ -174,16 +156,30 @@ std::int64_t D88Image::trackEnd(std::uint32_t offset) const
     return static_cast<std::int64_t>(diskOffset) + trackEndOffset(offset);
 }
 
+// Every read of the image: none at or past its end, none beyond it.
+std::int32_t D88Image::readSource(std::int64_t position, std::uint8_t* destination, std::int32_t count)
+{
+    const std::int64_t size = source->size();
+    if (position >= size) {
+        return 0;
+    }
+    return source->readAt(position, destination, static_cast<std::int32_t>(std::min<std::int64_t>(count, size - position)));
+}
+
 // Every header and data byte of a track comes through here. A read inside
-// the window's valid bytes is a copy. Any other read fills the window with
-// one positioned read, from the track's first header when the bytes asked
-// for lie within the window's size from it (the next chunk of a run
-// searches from there again): first one block, then, when the bytes asked
-// for lie past what the window holds, the rest up to the track's end, and
-// always over the bytes asked for. A read larger than the window goes
-// straight into the destination. Only bytes that came from the file are
-// copied and counted; a short fill says nothing about the file's end for
-// later reads, which ask the file again.
+// the window's valid bytes is a copy; one larger than the window goes
+// straight into the destination. Any other read fills the window with one
+// positioned read, and the window then starts at the bytes asked for. When
+// they begin inside the window or right after it, what the window holds from
+// them on moves to its front and the fill goes on from there; otherwise the
+// window starts afresh. The headers before them are remembered, and a run
+// reads forward. The fill reads one block when it is the
+// current disk's first; when it goes on from the window's end, or reads past
+// the track's end, the whole window; otherwise up to the track's end. So a
+// disk looked at for its boot sector costs one block, a track is read in one
+// piece, a run over the tracks that follow it reads them a window at a time,
+// and a search past its track's end reads whole windows, not a header at a
+// time. Only bytes that came from the file are copied and counted.
 std::int32_t D88Image::readTrackBytes(std::uint32_t offset, std::int64_t position, std::uint8_t* destination,
                                       std::int32_t count)
 {
@@ -191,28 +187,35 @@ std::int32_t D88Image::readTrackBytes(std::uint32_t offset, std::int64_t positio
         return 0;
     }
     const std::int64_t end = position + count;
-    if (position >= windowStart && end <= windowStart + windowFilled) {
+    std::int64_t windowEnd = windowStart + windowFilled;
+    if (position >= windowStart && end <= windowEnd) {
         std::memcpy(destination, window + (position - windowStart), static_cast<std::size_t>(count));
         return count;
     }
     if (count > windowSize) {
-        return readAt(file, position, destination, count);
+        return readSource(position, destination, count);
     }
-    const std::int64_t start = trackStart(offset);
-    const bool nearStart = position >= start && end - start <= windowSize;
-    const std::int64_t fillStart = nearStart ? start : position;
-    const std::int64_t stop = trackEnd(offset);
-    // So a track comes in two reads at most, and a disk that is only looked
-    // at for its boot sector costs one block, however long its tracks are.
-    const bool extending = windowFilled > 0 && windowStart == fillStart && position >= fillStart;
-    const std::int64_t from = extending ? windowStart + windowFilled : fillStart;
-    std::int64_t fillEnd = extending ? stop : std::min(stop, fillStart + firstFillSize);
-    fillEnd = std::min(std::max(fillEnd, end), fillStart + windowSize);
-    if (!extending) {
-        windowStart = fillStart;
-        windowFilled = 0;
+    // The window now starts at the bytes asked for, with what it held from
+    // them on when the fill goes on from its end.
+    const bool goingOn = windowFilled > 0 && position >= windowStart && position <= windowEnd;
+    const auto kept = static_cast<std::int32_t>(goingOn ? windowEnd - position : 0);
+    if (kept > 0) {
+        std::memmove(window, window + (position - windowStart), static_cast<std::size_t>(kept));
     }
-    windowFilled += readAt(file, from, window + (from - windowStart), static_cast<std::int32_t>(fillEnd - from));
+    windowStart = position;
+    windowFilled = kept;
+    windowEnd = position + kept;
+    const std::int64_t trackStop = trackEnd(offset);
+    std::int64_t fillEnd = trackStop;
+    if (!diskFilled) {
+        fillEnd = windowEnd + blockSize;
+    } else if (goingOn || windowEnd >= trackStop) {
+        fillEnd = windowStart + windowSize;
+    }
+    fillEnd = std::min(std::max(fillEnd, end), windowStart + windowSize);
+    diskFilled = true;
+    windowFilled += readSource(windowEnd, window + (windowEnd - windowStart),
+                               static_cast<std::int32_t>(fillEnd - windowEnd));
     const std::int64_t arrived = windowStart + windowFilled - position;
     if (arrived <= 0) {
         return 0;
@@ -222,6 +225,47 @@ std::int32_t D88Image::readTrackBytes(std::uint32_t offset, std::int64_t positio
     return copied;
 }
 
+// Visits the headers of the track at offset in track order, with the file
+// position of each, until visit returns false, a header cannot be read
+// whole, or the header at the position its own sector count names has been
+// visited. The first headers of the track walked last come from memory: a
+// run's chunks each walk their track from its first header again.
+template <typename Visit>
+void D88Image::walkHeaders(std::uint32_t offset, Visit visit)
+{
+    if (headersOffset != offset) {
+        headersOffset = offset;
+        headerCount = 0;
+    }
+    std::int64_t at = trackStart(offset);
+    for (std::int64_t position = 0;; ++position) {
+        SectorHeader header;
+        if (position < headerCount) {
+            header = headers[position];
+        } else if (at >= windowStart && at + SectorHeader::size <= windowStart + windowFilled) {
+            // Most headers lie in the window: decoded where they are.
+            header = SectorHeader::decode(window + (at - windowStart));
+        } else {
+            std::uint8_t raw[SectorHeader::size];
+            if (readTrackBytes(offset, at, raw, SectorHeader::size) != SectorHeader::size) {
+                return;
+            }
+            header = SectorHeader::decode(raw);
+        }
+        if (position == headerCount && headerCount < rememberedHeaders) {
+            headers[headerCount] = header;
+            ++headerCount;
+        }
+        if (!visit(header, at)) {
+            return;
+        }
+        at += SectorHeader::size + header.dataSize;
+        if (position == header.sectorCount - 1) {
+            return;
+        }
+    }
+}
+
 std::int32_t D88Image::readSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                                   std::int32_t n, std::uint8_t* destination, std::int32_t maximum)
 {
@@ -229,27 +273,21 @@ std::int32_t D88Image::readSector(std::int32_t track, std::int32_t c, std::int32
     if (!enterTrack(track, offset)) {
         return 0;
     }
-    std::int64_t at = trackStart(offset);
-    for (std::int64_t position = 0;; ++position) {
-        std::uint8_t raw[SectorHeader::size];
-        if (readTrackBytes(offset, at, raw, SectorHeader::size) != SectorHeader::size) {
-            return 0;
-        }
-        at += SectorHeader::size;
-        const SectorHeader header = SectorHeader::decode(raw);
+    std::int32_t result = 0;
+    walkHeaders(offset, [&](const SectorHeader& header, std::int64_t at) {
+        // A sector count of 0 ends the search before the identification counts.
         if (header.sectorCount == 0) {
-            return 0;
+            return false;
         }
-        if (header.matches(c, h, r, n)) {
-            const std::int32_t wanted = std::min<std::int32_t>(header.dataSize, maximum);
-            // Count only what arrived: an image may end inside the data.
-            return readTrackBytes(offset, at, destination, wanted);
+        if (!header.matches(c, h, r, n)) {
+            return true;
         }
-        at += header.dataSize;
-        if (position == header.sectorCount - 1) {
-            return 0;
-        }
-    }
+        const std::int32_t wanted = std::min<std::int32_t>(header.dataSize, maximum);
+        // Count only what arrived: an image may end inside the data.
+        result = readTrackBytes(offset, at + SectorHeader::size, destination, wanted);
+        return false;
+    });
+    return result;
 }
 
 std::int32_t D88Image::readRun(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
@@ -272,31 +310,14 @@ std::int32_t D88Image::readRun(std::int32_t track, std::int32_t c, std::int32_t 
     return completed;
 }
 
-// Visits the headers of a track in track order until visit returns false, a
-// header cannot be read whole, or the header at the position its own sector
-// count names has been visited. Unlike a search, the walk does not stop at a
-// sector count of 0.
+// The headers of a track as walkHeaders visits them. Unlike a search, the
+// walk does not stop at a sector count of 0.
 template <typename Visit>
 void D88Image::walkTrack(std::int32_t track, Visit visit)
 {
     std::uint32_t offset = 0;
-    if (!enterTrack(track, offset)) {
-        return;
-    }
-    std::int64_t at = trackStart(offset);
-    for (std::int64_t position = 0;; ++position) {
-        std::uint8_t raw[SectorHeader::size];
-        if (readTrackBytes(offset, at, raw, SectorHeader::size) != SectorHeader::size) {
-            return;
-        }
-        const SectorHeader header = SectorHeader::decode(raw);
-        if (!visit(raw, header)) {
-            return;
-        }
-        at += SectorHeader::size + header.dataSize;
-        if (position == header.sectorCount - 1) {
-            return;
-        }
+    if (enterTrack(track, offset)) {
+        walkHeaders(offset, [&](const SectorHeader& header, std::int64_t) { return visit(header); });
     }
 }
 
@@ -306,8 +327,11 @@ std::int32_t D88Image::listSectorIds(std::int32_t track, std::uint8_t* destinati
     if (capacity < 4) {
         return stored;
     }
-    walkTrack(track, [&](const std::uint8_t* raw, const SectorHeader&) {
-        std::memcpy(destination + stored, raw, 4);
+    walkTrack(track, [&](const SectorHeader& header) {
+        destination[stored] = header.c;
+        destination[stored + 1] = header.h;
+        destination[stored + 2] = header.r;
+        destination[stored + 3] = header.n;
         stored += 4;
         return static_cast<std::int64_t>(stored) + 4 <= capacity;
     });
@@ -320,7 +344,7 @@ std::int32_t D88Image::listSectorHeaders(std::int32_t track, SectorHeader* desti
     if (capacity < 1) {
         return stored;
     }
-    walkTrack(track, [&](const std::uint8_t*, const SectorHeader& header) {
+    walkTrack(track, [&](const SectorHeader& header) {
         destination[stored] = header;
         ++stored;
         return stored < capacity;

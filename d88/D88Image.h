@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
+#include "d88/ByteSource.h"
 #include "d88/DiskHeader.h"
+#include "d88/FileSource.h"
 #include "d88/SectorHeader.h"
 
 // Read-only access to a D88 image: the directory of its disks, one current
@@ -13,11 +14,17 @@ class D88Image {
 public:
     static constexpr int maxDisks = 64;
     static constexpr int trackCount = DiskHeader::trackCount;
-    // The track reads take their bytes through a window of this size, so a
-    // run's chunks, each searched from its track's first header, find the
-    // headers in memory: any standard track fits (a 2HD track of 8 x 1,040
-    // bytes does not fit in 8 KiB).
+    // The track reads take their bytes through a window of this size: any
+    // standard track fits (a 2HD track of 8 x 1,040 bytes does not fit in
+    // 8 KiB), and so do the tracks 29 to 32 of a Disk A, read in one piece.
     static constexpr std::int32_t windowSize = 16 * 1024;
+    // The first fill after a selection is one block of the file system, so
+    // that a disk looked at only for its boot sector costs no more.
+    static constexpr std::int32_t blockSize = 4096;
+    // The headers of the track last walked that are kept decoded, so that a
+    // run's chunks, each searched from its track's first header, decode no
+    // header twice: as many as a window of headers without data holds.
+    static constexpr std::int32_t rememberedHeaders = windowSize / SectorHeader::size;
 
     D88Image() = default;
     ~D88Image();
@@ -26,6 +33,9 @@ public:
 
     // Opens an image and builds its directory; a null path closes the image.
     [[nodiscard]] bool open(const char* path);
+    // Reads the image from bytes the caller owns and keeps for as long as
+    // the image is open (open again, or close it, before they go).
+    [[nodiscard]] bool open(ByteSource& bytes);
     std::int32_t diskCount() const { return numDisks; }
     bool selectDisk(std::int32_t index);
     const char* diskName() const { return name; }
@@ -43,7 +53,7 @@ public:
                                                  std::int32_t capacity);
 
     // Read-only views of the directory and the current disk.
-    bool isOpen() const { return file != nullptr; }
+    bool isOpen() const { return source != nullptr; }
     std::int32_t diskOffsetAt(std::int32_t index) const;
     std::int32_t currentDiskOffset() const { return diskOffset; }
     std::int32_t currentDiskSize() const { return diskSize; }
@@ -59,26 +69,42 @@ private:
     bool enterTrack(std::int32_t track, std::uint32_t& offset) const;
     std::int64_t trackStart(std::uint32_t offset) const;
     std::int64_t trackEnd(std::uint32_t offset) const;
+    std::int32_t readSource(std::int64_t position, std::uint8_t* destination, std::int32_t count);
     std::int32_t readTrackBytes(std::uint32_t offset, std::int64_t position, std::uint8_t* destination,
                                 std::int32_t count);
     template <typename Visit>
+    void walkHeaders(std::uint32_t offset, Visit visit);
+    template <typename Visit>
     void walkTrack(std::int32_t track, Visit visit);
     void buildDirectory();
+    void forgetTrackBytes();
     void close();
 
-    std::FILE* file = nullptr;
+    // The image file, when open names a path; source is where every read
+    // goes, that file or the caller's bytes.
+    FileSource file;
+    ByteSource* source = nullptr;
     std::int32_t numDisks = 0;
     std::int32_t firstSector = 1;
     std::int32_t lastSector = 16;
     std::int32_t diskOffsets[maxDisks] = {};
+    // Each disk's header as the directory walk read it, once per open.
+    std::uint8_t diskHeaders[maxDisks][DiskHeader::size] = {};
     std::int32_t diskSize = 0;
     std::int32_t diskOffset = 0;
     std::int32_t trackOffsets[trackCount] = {};
     std::int32_t media = -1;
     char name[DiskHeader::nameLength + 1] = {};
-    // Bytes of the image from windowStart on, as the last fill read them;
-    // only the first windowFilled of them came from the file.
+    // Bytes of the image from windowStart on, as the last fills read them;
+    // only the first windowFilled of them came from the file. diskFilled
+    // says whether the current disk has had its first fill.
     std::uint8_t window[windowSize] = {};
     std::int64_t windowStart = 0;
     std::int32_t windowFilled = 0;
+    bool diskFilled = false;
+    // The first headerCount headers, in track order, of the track at
+    // headersOffset in the current disk (0: none).
+    SectorHeader headers[rememberedHeaders] = {};
+    std::uint32_t headersOffset = 0;
+    std::int32_t headerCount = 0;
 };

@@ -1,5 +1,8 @@
 // Writes the fuzzers' seed corpus into a directory: a complete Disk A, a
 // Disk B, images of several disks, and Disk A with one fault planted in each.
+// A second directory, when named, gets the large seeds of the cutting
+// fuzzer: a Disk A whose searches walk 1 MiB of headers past their tracks'
+// end, its sectors never found or found late.
 
 #include <cstdio>
 #include <exception>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/ImageBuilder.h"
+#include "tests/support/SearchPastTrackEnd.h"
 
 namespace {
 
@@ -62,8 +66,8 @@ std::vector<std::pair<std::string, Bytes>> seeds()
 // cppcheck-suppress constParameter ; main takes the argument vector as the system hands it
 int main(int argc, char* argv[])
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_seed_corpus DIRECTORY\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: make_seed_corpus DIRECTORY [LARGE-SEEDS-DIRECTORY]\n");
         return 2;
     }
     try {
@@ -71,6 +75,13 @@ int main(int argc, char* argv[])
         std::filesystem::create_directories(dir);
         for (const auto& [name, bytes] : seeds()) {
             writeFile(dir / (name + ".d88"), bytes);
+        }
+        if (argc == 3) {
+            const std::filesystem::path large = argv[2];
+            std::filesystem::create_directories(large);
+            constexpr std::int64_t stretch = std::int64_t{1024 - 32} * 1024;
+            writeFile(large / "never-found.d88", searchPastTrackEnd(stretch, false));
+            writeFile(large / "found-late.d88", searchPastTrackEnd(stretch, true));
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_seed_corpus: %s\n", error.what());

@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
 # Builds the fuzzers (preset fuzz), writes the seed corpora (images, and
 # archives for the archive fuzzer) and runs each harness for SECONDS
-# (default 60). Fails on any finding: a crash, a sanitizer report, a timeout
-# or running out of memory.
+# (default 60). Fails on any finding: a crash, a sanitizer report, an input
+# that runs longer than its time limit, or running out of memory.
 #
 #   fuzz/run.sh [SECONDS]          one process per harness
 #   FUZZ_JOBS=7 fuzz/run.sh 600    seven processes per harness (libFuzzer -fork)
 #   FUZZ_HARNESSES=d88_reader_fuzzer fuzz/run.sh 600
 #                                  only the harnesses named (default: all three)
+#   FUZZ_TIMEOUT=5 fuzz/run.sh     the time limit of every input, in seconds
+#                                  (default 2: a slow input is a finding)
+#
+# The cutting harness runs on inputs of up to 1 MiB, and its seeds add two
+# images of 1 MiB whose searches walk on past their tracks' end.
 #
 # The corpus grows in build/fuzz/fuzz/corpus/ and is kept between runs;
 # findings land in build/fuzz/fuzz/findings/.
 set -euo pipefail
 seconds=${1:-60}
 jobs=${FUZZ_JOBS:-1}
+timeout=${FUZZ_TIMEOUT:-2}
 read -r -a harnesses <<<"${FUZZ_HARNESSES:-d88_reader_fuzzer d88cut_fuzzer d88_zip_fuzzer}"
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -22,8 +28,8 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
 out=$root/build/fuzz/fuzz
-rm -rf "$out/seeds" "$out/zip-seeds"
-"$out/make_seed_corpus" "$out/seeds"
+rm -rf "$out/seeds" "$out/large-seeds" "$out/zip-seeds"
+"$out/make_seed_corpus" "$out/seeds" "$out/large-seeds"
 "$out/make_zip_seed_corpus" "$out/zip-seeds"
 # The harnesses write an image file for every input: keep it in memory.
 if [[ -z "${TMPDIR:-}" && -d /dev/shm && -w /dev/shm ]]; then
@@ -37,21 +43,24 @@ for harness in "${harnesses[@]}"; do
         exit 2
     fi
     corpus=$out/corpus/$harness
-    seeds=$out/seeds
-    if [[ $harness == d88_zip_fuzzer ]]; then
-        seeds=$out/zip-seeds
-    fi
     findings=$out/findings/$harness
     mkdir -p "$corpus" "$findings"
     echo "== $harness: $seconds s, $jobs process(es)"
-    options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$findings/"
-             -print_final_stats=1)
+    options=(-max_total_time="$seconds" -timeout="$timeout" -report_slow_units="$timeout" -rss_limit_mb=2048
+             -artifact_prefix="$findings/" -print_final_stats=1)
+    seeds=("$out/seeds")
+    if [[ $harness == d88cut_fuzzer ]]; then
+        options+=(-max_len=1048576)
+        seeds+=("$out/large-seeds")
+    elif [[ $harness == d88_zip_fuzzer ]]; then
+        seeds=("$out/zip-seeds")
+    fi
     if ((jobs > 1)); then
         options+=(-fork="$jobs" -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0)
     fi
     # Paths are absolute: the cutting harness works in a scratch directory.
     log=$out/$harness.log
-    if ! "$out/$harness" "${options[@]}" "$corpus" "$seeds" >"$log" 2>&1; then
+    if ! "$out/$harness" "${options[@]}" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
         status=1
     fi
     grep -E '^#[0-9]+' "$log" | tail -n 1 || true

@@ -301,19 +301,24 @@ TEST_F(D88ImageTest, EveryReadAfterTheCloseGivesNothing)
     EXPECT_EQ(buffer, Bytes(512, 0xCC));
 }
 
-TEST_F(D88ImageTest, HeaderCutShortAfterOpenFailsTheSelection)
+TEST_F(D88ImageTest, SelectionTakesTheHeaderThatOpenRead)
 {
+    // The file is cut short after open: the selection still has the header
+    // that open read, and a read of what has gone finds nothing.
     const Bytes first = DiskBuilder().name("ONE").sectors(0, 1, 1).build();
-    openImage(concat({first, DiskBuilder().name("TWO").build()}));
+    openImage(concat({first, DiskBuilder().name("TWO").sectors(0, 1, 1).build()}));
     ASSERT_EQ(image.diskCount(), 2);
     std::filesystem::resize_file(imagePath(), first.size() + 100);
 
-    EXPECT_FALSE(image.selectDisk(1));
-    EXPECT_EQ(image.currentDiskOffset(), -1);
-    EXPECT_EQ(image.currentDiskSize(), 0);
-    EXPECT_EQ(image.mediaType(), -1);
-    EXPECT_STREQ(image.diskName(), "");
+    EXPECT_TRUE(image.selectDisk(1));
+    EXPECT_EQ(image.currentDiskOffset(), static_cast<std::int32_t>(first.size()));
+    EXPECT_STREQ(image.diskName(), "TWO");
+    Bytes buffer(256, 0xCC);
+    EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, buffer.data(), 256), 0);
+    EXPECT_EQ(buffer, Bytes(256, 0xCC));
     EXPECT_TRUE(image.selectDisk(0));
+    EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, buffer.data(), 256), 256);
+    EXPECT_EQ(buffer, sectorPattern(0, 1));
 }
 
 // ---- Finding a track -------------------------------------------------------
@@ -934,10 +939,11 @@ TEST_F(D88ImageTest, ReadRunOverATrackLongerThanTheWindow)
     EXPECT_EQ(Bytes(trackEnd, buffer.end()), noise(256, 200));
 }
 
-TEST_F(D88ImageTest, ReadAfterAShortFillAsksTheFileAgain)
+TEST_F(D88ImageTest, ReaderTakesTheFileAsLongAsItWasAtOpen)
 {
-    // The file ends inside R 2's data when the track is first read; once the
-    // rest arrives, the same read gives the whole sector.
+    // The file ends inside R 2's data at open. Bytes appended later lie past
+    // the size that open found, so the reads stay as they were; the next
+    // open reads them.
     const Bytes whole = DiskBuilder().sectors(0, 1, 3).build();
     const std::size_t cut = 0x2B0 + 16 + 256 + 16 + 100;
     openImage(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
@@ -948,6 +954,12 @@ TEST_F(D88ImageTest, ReadAfterAShortFillAsksTheFileAgain)
     ASSERT_EQ(image.listSectorIds(0, ids, 16), 8);
 
     append(imagePath(), Bytes(whole.begin() + static_cast<std::ptrdiff_t>(cut), whole.end()));
+    EXPECT_EQ(image.readSector(0, 0, 0, 2, 1, buffer.data(), 256), 100);
+    EXPECT_EQ(image.listSectorIds(0, ids, 16), 8);
+    EXPECT_EQ(image.readSector(0, 0, 0, 3, 1, buffer.data(), 256), 0);
+
+    ASSERT_TRUE(image.open(imagePath().string().c_str()));
+    ASSERT_TRUE(image.selectDisk(0));
     EXPECT_EQ(image.readSector(0, 0, 0, 2, 1, buffer.data(), 256), 256);
     EXPECT_EQ(buffer, sectorPattern(0, 2));
     EXPECT_EQ(image.listSectorIds(0, ids, 16), 12);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+// Where the reader's bytes come from: a positioned read and the size.
+// Every read names its absolute position, so a source keeps no read position
+// of its own, and the size lets the reader stop at the end without a read.
+class ByteSource {
+public:
+    // The size of a source that cannot tell its size: every read asks it.
+    static constexpr std::int64_t unknownSize = std::numeric_limits<std::int64_t>::max();
+
+    ByteSource() = default;
+    virtual ~ByteSource() = default;
+    ByteSource(const ByteSource&) = delete;
+    ByteSource& operator=(const ByteSource&) = delete;
+
+    // Bytes from 0 to size() - 1 can be read.
+    virtual std::int64_t size() const = 0;
+    // Reads up to count bytes from position into destination; the result is
+    // the number of bytes that arrived, 0 at or past the end and on an error.
+    virtual std::int32_t readAt(std::int64_t position, std::uint8_t* destination, std::int32_t count) = 0;
+};

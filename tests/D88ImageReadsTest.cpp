@@ -1,0 +1,417 @@
+// How the reader fetches its bytes: the reads it makes through its byte
+// source, counted, and the results of the searches whose reads changed.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "d88/ByteSource.h"
+#include "d88/D88Image.h"
+#include "d88/FileSource.h"
+#include "rules/CutTable.h"
+#include "tests/support/ImageBuilder.h"
+#include "tests/support/SearchPastTrackEnd.h"
+
+namespace {
+
+// The image file, read through a source that counts the reads and the bytes
+// they brought, and every read at or past the end.
+class CountingSource final : public ByteSource {
+public:
+    bool open(const std::filesystem::path& path) { return file.open(path.string().c_str()); }
+    std::int64_t size() const override { return file.size(); }
+    std::int32_t readAt(std::int64_t position, std::uint8_t* destination, std::int32_t count) override
+    {
+        ++reads;
+        if (position >= file.size()) {
+            ++readsAtOrPastEnd;
+        }
+        const std::int32_t arrived = file.readAt(position, destination, count);
+        bytes += arrived;
+        return arrived;
+    }
+
+    FileSource file;
+    std::int64_t reads = 0;
+    std::int64_t bytes = 0;
+    std::int64_t readsAtOrPastEnd = 0;
+};
+
+class D88ImageReadsTest : public ::testing::Test {
+protected:
+    // Writes the bytes as an image file and opens it through the counter.
+    void openCounted(const Bytes& bytes)
+    {
+        (void)image.open(nullptr);
+        writeFile(imagePath(), bytes);
+        ASSERT_TRUE(counted.open(imagePath()));
+        counted.reads = 0;
+        counted.bytes = 0;
+        counted.readsAtOrPastEnd = 0;
+        ASSERT_TRUE(image.open(counted));
+        fileSize = static_cast<std::int64_t>(bytes.size());
+    }
+
+    // Selects a disk, sets d88cut's sector range and reads its boot sector.
+    void selectAndBoot(std::int32_t index)
+    {
+        ASSERT_TRUE(image.selectDisk(index));
+        image.setSectorRange(1, 16);
+        std::uint8_t boot[256] = {};
+        ASSERT_EQ(image.readSector(0, 0, 0, 1, 1, boot, 256), 256);
+    }
+
+    std::filesystem::path imagePath() const { return dir.path() / "image.d88"; }
+
+    TempDir dir;
+    CountingSource counted;
+    D88Image image;
+    std::int64_t fileSize = 0;
+};
+
+CutRequest cutAt(int index)
+{
+    CutRequest cuts[maxDiskACuts];
+    const std::int32_t count = listDiskACuts(cuts);
+    EXPECT_LT(index, count);
+    return cuts[index];
+}
+
+std::int32_t readCut(D88Image& image, const CutRequest& cut, std::uint8_t* destination)
+{
+    return image.readRun(cut.track, cut.c, cut.h, cut.r, cut.n, destination, cut.skip + cut.length);
+}
+
+// ---- A search past its track's end ----------------------------------------
+
+TEST_F(D88ImageReadsTest, SearchPastTheTrackEndReadsWholeBlocks)
+{
+    // Every cut's search walks from the disk's end to the end of the file,
+    // or to its sectors after the stretch: at most one read per block it
+    // walks and a few more, never one per header.
+    struct Case {
+        const char* name;
+        std::int64_t stretch;
+        bool late;
+    };
+    const Case cases[] = {
+        {"sector never found", std::int64_t{256} * 1024, false},
+        {"sectors found late", std::int64_t{64} * 1024, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openCounted(searchPastTrackEnd(c.stretch, c.late));
+        ASSERT_EQ(image.diskCount(), 2);
+        selectAndBoot(0);
+        const std::int64_t walked = fileSize - image.currentDiskSize();
+        for (int i = 0; i < 6; ++i) {
+            const CutRequest cut = cutAt(i);
+            SCOPED_TRACE(cut.fileName);
+            const std::int64_t readsBefore = counted.reads;
+            const std::int64_t bytesBefore = counted.bytes;
+            std::vector<std::uint8_t> buffer(static_cast<std::size_t>(cut.length), 0xCC);
+            const std::int32_t completed = readCut(image, cut, buffer.data());
+            const std::int64_t searches = c.late ? cut.length / 256 : 1;
+            EXPECT_EQ(completed, c.late ? cut.length : 0);
+            const std::int64_t reads = counted.reads - readsBefore;
+            EXPECT_LE(reads, searches * (walked / 4096 + 3));
+            EXPECT_GE(counted.bytes - bytesBefore, reads * 4096);
+        }
+        EXPECT_EQ(counted.readsAtOrPastEnd, 0);
+    }
+}
+
+TEST_F(D88ImageReadsTest, SearchPastTheTrackEndKeepsItsResults)
+{
+    // The sectors lie past the remembered headers and past the window, after
+    // a stretch that no search ends in; the listing of such a track goes on
+    // to the end of the file.
+    constexpr std::int64_t stretch = std::int64_t{40} * 1024;
+    openCounted(searchPastTrackEnd(stretch, true));
+    selectAndBoot(0);
+    for (int i = 0; i < 6; ++i) {
+        const CutRequest cut = cutAt(i);
+        SCOPED_TRACE(cut.fileName);
+        Bytes buffer(static_cast<std::size_t>(cut.length) + 1, 0xCC);
+        ASSERT_EQ(readCut(image, cut, buffer.data()), cut.length);
+        EXPECT_EQ(Bytes(buffer.begin(), buffer.end() - 1), runPattern(cut.track, cut.r, cut.length / 256));
+        EXPECT_EQ(buffer.back(), 0xCC);
+    }
+    // Headers: the stretch (its second header's data holds 42 headers' room),
+    // then the 80 sectors.
+    constexpr std::int32_t strayHeaders = static_cast<std::int32_t>((stretch - 32 - 672) / 16 + 2);
+    std::vector<SectorHeader> headers(strayHeaders + 100);
+    ASSERT_EQ(image.listSectorHeaders(30, headers.data(), static_cast<std::int32_t>(headers.size())),
+              strayHeaders + 80);
+    EXPECT_EQ(headers[strayHeaders - 1].r, strayId);
+    EXPECT_EQ(headers[strayHeaders].r, 1);
+    EXPECT_EQ(headers[strayHeaders + 79].r, 16);
+    EXPECT_EQ(counted.readsAtOrPastEnd, 0);
+}
+
+TEST_F(D88ImageReadsTest, HeadersThatNeverEndASearchRunToTheEndOfTheFile)
+{
+    constexpr std::int64_t stretch = std::int64_t{20} * 1024;
+    openCounted(searchPastTrackEnd(stretch, false));
+    selectAndBoot(0);
+    Bytes buffer(256, 0xCC);
+    EXPECT_EQ(image.readSector(28, 14, 0, 7, 1, buffer.data(), 256), 0);
+    EXPECT_EQ(image.readSector(28, strayId, strayId, strayId, 1, buffer.data(), 256), 0);  // no data
+    EXPECT_EQ(buffer, Bytes(256, 0xCC));
+    constexpr std::int32_t headers = static_cast<std::int32_t>((stretch - 32 - 672) / 16 + 2);
+    std::vector<std::uint8_t> ids(std::size_t{4} * (headers + 10), 0xCC);
+    EXPECT_EQ(image.listSectorIds(32, ids.data(), static_cast<std::int32_t>(ids.size())), 4 * headers);
+    EXPECT_EQ(ids[std::size_t{4} * headers - 2], strayId);
+    EXPECT_EQ(ids[std::size_t{4} * headers], 0xCC);
+    // A capacity that ends the listing inside the stretch.
+    EXPECT_EQ(image.listSectorIds(32, ids.data(), 4 * 1000), 4 * 1000);
+    EXPECT_EQ(counted.readsAtOrPastEnd, 0);
+}
+
+// ---- What a disk costs ------------------------------------------------------
+
+DiskBuilder fullDiskA(int tracks)
+{
+    DiskBuilder disk = DiskBuilder().name("FULL DISK A").bootSector(0xF3).sectors(0, 2, 16);
+    for (int track = 1; track < tracks; ++track) {
+        disk.sectors(track, 1, 16);
+    }
+    return disk;
+}
+
+TEST_F(D88ImageReadsTest, DiskACostsAFewReads)
+{
+    // open: the one header (the file's size says that no disk follows); the
+    // boot sector: one block; the six cuts: track 28, then tracks 29 to 32
+    // in one window, or all in one window where they follow the boot block.
+    struct Case {
+        const char* name;
+        Bytes image;
+        std::int64_t cutReads;
+    };
+    const Case cases[] = {
+        {"tracks 0 and 28 to 32 only", diskA().build(), 1},
+        {"80 full tracks", fullDiskA(80).build(), 2},
+        {"154 full tracks", fullDiskA(154).build(), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openCounted(c.image);
+        EXPECT_EQ(counted.reads, 1);
+        EXPECT_EQ(counted.bytes, 688);
+        selectAndBoot(0);
+        EXPECT_EQ(counted.reads, 2);
+        EXPECT_EQ(counted.bytes, 688 + 4096);
+        for (int i = 0; i < 6; ++i) {
+            const CutRequest cut = cutAt(i);
+            SCOPED_TRACE(cut.fileName);
+            Bytes buffer(static_cast<std::size_t>(cut.length));
+            ASSERT_EQ(readCut(image, cut, buffer.data()), cut.length);
+            EXPECT_EQ(buffer, runPattern(cut.track, cut.r, cut.length / 256));
+        }
+        EXPECT_EQ(counted.reads, 2 + c.cutReads);
+        EXPECT_EQ(counted.readsAtOrPastEnd, 0);
+    }
+}
+
+TEST_F(D88ImageReadsTest, DirectoryEndsAtTheFileSizeWithoutARead)
+{
+    const Bytes first = DiskBuilder().bootSector(0x7F).build();
+    const Bytes second = DiskBuilder().sectors(0, 1, 3).build();
+    struct Case {
+        const char* name;
+        std::size_t extra;
+        std::int32_t disks;
+    };
+    const Case cases[] = {
+        {"exact", 0, 2},
+        {"687 bytes more", 687, 2},
+        {"688 bytes more make a third header", 688, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openCounted(concat({first, second, Bytes(c.extra, 0x11)}));
+        EXPECT_EQ(image.diskCount(), c.disks);
+        EXPECT_EQ(counted.reads, c.disks);
+        // Each header was read once: selecting reads nothing.
+        for (std::int32_t index = 0; index < c.disks; ++index) {
+            EXPECT_TRUE(image.selectDisk(index));
+        }
+        EXPECT_EQ(counted.reads, c.disks);
+        EXPECT_EQ(counted.readsAtOrPastEnd, 0);
+    }
+}
+
+TEST_F(D88ImageReadsTest, NothingIsReadAtOrPastTheEndOfTheFile)
+{
+    // Images that end before or inside the tracks of the cuts: each cut
+    // stops where the file does, twice over, and no read asks for a byte
+    // past the end.
+    const Bytes whole = diskA().build();
+    struct Case {
+        const char* name;
+        std::size_t size;
+    };
+    const Case cases[] = {
+        {"cut off where track 28 begins", 960},
+        {"cut off at 10,000 bytes", 10000},
+        {"cut off inside a header of track 31", whole.size() - std::size_t{19} * 272 - 8},
+        {"cut off inside the last sector's data", whole.size() - 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openCounted(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.size)));
+        selectAndBoot(0);
+        std::int32_t completed[2][6] = {};
+        for (auto& pass : completed) {
+            for (int i = 0; i < 6; ++i) {
+                Bytes buffer(4608);
+                pass[i] = readCut(image, cutAt(i), buffer.data());
+            }
+        }
+        EXPECT_TRUE(std::equal(std::begin(completed[0]), std::end(completed[0]), std::begin(completed[1])));
+        EXPECT_EQ(counted.readsAtOrPastEnd, 0);
+    }
+}
+
+// ---- Headers remembered -----------------------------------------------------
+
+TEST_F(D88ImageReadsTest, RememberedHeadersBelongToOneTrackOfOneDisk)
+{
+    // Two disks whose track 0 lies at the same offset but holds its sectors
+    // in another order, and two tracks of a disk whose headers carry the
+    // same identification over other data: each read finds its own track's
+    // sector, whatever was walked before.
+    auto disk = [](std::uint8_t first, std::uint8_t second, bool otherFirst) {
+        DiskBuilder builder;
+        if (otherFirst) {
+            builder.sector(0, sectorPlan(0, 0, 9, 1, Bytes(100, 0x99)));
+        }
+        builder.sector(0, sectorPlan(0, 0, 1, 1, Bytes(256, first)));
+        if (!otherFirst) {
+            builder.sector(0, sectorPlan(0, 0, 9, 1, Bytes(100, 0x99)));
+        }
+        return builder.sector(1, sectorPlan(0, 0, 1, 1, Bytes(256, second))).build();
+    };
+    openCounted(concat({disk(0x11, 0x22, false), disk(0x33, 0x44, true)}));
+    struct Step {
+        std::int32_t disk, track;
+        std::uint8_t expected;
+    };
+    const Step steps[] = {{0, 0, 0x11}, {0, 1, 0x22}, {0, 0, 0x11}, {1, 0, 0x33}, {1, 1, 0x44}, {0, 1, 0x22}};
+    std::int32_t selected = -1;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "disk " << step.disk << " track " << step.track);
+        if (step.disk != selected) {
+            ASSERT_TRUE(image.selectDisk(step.disk));
+            selected = step.disk;
+        }
+        std::uint8_t buffer[256] = {};
+        ASSERT_EQ(image.readSector(step.track, 0, 0, 1, 1, buffer, 256), 256);
+        EXPECT_EQ(buffer[0], step.expected);
+        EXPECT_EQ(buffer[255], step.expected);
+    }
+}
+
+TEST_F(D88ImageReadsTest, SearchGoesOnBeyondTheRememberedHeaders)
+{
+    // More headers without data than are remembered, then sectors with data:
+    // the first of two equal identifications wins on either side of the
+    // remembered ones, and a header whose sector count ends the track there
+    // ends every search and listing, however often the track is walked.
+    constexpr int remembered = D88Image::rememberedHeaders;
+    struct Case {
+        const char* name;
+        int endsAt;  // position of the header that ends the track, or -1
+        std::int32_t r;
+        std::int32_t found;
+        std::uint8_t value;
+    };
+    const Case cases[] = {
+        {"a sector among the remembered", -1, 1, 256, 0x11},
+        {"the first of two past them", -1, 2, 256, 0x22},
+        {"the last remembered header ends the track", remembered - 1, 2, 0, 0},
+        {"the first one past them ends the track", remembered, 2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiskBuilder disk;
+        auto add = [&](std::uint8_t r, Bytes data) {
+            SectorPlan plan = sectorPlan(0, 0, r, 1, std::move(data));
+            plan.sectorCount = 3000;
+            disk.sector(0, plan);
+        };
+        add(1, Bytes(256, 0x11));
+        for (int i = 1; i < remembered + 200; ++i) {
+            add(0xFE, Bytes{});
+        }
+        add(2, Bytes(256, 0x22));
+        add(2, Bytes(256, 0x33));
+        if (c.endsAt >= 0) {
+            disk.changeSectors(0, [&, position = 0](SectorPlan& plan) mutable {
+                if (position++ == c.endsAt) {
+                    plan.sectorCount = static_cast<std::uint16_t>(c.endsAt + 1);
+                }
+            });
+        }
+        openCounted(disk.build());
+        ASSERT_TRUE(image.selectDisk(0));
+        for (int pass = 0; pass < 3; ++pass) {
+            SCOPED_TRACE(pass);
+            std::uint8_t buffer[256] = {};
+            ASSERT_EQ(image.readSector(0, 0, 0, c.r, 1, buffer, 256), c.found);
+            EXPECT_EQ(buffer[0], c.value);
+            EXPECT_EQ(buffer[255], c.value);
+            std::vector<SectorHeader> headers(remembered + 300);
+            EXPECT_EQ(image.listSectorHeaders(0, headers.data(), static_cast<std::int32_t>(headers.size())),
+                      c.endsAt >= 0 ? c.endsAt + 1 : remembered + 202);
+        }
+    }
+}
+
+// ---- The file source -------------------------------------------------------
+
+TEST_F(D88ImageReadsTest, FileSourceReadsAtAPositionUpToItsSize)
+{
+    Bytes bytes(10000);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+    }
+    writeFile(imagePath(), bytes);
+    FileSource file;
+    ASSERT_TRUE(file.open(imagePath().string().c_str()));
+    EXPECT_EQ(file.size(), 10000);
+    struct Case {
+        const char* name;
+        std::int64_t position;
+        std::int32_t count, arrived;
+    };
+    const Case cases[] = {
+        {"a block at the start", 0, 4096, 4096}, {"inside", 5000, 100, 100},
+        {"up to the end", 9000, 1000, 1000},     {"over the end", 9000, 4096, 1000},
+        {"at the end", 10000, 16, 0},            {"past the end", 20000, 16, 0},
+        {"before the start", -1, 16, 0},         {"nothing asked", 100, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes buffer(5000, 0xCC);
+        ASSERT_EQ(file.readAt(c.position, buffer.data(), c.count), c.arrived);
+        if (c.arrived > 0) {
+            const auto from = bytes.begin() + static_cast<std::ptrdiff_t>(c.position);
+            EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + c.arrived), Bytes(from, from + c.arrived));
+        }
+        EXPECT_EQ(buffer[static_cast<std::size_t>(c.arrived)], 0xCC);
+    }
+    file.close();
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_EQ(file.readAt(0, bytes.data(), 16), 0);
+
+    std::filesystem::create_directory(dir.path() / "folder.d88");
+    EXPECT_FALSE(file.open((dir.path() / "folder.d88").string().c_str()));
+    EXPECT_FALSE(file.open((dir.path() / "missing.d88").string().c_str()));
+    EXPECT_FALSE(file.isOpen());
+}
+
+}  // namespace
