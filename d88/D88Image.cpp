@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "d88/OpenForReading.h"
 #include "d88/SectorHeader.h"
 #include "d88/SectorPosition.h"
 
@@ -32,7 +33,7 @@ std::int32_t readAt(std::FILE* file, std::int64_t position, std::uint8_t* destin
 // The first read of a track: one block of the file system.
 constexpr std::int64_t firstFillSize = 4096;
 
-constexpr std::int32_t maxSizeCode = 23;  // 128 << 23 is the largest chunk that fits an int32
+constexpr std::int32_t maxSizeCode = SectorHeader::maxSizeCode;
 
 }  // namespace
 
@@ -47,6 +48,7 @@ void D88Image::close()
     numDisks = 0;
     media = -1;
     windowFilled = 0;
+    regularFile = false;
 }
 
 bool D88Image::open(const char* path)
@@ -56,7 +58,7 @@ bool D88Image::open(const char* path)
     if (path == nullptr) {
         return true;
     }
-    std::FILE* opened = std::fopen(path, "rb");
+    std::FILE* opened = openForReading(path, regularFile);
     if (opened == nullptr) {
         return false;
     }

@@ -44,6 +44,8 @@ public:
 
     // Read-only views of the directory and the current disk.
     bool isOpen() const { return file != nullptr; }
+    // Whether the open file is a regular file, as the open found it.
+    bool isRegularFile() const { return regularFile; }
     std::int32_t diskOffsetAt(std::int32_t index) const;
     std::int32_t currentDiskOffset() const { return diskOffset; }
     std::int32_t currentDiskSize() const { return diskSize; }
@@ -67,6 +69,7 @@ private:
     void close();
 
     std::FILE* file = nullptr;
+    bool regularFile = false;
     std::int32_t numDisks = 0;
     std::int32_t firstSector = 1;
     std::int32_t lastSector = 16;
