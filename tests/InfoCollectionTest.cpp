@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -652,15 +651,6 @@ protected:
         return runOnTerminal(program, {program.string(), images + folder}, workDir(), launcher, options);
     }
 
-    bool skipped()
-    {
-        if (windowsBuild()) {
-            // GTEST_SKIP returns from this function only.
-            return true;
-        }
-        return false;
-    }
-
     const std::string folder = "long\xC2\x85walk";
     const std::string note = "d88info: passed by '../images/long\\xC2\\x85walk/image-1700-fifo.d88': not a regular file";
 };
@@ -680,27 +670,27 @@ std::vector<std::string> wrapped(const std::string& text, std::size_t columns)
 std::vector<std::string> progressLines(const Bytes& terminal)
 {
     std::vector<std::string> lines;
-    const std::string text = asText(terminal);
-    std::size_t at = text.find('\r');
+    const std::string written = asText(terminal);
+    std::size_t at = written.find('\r');
     while (at != std::string::npos) {
-        const std::size_t end = text.find_first_of("\r\n", at + 1);
-        const std::string piece = text.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+        const std::size_t end = written.find_first_of("\r\n", at + 1);
+        const std::string piece = written.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
         if (piece.find_first_not_of(' ') != std::string::npos && piece.find("images read") != std::string::npos) {
             lines.push_back(piece);
         }
-        at = end == std::string::npos ? end : text.find('\r', end);
+        at = end == std::string::npos ? end : written.find('\r', end);
     }
     return lines;
 }
 
 std::size_t erasesIn(const Bytes& terminal)
 {
-    const std::string text = asText(terminal);
+    const std::string written = asText(terminal);
     std::size_t count = 0;
-    for (std::size_t at = text.find('\r'); at != std::string::npos; at = text.find('\r', at + 1)) {
-        const std::size_t end = text.find('\r', at + 1);
+    for (std::size_t at = written.find('\r'); at != std::string::npos; at = written.find('\r', at + 1)) {
+        const std::size_t end = written.find('\r', at + 1);
         if (end != std::string::npos && end > at + 1 &&
-            text.find_first_not_of(' ', at + 1) == end) {
+            written.find_first_not_of(' ', at + 1) == end) {
             ++count;
         }
     }
@@ -714,7 +704,7 @@ std::size_t erasesIn(const Bytes& terminal)
 // go elsewhere.
 TEST_F(InfoProgressTest, ProgressLineFitsTheTerminalAndLeavesNothingBehind)
 {
-    if (skipped()) {
+    if (windowsBuild()) {
         GTEST_SKIP() << "a pseudo-terminal is POSIX's; wine shows the program no console on it";
     }
     makeLongWalk();
@@ -729,9 +719,9 @@ TEST_F(InfoProgressTest, ProgressLineFitsTheTerminalAndLeavesNothingBehind)
         for (const std::string& line : lines) {
             SCOPED_TRACE(line);
             EXPECT_EQ(line.size(), columns - 1U);
-            long long done = 0;
-            char rest[64] = {};
-            ASSERT_EQ(std::sscanf(line.c_str(), "%lld of 1000 images read, in %63s", &done, rest), 2);
+            const std::size_t of = line.find(" of 1000 images read, in ");
+            ASSERT_NE(of, std::string::npos);
+            const long long done = std::stoll(line.substr(0, of));
             EXPECT_GE(done, previous);
             EXPECT_LE(done, 1000);
             previous = done;
@@ -756,7 +746,7 @@ TEST_F(InfoProgressTest, ProgressLineFitsTheTerminalAndLeavesNothingBehind)
 // report line and the note, and no row holds any of it.
 TEST_F(InfoProgressTest, ReportAndNotesAreNeverWrittenOverTheLine)
 {
-    if (skipped()) {
+    if (windowsBuild()) {
         GTEST_SKIP() << "a pseudo-terminal is POSIX's; wine shows the program no console on it";
     }
     makeLongWalk();
@@ -775,7 +765,7 @@ TEST_F(InfoProgressTest, ReportAndNotesAreNeverWrittenOverTheLine)
 // Standard error that is no terminal gets no progress, however long the run.
 TEST_F(InfoProgressTest, NoProgressWhenStandardErrorIsNoTerminal)
 {
-    if (skipped()) {
+    if (windowsBuild()) {
         GTEST_SKIP() << "a pseudo-terminal is POSIX's; wine shows the program no console on it";
     }
     makeLongWalk();

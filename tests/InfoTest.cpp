@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -746,10 +748,10 @@ TEST_F(InfoTest, JsonWritesEveryNameAsValidTextOnItsLine)
         {"the paragraph separator", "\xE2\x80\xA9", "\"\\u2029\"", "E280A9"},
         {"the character before them", "\xE2\x80\xA7", "\"\xE2\x80\xA7\"", "E280A7"},
     };
-    std::vector<Bytes> disks;
-    for (const Case& c : cases) {
-        disks.push_back(DiskBuilder().rawName(Bytes(c.bytes.begin(), c.bytes.end())).bootSector(0x7F).build());
-    }
+    std::vector<Bytes> disks(std::size(cases));
+    std::transform(std::begin(cases), std::end(cases), disks.begin(), [](const Case& c) {
+        return DiskBuilder().rawName(Bytes(c.bytes.begin(), c.bytes.end())).bootSector(0x7F).build();
+    });
     const std::string out = info(concat(disks), {"--json"});
     ASSERT_EQ(out.find('\n'), out.size() - 1) << out;
     // No space after a key or a comma.
