@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::int32_t maxSizeCode = 23;  // 128 << 23 is the largest chunk that fits an int32
+constexpr std::int32_t maxSizeCode = SectorHeader::maxSizeCode;
 
 }  // namespace
 

@@ -54,6 +54,8 @@ public:
 
     // Read-only views of the directory and the current disk.
     bool isOpen() const { return source != nullptr; }
+    // Whether open found a regular file at its path.
+    bool isRegularFile() const { return source == &file && file.isRegularFile(); }
     std::int32_t diskOffsetAt(std::int32_t index) const;
     std::int32_t currentDiskOffset() const { return diskOffset; }
     std::int32_t currentDiskSize() const { return diskSize; }

@@ -32,6 +32,7 @@ void FileSource::close()
     }
     descriptor = -1;
     length = 0;
+    regular = false;
 }
 
 #ifdef _WIN32
@@ -49,6 +50,7 @@ bool FileSource::open(const char* path)
     LARGE_INTEGER fileSize{};
     if (GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &fileSize) != 0) {
         length = fileSize.QuadPart;
+        regular = true;
     } else {
         length = unknownSize;
     }
@@ -76,12 +78,15 @@ std::int32_t FileSource::readAt(std::int64_t position, std::uint8_t* destination
 #else
 
 // A folder opens for reading here; its type tells it, so no read has to fail.
+// The open does not wait for a FIFO's writer, and the file stays
+// non-blocking: a regular file reads the same, and a FIFO or device keeps no
+// read waiting either.
 bool FileSource::open(const char* path)
 {
     close();
     int fd = -1;
     do {
-        fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         return false;
@@ -91,7 +96,8 @@ bool FileSource::open(const char* path)
         (void)::close(fd);
         return false;
     }
-    length = S_ISREG(status.st_mode) ? static_cast<std::int64_t>(status.st_size) : unknownSize;
+    regular = S_ISREG(status.st_mode);
+    length = regular ? static_cast<std::int64_t>(status.st_size) : unknownSize;
     descriptor = fd;
     return true;
 }

@@ -15,11 +15,13 @@ public:
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
 
-    // Opens the file at path (UTF-8 on Windows); false when it cannot be
-    // opened or is a folder. A file already open is closed first.
+    // Opens the file at path (UTF-8 on Windows) without waiting for a FIFO's
+    // writer; false when it cannot be opened or is a folder. A file already
+    // open is closed first.
     [[nodiscard]] bool open(const char* path);
     void close();
     bool isOpen() const { return descriptor >= 0; }
+    bool isRegularFile() const { return regular; }
 
     std::int64_t size() const override { return length; }
     std::int32_t readAt(std::int64_t position, std::uint8_t* destination, std::int32_t count) override;
@@ -27,4 +29,5 @@ public:
 private:
     int descriptor = -1;
     std::int64_t length = 0;
+    bool regular = false;
 };

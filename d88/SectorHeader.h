@@ -16,6 +16,8 @@
 //   14      2     dataSize, data bytes that follow this header
 struct SectorHeader {
     static constexpr int size = 16;
+    // The largest size code whose size, 128 << N, fits a signed 32-bit count.
+    static constexpr std::int32_t maxSizeCode = 23;
 
     std::uint8_t c = 0;
     std::uint8_t h = 0;

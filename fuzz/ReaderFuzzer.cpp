@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -93,18 +94,35 @@ void readSectorChecked(D88Image& image, FuzzedDataProvider& params, const Sector
     require(got != 0 || untouched(0, maximum), "readSector wrote although it found nothing");
 }
 
+std::uint8_t replayed[arenaSize];
+
+// What readRun promises, replayed on the image: its chunks are the sectors
+// that readSector finds one after another, stepped by nextInRun, each read
+// whole, and the run ends at the first that is not; the bytes are theirs.
 void readRunChecked(D88Image& image, std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                     std::int32_t n, std::int32_t length)
 {
     std::uint8_t* destination = window(length);
     const std::int32_t got = image.readRun(track, c, h, r, n, destination, length);
     require(got >= 0 && got <= (length > 0 ? length : 0), "readRun count outside 0 to length");
-    // A run that read anything stepped from a found sector, which nextInRun
-    // takes on without overflow.
-    if (got > 0) {
-        const SectorPosition next = nextInRun({track, c, h, r}, image.sectorRangeFirst(), image.sectorRangeLast());
-        require(next.r >= r || next.track > track, "nextInRun went back in the run");
+    if (n < 0 || n > SectorHeader::maxSizeCode) {
+        require(got == 0, "readRun read with a size code past the largest");
+        return;
     }
+    const std::int32_t chunk = 128 << n;
+    std::int32_t completed = 0;
+    SectorPosition at{track, c, h, r};
+    while (completed < length) {
+        const std::int32_t piece = std::min(chunk, length - completed);
+        if (image.readSector(at.track, at.c, at.h, at.r, n, replayed + completed, piece) < piece) {
+            break;
+        }
+        completed += piece;
+        at = nextInRun(at, image.sectorRangeFirst(), image.sectorRangeLast());
+    }
+    require(got == completed, "readRun and its chunks read one by one disagree on the count");
+    require(std::memcmp(destination, replayed, static_cast<std::size_t>(got)) == 0,
+            "readRun and its chunks read one by one disagree on the bytes");
 }
 
 // Lists a track both ways, checks that the two listings agree, adds its

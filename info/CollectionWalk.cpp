@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "info/Describe.h"
+#include "info/FileSystem.h"
 
 namespace {
 
@@ -16,7 +17,12 @@ enum class EntryKind { folder, file, link, other };
 struct Entry {
     std::string name;
     EntryKind kind;
+    // False when the system's name does not convert to d88info's text.
+    bool named;
 };
+
+// What the walk says of a name that does not convert.
+constexpr const char* unconvertedName = "the name is not valid Unicode";
 
 // From what listing the folder gave, so that no entry but a link costs a
 // look of its own where the system tells the type with the name.
@@ -27,7 +33,9 @@ EntryKind kindOf(const fs::directory_entry& entry)
         return EntryKind::link;
     }
     if (entry.is_directory(error)) {
-        return EntryKind::folder;
+        // Windows tells no link from a folder here: a junction or a folder
+        // link is a reparse point, and is taken as a link.
+        return isReparsePoint(entry.path()) ? EntryKind::link : EntryKind::folder;
     }
     if (entry.is_regular_file(error)) {
         return EntryKind::file;
@@ -84,9 +92,15 @@ void CollectionWalk::note(const std::string& text)
 void CollectionWalk::walkPath(const std::string& path)
 {
     std::error_code error;
-    const fs::file_status status = fs::status(fs::u8path(path), error);
+    fs::path native;
+    if (!nativePath(path, native)) {
+        progress.addFound(1);
+        sink.unreadable(path, unconvertedName);
+        return;
+    }
+    const fs::file_status status = fs::status(native, error);
     if (fs::is_directory(status)) {
-        walkFolder(path);
+        walkFolder(path, native);
         return;
     }
     progress.addFound(1);
@@ -99,14 +113,35 @@ void CollectionWalk::walkPath(const std::string& path)
     }
 }
 
-void CollectionWalk::walkFolder(const std::string& path)
+void CollectionWalk::walkFolder(const std::string& path, const fs::path& native)
+{
+    // A folder already on the way down to here (reached again through a
+    // bind mount, or a link that Windows does not show as one) is not
+    // entered again, so that every walk ends.
+    FolderId id;
+    const bool known = folderIdOf(native, id);
+    if (known && std::find(foldersOnPath.begin(), foldersOnPath.end(), id) != foldersOnPath.end()) {
+        return;
+    }
+    if (known) {
+        foldersOnPath.push_back(id);
+    }
+    listFolder(path, native);
+    if (known) {
+        foldersOnPath.pop_back();
+    }
+}
+
+void CollectionWalk::listFolder(const std::string& path, const fs::path& native)
 {
     progress.enterFolder(path);
     std::vector<Entry> entries;
     std::error_code error;
-    fs::directory_iterator listing(fs::u8path(path), error);
+    fs::directory_iterator listing(native, error);
     for (const fs::directory_iterator end; !error && listing != end; listing.increment(error)) {
-        entries.push_back({listing->path().filename().u8string(), kindOf(*listing)});
+        std::string name;
+        const bool named = textOf(listing->path().filename(), name);
+        entries.push_back({name, kindOf(*listing), named});
     }
     if (error) {
         foldersRead = false;
@@ -122,8 +157,19 @@ void CollectionWalk::walkFolder(const std::string& path)
             continue;
         }
         const std::string child = joinPath(path, entry.name);
+        fs::path childNative;
+        if (!entry.named || !nativePath(child, childNative)) {
+            // Such a name cannot be opened by d88info's text of it.
+            if (entry.kind == EntryKind::folder) {
+                foldersRead = false;
+                note("cannot read the folder '" + printablePath(child) + "': " + unconvertedName);
+            } else {
+                sink.unreadable(child, unconvertedName);
+            }
+            continue;
+        }
         if (entry.kind == EntryKind::folder) {
-            walkFolder(child);
+            walkFolder(child, childNative);
             continue;
         }
         if (entry.kind == EntryKind::file) {
@@ -132,7 +178,7 @@ void CollectionWalk::walkFolder(const std::string& path)
         }
         fs::file_type type = fs::file_type::unknown;
         if (entry.kind == EntryKind::link) {
-            const fs::file_status status = fs::status(fs::u8path(child), error);
+            const fs::file_status status = fs::status(childNative, error);
             if (error) {
                 sink.unreadable(child, reasonFor(error));
                 continue;

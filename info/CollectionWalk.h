@@ -1,8 +1,11 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "info/FolderId.h"
 #include "info/ImageSink.h"
 #include "info/Progress.h"
 
@@ -11,8 +14,11 @@
 // and a folder, named or found, is walked through: its entries sorted by
 // name in byte order, each folder walked where its name falls. Found in a
 // folder, only files whose name ends in .d88, .d77, .d68 or .88d (in any
-// case) are taken, a link to a folder is not followed, and a FIFO, device or
-// socket of such a name is passed by with a note, never opened.
+// case) are taken, a link to a folder is not followed (on Windows, neither
+// a folder that is a reparse point), a folder already on the way down to
+// the current one is not entered again, and a FIFO, device or socket of
+// such a name is passed by with a note, never opened. A name that does not
+// convert to text is reported as a path that cannot be read.
 //
 // Paths are the bytes the user gave, the names joined to them as UTF-8.
 class CollectionWalk {
@@ -24,12 +30,15 @@ public:
     bool everyFolderRead() const { return foldersRead; }
 
 private:
-    void walkFolder(const std::string& path);
+    void walkFolder(const std::string& path, const std::filesystem::path& native);
+    void listFolder(const std::string& path, const std::filesystem::path& native);
     void note(const std::string& text);
 
     ImageSink& sink;
     Progress& progress;
     bool foldersRead = true;
+    // The folders on the way down to the one being walked.
+    std::vector<FolderId> foldersOnPath;
 };
 
 // The words d88info gives for a path that cannot be read.

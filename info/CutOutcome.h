@@ -21,6 +21,6 @@ struct CutOutcome {
 };
 
 // Reads the run of cut with the very call d88cut's cutFile makes, into
-// buffer (readBufferSize bytes). The disk must have been recognised as
+// buffer (transferBufferSize bytes). The disk must have been recognised as
 // Disk A, so that its sector range is the one d88cut reads it with.
 CutOutcome tryCut(D88Image& reader, std::uint8_t* buffer, const CutRequest& cut);

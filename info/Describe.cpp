@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "info/TerminalText.h"
+#include "rules/CutTable.h"
+
 std::string printableName(const char* name)
 {
     std::string out;
@@ -21,21 +24,7 @@ std::string printableName(const char* name)
     return out;
 }
 
-std::string printablePath(const std::string& path)
-{
-    std::string out;
-    for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(byte));
-            out += escape;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
+std::string printablePath(const std::string& path) { return escapeControls(path); }
 
 std::string identification(std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n)
 {
@@ -65,7 +54,7 @@ std::string whyUnreadable(D88Image& reader, std::uint8_t* buffer, SectorPosition
                       static_cast<unsigned long>(offset));
         return text;
     }
-    const std::int32_t wanted = maximum < readBufferSize ? maximum : readBufferSize;
+    const std::int32_t wanted = maximum < transferBufferSize ? maximum : transferBufferSize;
     const std::int32_t got = reader.readSector(at.track, at.c, at.h, at.r, n, buffer, wanted);
     const std::string id = identification(at.c, at.h, at.r, n);
     if (got == 0) {

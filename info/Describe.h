@@ -8,16 +8,13 @@
 
 // Small pieces of text shared by the parts of the report.
 
-// d88info's buffer for sector data is as large as d88cut's transfer buffer,
-// so that any run that d88cut reads fits it.
-constexpr std::int32_t readBufferSize = 0x50000;
-
 // The disk name as printable ASCII: a backslash, a double quote and every
 // byte outside 0x20 to 0x7E as an escape (\\, \", \xNN).
 std::string printableName(const char* name);
 
-// A path as it is, but with every control character (bytes below 0x20, and
-// 0x7F) as \xNN, so that no path breaks a line of the report.
+// A path as it is, but with the bytes of every control character (C0, DEL,
+// C1, U+2028 and U+2029; see controlAt) as \xNN, so that no path breaks a
+// line of the report or moves the cursor.
 std::string printablePath(const std::string& path);
 
 // "C 15 H 1 R 1 N 1"
@@ -26,6 +23,6 @@ std::string identification(std::int32_t c, std::int32_t h, std::int32_t r, std::
 // Why readSector finds no maximum bytes at this place of the current disk:
 // the track is outside the table, absent or outside the disk, the sector is
 // not found, or it holds fewer bytes. The sector is read once more, into
-// buffer (readBufferSize bytes), to tell.
+// buffer (transferBufferSize bytes), to tell.
 std::string whyUnreadable(D88Image& reader, std::uint8_t* buffer, SectorPosition at, std::int32_t n,
                           std::int32_t maximum);

@@ -27,5 +27,5 @@ struct DiskFacts {
 };
 
 // Makes disk index of the open image the reader's current disk, as d88cut's
-// disk loop does, and tells its facts; buffer is readBufferSize bytes.
+// disk loop does, and tells its facts; buffer is transferBufferSize bytes.
 DiskFacts describeDisk(D88Image& reader, std::int32_t index, std::uint8_t* buffer);

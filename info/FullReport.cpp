@@ -6,21 +6,22 @@
 #include "info/Describe.h"
 #include "info/DiskFacts.h"
 #include "info/TrackListing.h"
+#include "info/TrackTable.h"
 
 namespace {
 
 // "0, 28-32": the present tracks of the current disk as ranges of track
 // indexes.
-std::string presentTracks(const D88Image& reader, std::int32_t& count)
+std::string presentTracks(const D88Image& reader, std::int32_t tableLength, std::int32_t& count)
 {
     std::string out;
     count = 0;
-    for (std::int32_t t = 0; t < D88Image::trackCount; ++t) {
-        if (reader.trackOffsetAt(t) == 0) {
+    for (std::int32_t t = 0; t < tableLength; ++t) {
+        if (!trackPresent(reader, t, tableLength)) {
             continue;
         }
         std::int32_t last = t;
-        while (last + 1 < D88Image::trackCount && reader.trackOffsetAt(last + 1) != 0) {
+        while (trackPresent(reader, last + 1, tableLength)) {
             ++last;
         }
         count += last - t + 1;
@@ -58,12 +59,23 @@ void reportDisk(D88Image& reader, std::uint8_t* buffer, std::int32_t index, bool
     std::printf("  offset %lu (0x%lX), %lu bytes, media type 0x%02X\n", static_cast<unsigned long>(disk.offset),
                 static_cast<unsigned long>(disk.offset), static_cast<unsigned long>(disk.size), disk.mediaType);
     std::int32_t present = 0;
-    const std::string which = presentTracks(reader, present);
+    const std::int32_t tableLength = trackTableLength(reader);
+    const std::string which = presentTracks(reader, tableLength, present);
     if (present == 0) {
         std::printf("  no tracks present\n");
     } else {
         std::printf("  %d track%s present: %s\n", static_cast<int>(present), present == 1 ? "" : "s",
                     which.c_str());
+    }
+    if (tableLength < D88Image::trackCount) {
+        const int last = D88Image::trackCount - 1;
+        std::printf("  track table: %d entries, ending where the first track starts (0x%lX); ",
+                    static_cast<int>(tableLength), static_cast<unsigned long>(firstTrackStart(reader)));
+        if (tableLength == last) {
+            std::printf("entry %d is not a track\n", last);
+        } else {
+            std::printf("entries %d-%d are not tracks\n", static_cast<int>(tableLength), last);
+        }
     }
     reportBootSector(disk);
     if (disk.kind == DiskKind::diskA) {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -17,13 +18,14 @@
 #include "info/Report.h"
 #include "info/SummaryReport.h"
 #include "rules/Console.h"
+#include "rules/CutTable.h"
 
 namespace {
 
 // d88info's own reader and the buffer its sector reads land in: one image
 // is open at a time, however many the run reads.
 D88Image infoImage;
-std::uint8_t infoBuffer[readBufferSize];
+std::uint8_t infoBuffer[transferBufferSize];
 
 constexpr char usageLine[] = "Usage: d88info [--tracks | --summary | --json] PATH...\n";
 
@@ -40,8 +42,10 @@ constexpr char helpText[] =
     "A PATH is an image, read whatever its name, or a folder, walked through\n"
     "with its subfolders in the order of their names (byte order), taking the\n"
     "files whose names end in .d88, .d77, .d68 or .88d (in any case). A link\n"
-    "to a folder inside a folder is not followed, and only regular files are\n"
-    "read: a FIFO or device of such a name is passed by with a note.\n"
+    "to a folder inside a folder is not followed (on Windows, neither is a\n"
+    "junction), nor is a folder entered again inside itself, and only\n"
+    "regular files are read: a FIFO or device of such a name is passed by\n"
+    "with a note.\n"
     "\n"
     "For every disk (the first 64, as d88cut): its index, file offset, size,\n"
     "media type, name, the tracks present, and the first byte of its boot\n"
@@ -71,7 +75,26 @@ constexpr char helpText[] =
     "--help or --version is given too.\n"
     "\n"
     "Exit status: 0 when every image was read, 1 when an image or folder\n"
-    "cannot be read or the command line is wrong.\n";
+    "cannot be read, standard output cannot be written or the command line\n"
+    "is wrong.\n";
+
+// Standard output is checked once, at the end of the run: a report that
+// did not reach it (a full disk, a closed pipe) fails the run, as it does
+// d88cut's.
+int checkOutput(int status)
+{
+    const bool flushed = std::fflush(stdout) == 0;
+    const int flushError = errno;
+    if (flushed && std::ferror(stdout) == 0) {
+        return status;
+    }
+    if (!flushed && flushError != 0) {
+        std::fprintf(stderr, "d88info: standard output was not written: %s\n", std::strerror(flushError));
+    } else {
+        std::fprintf(stderr, "d88info: standard output was not written\n");
+    }
+    return 1;
+}
 
 int commandLineError(const std::string& problem)
 {
@@ -94,6 +117,13 @@ public:
             const int cause = errno;
             unreadable(path, cause != 0 ? reasonFor(std::error_code(cause, std::generic_category()))
                                         : std::string("cannot be opened"));
+            return;
+        }
+        // The open waited for nothing; what it opened may no longer be the
+        // regular file the walk saw (a name replaced by a FIFO, say).
+        if (!infoImage.isRegularFile()) {
+            (void)infoImage.open(nullptr);
+            unreadable(path, "not a regular file");
             return;
         }
         progress.beforeOutput();
@@ -127,7 +157,7 @@ int runInfo(int argc, char* argv[])
     const CommandLine line = parseCommandLine(argc, argv);
     if (line.help) {
         writeText(stdout, helpText);
-        return 0;
+        return checkOutput(0);
     }
     if (line.version) {
         writeText(stdout, versionLine);
@@ -155,5 +185,5 @@ int runInfo(int argc, char* argv[])
     (void)infoImage.open(nullptr);
     progress.hide();
     report->finish();
-    return reading.everyImageRead && walk.everyFolderRead() ? 0 : 1;
+    return checkOutput(reading.everyImageRead && walk.everyFolderRead() ? 0 : 1);
 }

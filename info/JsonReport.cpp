@@ -6,7 +6,9 @@
 #include <system_error>
 
 #include "info/DiskFacts.h"
+#include "info/FileSystem.h"
 #include "info/JsonText.h"
+#include "info/TrackTable.h"
 
 namespace {
 
@@ -113,8 +115,9 @@ void appendDisk(std::string& out, const D88Image& reader, const DiskFacts& disk)
     appendKey(out, "tracks");
     out += '[';
     bool first = true;
-    for (std::int32_t t = 0; t < D88Image::trackCount; ++t) {
-        if (reader.trackOffsetAt(t) != 0) {
+    const std::int32_t tableLength = trackTableLength(reader);
+    for (std::int32_t t = 0; t < tableLength; ++t) {
+        if (trackPresent(reader, t, tableLength)) {
             out += first ? "" : ",";
             out += std::to_string(t);
             first = false;
@@ -170,8 +173,10 @@ void JsonReport::image(const std::string& path, D88Image& reader, std::uint8_t* 
     line += ',';
     appendKey(line, "size");
     std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(std::filesystem::u8path(path), error);
-    line += error ? "null" : std::to_string(size);
+    std::filesystem::path native;
+    const bool named = nativePath(path, native);
+    const std::uintmax_t size = named ? std::filesystem::file_size(native, error) : 0;
+    line += !named || error ? "null" : std::to_string(size);
     line += ',';
     appendKey(line, "disks");
     line += '[';

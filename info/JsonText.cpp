@@ -3,63 +3,29 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "info/TerminalText.h"
+#include "info/Utf8.h"
+
 namespace {
 
 constexpr char hexDigits[] = "0123456789ABCDEF";
 
-bool inRange(unsigned char byte, unsigned low, unsigned high) { return byte >= low && byte <= high; }
-
-// The length of the valid UTF-8 sequence at the start of bytes, or 0 when
-// its first byte starts none.
-std::size_t utf8SequenceAt(std::string_view bytes)
+void appendUnicodeEscape(std::string& out, unsigned code)
 {
-    const auto at = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned char first = at(0);
-    if (first < 0x80) {
-        return 1;
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        out += hexDigits[(code >> shift) & 0x0F];
     }
-    // The range the second byte must fall in, by the first byte: this keeps
-    // out overlong forms, surrogates and code points past U+10FFFF.
-    std::size_t length = 0;
-    unsigned low = 0x80;
-    unsigned high = 0xBF;
-    if (inRange(first, 0xC2, 0xDF)) {
-        length = 2;
-    } else if (first == 0xE0) {
-        length = 3;
-        low = 0xA0;
-    } else if (first == 0xED) {
-        length = 3;
-        high = 0x9F;
-    } else if (inRange(first, 0xE1, 0xEF)) {
-        length = 3;
-    } else if (first == 0xF0) {
-        length = 4;
-        low = 0x90;
-    } else if (first == 0xF4) {
-        length = 4;
-        high = 0x8F;
-    } else if (inRange(first, 0xF1, 0xF3)) {
-        length = 4;
-    } else {
-        return 0;
-    }
-    if (bytes.size() < length || !inRange(at(1), low, high)) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i) {
-        if (!inRange(at(i), 0x80, 0xBF)) {
-            return 0;
-        }
-    }
-    return length;
 }
 
-void appendUnicodeEscape(std::string& out, unsigned char byte)
+// The code point of a valid sequence of two or three bytes.
+unsigned codePoint(std::string_view sequence)
 {
-    out += "\\u00";
-    out += hexDigits[byte >> 4];
-    out += hexDigits[byte & 0x0F];
+    const auto byte = [&sequence](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(sequence[i])); };
+    if (sequence.size() == 2) {
+        return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
+    }
+    return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
 }
 
 }  // namespace
@@ -76,7 +42,11 @@ void appendJsonString(std::string& out, std::string_view bytes)
             ++i;
             continue;
         }
-        if (length > 1) {
+        if (length > 1 && controlAt(bytes.substr(i)) == length) {
+            // C1 controls and the line separators read back the same as an
+            // escape, and a terminal that shows the line is not moved.
+            appendUnicodeEscape(out, codePoint(bytes.substr(i, length)));
+        } else if (length > 1) {
             out.append(bytes.substr(i, length));
         } else if (byte == '"' || byte == '\\') {
             out += '\\';
@@ -87,7 +57,7 @@ void appendJsonString(std::string& out, std::string_view bytes)
             out += "\\r";
         } else if (byte == '\t') {
             out += "\\t";
-        } else if (byte < 0x20) {
+        } else if (byte < 0x20 || byte == 0x7F) {
             appendUnicodeEscape(out, byte);
         } else {
             out += static_cast<char>(byte);

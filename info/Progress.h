@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -34,4 +35,6 @@ private:
     std::int64_t found = 0;
     std::string folder;
     bool shown = false;
+    // The width of the line shown, which an erase covers.
+    std::size_t shownColumns = 0;
 };

@@ -15,7 +15,7 @@ public:
     Report& operator=(const Report&) = delete;
 
     // An image that reader has open; buffer takes its sector reads
-    // (readBufferSize bytes). The report may select its disks.
+    // (transferBufferSize bytes). The report may select its disks.
     virtual void image(const std::string& path, D88Image& reader, std::uint8_t* buffer) = 0;
     // A path that was to be read as an image and cannot be, and why.
     virtual void unreadable(const std::string& path, const std::string& reason) = 0;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "info/Describe.h"
+#include "info/TrackTable.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ void printSector(const SectorHeader* headers, std::int32_t i)
     const std::string id = identification(header.c, header.h, header.r, header.n);
     std::printf("    %3d  %-18s %5u bytes", static_cast<int>(i + 1), id.c_str(),
                 static_cast<unsigned>(header.dataSize));
-    if (header.n > 23) {
+    if (header.n > SectorHeader::maxSizeCode) {
         std::printf("  size code N %u is no real size", static_cast<unsigned>(header.n));
     } else if ((std::int64_t{128} << header.n) != header.dataSize) {
         std::printf("  size code N %u means %lld bytes", static_cast<unsigned>(header.n),
@@ -66,8 +67,9 @@ void checkSectorCount(const D88Image& reader, std::int32_t track, const SectorHe
 
     // The walk ends at the header whose own count its position matches;
     // anything else means the file ended or the listing filled up.
-    const bool full = listed == listCapacity;
-    const bool fileEnded = !full && headers[listed - 1].sectorCount != listed;
+    const bool ownEnd = headers[listed - 1].sectorCount == listed;
+    const bool full = !ownEnd && listed == listCapacity;
+    const bool fileEnded = !ownEnd && !full;
     const unsigned claimed = headers[0].sectorCount;
     const char* plural = claimed == 1 ? "" : "s";
 
@@ -89,6 +91,17 @@ void checkSectorCount(const D88Image& reader, std::int32_t track, const SectorHe
         std::printf("    the headers give %u sector%s, but %lld more bytes follow before %s\n", claimed, plural,
                     static_cast<long long>(end - at), beyond);
     }
+
+    // A search for a sector, unlike the listing, ends at the first header
+    // that gives 0 sectors.
+    for (std::int32_t i = 0; i < listed; ++i) {
+        if (headers[i].sectorCount == 0) {
+            std::printf("    a search ends at sector %d, whose header gives 0 sectors: no sector from there on "
+                        "is found\n",
+                        static_cast<int>(i + 1));
+            break;
+        }
+    }
 }
 
 }  // namespace
@@ -96,11 +109,12 @@ void checkSectorCount(const D88Image& reader, std::int32_t track, const SectorHe
 void listTracks(D88Image& reader)
 {
     std::printf("  sectors of each track present:\n");
-    for (std::int32_t track = 0; track < D88Image::trackCount; ++track) {
-        const auto offset = static_cast<std::uint32_t>(reader.trackOffsetAt(track));
-        if (offset == 0) {
+    const std::int32_t tableLength = trackTableLength(reader);
+    for (std::int32_t track = 0; track < tableLength; ++track) {
+        if (!trackPresent(reader, track, tableLength)) {
             continue;
         }
+        const auto offset = static_cast<std::uint32_t>(reader.trackOffsetAt(track));
         std::printf("  track %d at 0x%lX in the disk", static_cast<int>(track), static_cast<unsigned long>(offset));
         if (offset > static_cast<std::uint32_t>(reader.currentDiskSize())) {
             std::printf(": starts outside the disk, not read\n");

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "d88/SectorHeader.h"
+
 const ExtractEntry musTable[musTableRows] = {
     {29, 11, 4608},  // MUS00
     {30, 13, 1792},  // MUS01
@@ -45,7 +47,7 @@ SectorPosition runStop(const CutRequest& cut, std::int32_t completed, std::int32
                        std::int32_t lastSector)
 {
     SectorPosition at{cut.track, cut.c, cut.h, cut.r};
-    if (cut.n < 0 || cut.n > 23 || completed <= 0) {
+    if (cut.n < 0 || cut.n > SectorHeader::maxSizeCode || completed <= 0) {
         return at;
     }
     // Every chunk before the one a run stops at is a whole one.

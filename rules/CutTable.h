@@ -6,6 +6,10 @@
 #include "rules/CutRequest.h"
 #include "rules/ExtractEntry.h"
 
+// Every run of a cut is read into a buffer of this many bytes: d88cut's
+// transferBuffer, and d88info's own, so that any run d88cut reads fits it.
+constexpr std::int32_t transferBufferSize = 0x50000;
+
 // Where the files of Disk A lie: DRIVER on its own, then MUS00 to MUS04, one
 // row each, ended by a row whose sector is 0. All sectors are 256 bytes (N 1).
 constexpr std::int32_t cutSizeCode = 1;

@@ -429,3 +429,50 @@ TEST_F(CliTest, EveryDiskAIsCutInTurn)
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Both streams in one file ------------------------------------------------
+
+// With standard output and standard error in one file (d88cut img > log
+// 2>&1), the line for a file that was not written follows its cutting line.
+TEST_F(CliTest, NotWrittenLineFollowsItsCuttingLineInOneFile)
+{
+    std::filesystem::create_directory(workDir() / "MUS01");
+    ProcessOptions options;
+    options.errorsWithOutput = true;
+    const ProcessResult result = run({image(diskA().build())}, options);
+    EXPECT_EQ(result.exitStatus, 1);
+    const Bytes before = concat({diskALine, cutting("DRIVER"), cutting("MUS00"), cutting("MUS01")});
+    const Bytes after = concat({cutting("MUS02"), cutting("MUS03"), cutting("MUS04")});
+    ASSERT_GT(result.out.size(), before.size() + after.size()) << hexDump(result.out);
+    EXPECT_TRUE(sameBytes(Bytes(result.out.begin(), result.out.begin() + static_cast<std::ptrdiff_t>(before.size())),
+                          before));
+    EXPECT_TRUE(sameBytes(Bytes(result.out.end() - static_cast<std::ptrdiff_t>(after.size()), result.out.end()),
+                          after));
+    const Bytes middle(result.out.begin() + static_cast<std::ptrdiff_t>(before.size()),
+                       result.out.end() - static_cast<std::ptrdiff_t>(after.size()));
+    expectNotWritten(middle, {{"MUS01", "Is a directory"}});
+}
+
+// A console that takes each line as it comes (line-buffered, so that every
+// write fails when it is made and the last flush has nothing left to
+// write) still fails the run.
+TEST_F(CliTest, ConsoleThatFailsLineByLineFailsTheRun)
+{
+    if (launched()) {
+        GTEST_SKIP() << "stdbuf sets the buffering of a program it starts itself, not one under a launcher";
+    }
+    if (!std::filesystem::exists("/usr/bin/stdbuf")) {
+        GTEST_SKIP() << "no /usr/bin/stdbuf here";
+    }
+    ProcessOptions options;
+    options.outputTo = "/dev/full";
+    const std::string path = image(DiskBuilder().bootSector(0x7F).build());
+    const ProcessResult result =
+        runProcess(program, {program.string(), path}, workDir(), std::string("/usr/bin/stdbuf -oL"), options);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(sameBytes(result.err, text("d88cut: standard output was not written\n")));
+}
+
+}  // namespace

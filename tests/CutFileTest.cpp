@@ -58,6 +58,7 @@ TEST(CutFile, KeepsSkipAndLengthWithinTheBuffer)
         {"skip and length fill the buffer", 256, largest - 256, true},
         {"skip and length one byte past the buffer", 256, largest - 255, false},
         {"skip and length past 2^31", intMax, 1, false},
+        {"length alone fills the buffer", 0, largest, true},
         {"length alone past the buffer", 0, largest + 1, false},
     };
     for (const Case& c : cases) {

@@ -1027,3 +1027,73 @@ TEST(NextInRun, StepsThroughTheSectorRangeAndOnToTheNextTrack)
 }
 
 }  // namespace
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+// ---- Where a search stops, and the table's edges -----------------------------
+
+// A search stops only at the header whose position is its own sector count
+// less one: a later header of track 28 that says 4 (at position 9) stops
+// nothing, while one that says 10 there does.
+TEST_F(D88ImageTest, SearchStopsOnlyWhereAHeadersPositionIsItsOwnCount)
+{
+    struct Case {
+        const char* name;
+        std::uint16_t countAtPosition9;
+        bool sector16Found;
+    };
+    const Case cases[] = {
+        {"a count of 4 at position 9", 4, true},
+        {"a count of 10 at position 9", 10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiskBuilder disk;
+        disk.sectors(28, 1, 16).changeSectors(28, [&c](SectorPlan& plan) {
+            if (plan.r == 10) {
+                plan.sectorCount = c.countAtPosition9;
+            }
+        });
+        selectOnly(disk);
+        std::uint8_t buffer[256] = {};
+        EXPECT_EQ(image.readSector(28, 14, 0, 16, 1, buffer, 256), c.sector16Found ? 256 : 0);
+        EXPECT_EQ(image.readSector(28, 14, 0, 10, 1, buffer, 256), 256);
+        SectorHeader headers[20];
+        EXPECT_EQ(image.listSectorHeaders(28, headers, 20), c.sector16Found ? 16 : 10);
+    }
+}
+
+// Outside the table there is no track, also on a disk that does not start
+// at the file's first byte.
+TEST_F(D88ImageTest, TrackOffsetOutsideTheTableIsZero)
+{
+    openImage(concat({DiskBuilder().sectors(0, 1, 1).build(), DiskBuilder().sectors(0, 1, 1).build()}));
+    ASSERT_TRUE(image.selectDisk(1));
+    ASSERT_NE(image.currentDiskOffset(), 0);
+    EXPECT_EQ(image.trackOffsetAt(-1), 0);
+    EXPECT_EQ(image.trackOffsetAt(D88Image::trackCount), 0);
+    EXPECT_EQ(image.trackOffsetAt(0), 0x2B0);
+}
+
+// The open tells a regular file from anything else, and waits for nothing:
+// a FIFO that no program writes opens at once.
+TEST_F(D88ImageTest, OpenTellsARegularFileAndWaitsForNothing)
+{
+    openImage(DiskBuilder().bootSector(0x7F).build());
+    EXPECT_TRUE(image.isRegularFile());
+    ASSERT_TRUE(image.open(nullptr));
+    EXPECT_FALSE(image.isRegularFile());
+#ifndef _WIN32
+    const std::filesystem::path fifo = dir.path() / "fifo.d88";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_TRUE(image.open(fifo.string().c_str()));
+    EXPECT_FALSE(image.isRegularFile());
+    EXPECT_EQ(image.diskCount(), 0);
+#endif
+}
+
+}  // namespace

@@ -14,13 +14,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "tests/support/ByteCompare.h"
 #include "tests/support/ImageBuilder.h"
 #include "tests/support/JsonValue.h"
 #include "tests/support/ProgramTest.h"
+#include "tests/support/Terminal.h"
 
 namespace {
 
@@ -421,16 +425,24 @@ TEST_F(InfoCollectionTest, FileAndFolderWithoutReadPermissionAreReported)
     if (windowsBuild()) {
         GTEST_SKIP() << "file modes are POSIX's; the Windows build is not tried on them";
     }
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "running as root, which reads a file and a folder whatever their modes";
-    }
     put("m/a.d88", diskA().build());
     put("m/locked.d88", diskB());
     put("m/shut/b.d88", diskB());
     ASSERT_EQ(chmod((imageDir() / "m/locked.d88").c_str(), 0), 0);
     ASSERT_EQ(chmod((imageDir() / "m/shut").c_str(), 0), 0);
-    const ProcessResult locked = info({"--summary", images + "m"});
-    const ProcessResult shut = info({"--summary", images + "m/shut"});
+    // Root reads whatever the modes say, so run as root, the program runs
+    // as an unprivileged user, who must reach the tree and the working
+    // directory.
+    for (const std::filesystem::path& folder : {dir.path(), imageDir(), imageDir() / "m", workDir()}) {
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                                 std::filesystem::perms::group_exec |
+                                                 std::filesystem::perms::others_read |
+                                                 std::filesystem::perms::others_exec);
+    }
+    ProcessOptions unprivileged;
+    unprivileged.unprivileged = true;
+    const ProcessResult locked = run({"--summary", images + "m"}, unprivileged);
+    const ProcessResult shut = run({"--summary", images + "m/shut"}, unprivileged);
     ASSERT_EQ(chmod((imageDir() / "m/shut").c_str(), 0700), 0);
     EXPECT_EQ(locked.exitStatus, 1);
     EXPECT_EQ(asText(locked.out), " 1  A 6/6                    ../images/m/a.d88\n"
@@ -467,6 +479,300 @@ TEST_F(InfoCollectionTest, NamesOfAnyBytesKeepToTheirLine)
     EXPECT_EQ(image.keys, (std::vector<std::string>{"path", "pathHex", "size", "disks"}));
     EXPECT_EQ(image["path"].text, "../images/n/\xC3\xBF/line\nend.d88");
     EXPECT_EQ(image["pathHex"].text, "2E2E2F696D616765732F6E2FFF2F6C696E650A656E642E643838");
+}
+
+// ---- Both streams in one file ------------------------------------------------
+
+// With standard output and standard error in one file, each note stands
+// after the lines of the images before it: the summary's line of an image
+// that cannot be opened and its note, the full report of the image before a
+// FIFO passed by.
+TEST_F(InfoCollectionTest, NotesKeepTheirPlaceAmongTheReportLines)
+{
+    put("o/a.d88", diskB());
+    put("o/c.d88", diskB("DISK C"));
+    const bool fifos = !windowsBuild();
+    if (fifos) {
+        ASSERT_EQ(mkfifo((imageDir() / "o/b.d88").c_str(), 0600), 0);
+    }
+    ProcessOptions merged;
+    merged.errorsWithOutput = true;
+    const std::string fifoNote = fifos ? "d88info: passed by '../images/o/b.d88': not a regular file\n" : "";
+
+    const ProcessResult summary = run({"--summary", images + "o", images + "missing.d88"}, merged);
+    EXPECT_EQ(summary.exitStatus, 1);
+    EXPECT_EQ(asText(summary.out), " 1  B                        ../images/o/a.d88\n" + fifoNote +
+                                       " 1  B                        ../images/o/c.d88\n"
+                                       " -  unreadable               ../images/missing.d88\n"
+                                       "d88info: cannot open the image '../images/missing.d88': no such file or "
+                                       "folder\n" +
+                                       totals(3, 0, 0, 2, 1));
+
+    const ProcessResult full = run({images + "o", images + "missing.d88", images + "o/a.d88"}, merged);
+    EXPECT_EQ(full.exitStatus, 1);
+    const std::string out = asText(full.out);
+    const std::string aReport = asText(run({images + "o/a.d88"}).out);
+    const std::string cReport = asText(run({images + "o/c.d88"}).out);
+    EXPECT_EQ(out, aReport + fifoNote + "\n" + cReport + "d88info: cannot open the image '../images/missing.d88'\n" +
+                       "\n" + aReport);
+}
+
+// ---- A walk always ends ----------------------------------------------------
+
+// A name that the walk listed as a file and that is a FIFO by the time its
+// turn comes is opened without waiting, found no regular file, and reported.
+TEST_F(InfoCollectionTest, ImageReplacedByAFifoDuringTheWalkIsReported)
+{
+    if (windowsBuild()) {
+        GTEST_SKIP() << "FIFOs are POSIX's; the Windows build is not tried on them";
+    }
+    // The folder r is listed first; its z.d88 is read after the 400 images
+    // of r/a, long after the first of their lines has reached the output.
+    for (int i = 0; i < 400; ++i) {
+        put("r/a/" + std::to_string(1000 + i) + ".d88", diskB());
+    }
+    put("r/z.d88", diskB());
+    ASSERT_EQ(mkfifo((imageDir() / "fifo").c_str(), 0600), 0);
+    ProcessOptions options;
+    options.timeout = std::chrono::seconds(60);
+    bool swapped = false;
+    const std::filesystem::path target = imageDir() / "r/z.d88";
+    options.whileRunning = [&](const std::filesystem::path& outCapture) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::error_code error;
+            if (std::filesystem::file_size(outCapture, error) > 0) {
+                std::filesystem::rename(imageDir() / "fifo", target);
+                swapped = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    const ProcessResult result = run({"--summary", images + "r"}, options);
+    ASSERT_TRUE(swapped);
+    const std::string out = asText(result.out);
+    ASSERT_NE(out.find("../images/r/a/1399.d88\n"), std::string::npos) << "the run was ended, or z.d88 was read "
+                                                                          "before the swap";
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(out.find(" -  unreadable               ../images/r/z.d88\n" + totals(401, 0, 0, 400, 1)),
+              std::string::npos)
+        << out.substr(out.size() - 300);
+    EXPECT_EQ(asText(result.err), "d88info: cannot open the image '../images/r/z.d88': not a regular file\n");
+}
+
+// A link to a folder on the way down, as Windows shows one (a reparse point)
+// or as wine shows a POSIX one, does not take the walk round for ever.
+TEST_F(InfoCollectionTest, LinkToAFolderAboveEndsNoWalk)
+{
+    put("t/a.d88", diskB());
+    put("t/in/b.d88", diskB());
+    std::filesystem::create_directory_symlink("..", imageDir() / "t/in/up");
+    std::filesystem::create_directory_symlink("../..", imageDir() / "t/in/up2.d88");
+    ProcessOptions options;
+    options.timeout = std::chrono::seconds(60);
+    const ProcessResult result = run({"--summary", images + "t"}, options);
+    // The paths are written with '/', which the names found are joined with.
+    const std::string separator = "/";
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(asText(result.out), " 1  B                        ../images/t" + separator + "a.d88\n" +
+                                      " 1  B                        ../images/t" + separator + "in" + separator +
+                                      "b.d88\n" + totals(2, 0, 0, 2, 0));
+    EXPECT_EQ(asText(result.err), "");
+    // Named on the command line, a link is followed, and the folder it leads
+    // to is walked, but not the same folder again inside it.
+    const ProcessResult named = run({"--summary", images + "t/in/up"}, options);
+    EXPECT_EQ(named.exitStatus, 0);
+    EXPECT_EQ(asText(named.out), " 1  B                        ../images/t/in/up" + separator + "a.d88\n" +
+                                     " 1  B                        ../images/t/in/up" + separator + "in" +
+                                     separator + "b.d88\n" + totals(2, 0, 0, 2, 0));
+}
+
+// ---- Totals and paths -------------------------------------------------------
+
+// A Disk A with a cut not made, and none short, is not complete.
+TEST_F(InfoCollectionTest, DiskAWithACutNotMadeIsNotCountedComplete)
+{
+    put("n/a.d88", diskA().removeSector(31, 4).build());
+    const ProcessResult result = info({"--summary", images + "n"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(asText(result.out), " 1  A 5/6 1n                 ../images/n/a.d88\n" + totals(1, 0, 1, 0, 0));
+}
+
+// Control characters in a path are shown as the bytes they are, in the
+// summary, the full report and the notes: C0, DEL, C1 in UTF-8 and as a raw
+// byte, and the line and paragraph separators; other characters, and bytes
+// that are no UTF-8 but no C1 control either, stay as they are.
+TEST_F(InfoCollectionTest, ControlCharactersInPathsAreEscaped)
+{
+    if (windowsBuild()) {
+        GTEST_SKIP() << "Windows names are UTF-16: they hold no raw byte, and wine shows no such name as it is";
+    }
+    const std::string name = "c\x7F" "d\xC2\x85" "e\x85" "f\xE2\x80\xA8" "g\xE2\x80\xA9" "h\xC2\xA0\xE6\x97\xA5\xFF\x01";
+    const std::string shown =
+        "c\\x7Fd\\xC2\\x85e\\x85f\\xE2\\x80\\xA8g\\xE2\\x80\\xA9h\xC2\xA0\xE6\x97\xA5\xFF\\x01";
+    put("e/" + name + ".d88", diskB());
+    ASSERT_EQ(mkfifo((imageDir() / ("e/" + name + "fifo.d88")).c_str(), 0600), 0);
+    const ProcessResult summary = info({"--summary", images + "e"});
+    EXPECT_EQ(summary.exitStatus, 0);
+    EXPECT_EQ(asText(summary.out), " 1  B                        ../images/e/" + shown + ".d88\n" +
+                                       totals(1, 0, 0, 1, 0));
+    EXPECT_EQ(asText(summary.err), "d88info: passed by '../images/e/" + shown + "fifo.d88': not a regular file\n");
+    const ProcessResult full = info({images + "e/" + name + ".d88"});
+    EXPECT_EQ(asText(full.out).rfind("../images/e/" + shown + ".d88: 1 disk\n", 0), 0U) << asText(full.out);
+}
+
+// ---- Progress on a terminal --------------------------------------------------
+
+class InfoProgressTest : public InfoCollectionTest {
+protected:
+    // 1,000 images in one folder whose name holds a C1 control, with a FIFO
+    // among them (after the first 700, when the progress line stands), so
+    // that the run passes it by with a note.
+    void makeLongWalk()
+    {
+        for (int i = 0; i < 1000; ++i) {
+            put(folder + "/image-" + std::to_string(1000 + i) + ".d88", diskB());
+        }
+        ASSERT_EQ(mkfifo((imageDir() / (folder + "/image-1700-fifo.d88")).c_str(), 0600), 0);
+    }
+
+    // The report is held back long enough for the line to show; then it is
+    // read at once, or in steps of more than 100 ms, each of which may
+    // update the line.
+    TerminalRun runLong(unsigned short columns, bool errorsOnTerminal, bool outputOnTerminal, bool inSteps)
+    {
+        TerminalOptions options;
+        options.columns = columns;
+        options.errorsOnTerminal = errorsOnTerminal;
+        options.outputOnTerminal = outputOnTerminal;
+        options.holdOutput = std::chrono::milliseconds(1100);
+        options.pauseBetweenBlocks = std::chrono::milliseconds(inSteps ? 120 : 0);
+        return runOnTerminal(program, {program.string(), images + folder}, workDir(), launcher, options);
+    }
+
+    const std::string folder = "long\xC2\x85walk";
+    const std::string note = "d88info: passed by '../images/long\\xC2\\x85walk/image-1700-fifo.d88': not a regular file";
+};
+
+// The rows a line of text takes on a terminal of the given width.
+std::vector<std::string> wrapped(const std::string& text, std::size_t columns)
+{
+    std::vector<std::string> rows;
+    for (std::size_t at = 0; at < text.size(); at += columns) {
+        rows.push_back(text.substr(at, columns));
+    }
+    return rows;
+}
+
+// The progress lines a run wrote to the terminal, in order: the texts after
+// a carriage return that are not blanks.
+std::vector<std::string> progressLines(const Bytes& terminal)
+{
+    std::vector<std::string> lines;
+    const std::string written = asText(terminal);
+    std::size_t at = written.find('\r');
+    while (at != std::string::npos) {
+        const std::size_t end = written.find_first_of("\r\n", at + 1);
+        const std::string piece = written.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+        if (piece.find_first_not_of(' ') != std::string::npos && piece.find("images read") != std::string::npos) {
+            lines.push_back(piece);
+        }
+        at = end == std::string::npos ? end : written.find('\r', end);
+    }
+    return lines;
+}
+
+std::size_t erasesIn(const Bytes& terminal)
+{
+    const std::string written = asText(terminal);
+    std::size_t count = 0;
+    for (std::size_t at = written.find('\r'); at != std::string::npos; at = written.find('\r', at + 1)) {
+        const std::size_t end = written.find('\r', at + 1);
+        if (end != std::string::npos && end > at + 1 &&
+            written.find_first_not_of(' ', at + 1) == end) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// On a terminal of 40 columns, the line fits the width (no row is
+// left behind when it is rewritten), counts the images read of all those
+// found, names the folder with its control character as '?', is taken away
+// for the note and at the end, and is not erased before report lines that
+// go elsewhere.
+TEST_F(InfoProgressTest, ProgressLineFitsTheTerminalAndLeavesNothingBehind)
+{
+    if (windowsBuild()) {
+        GTEST_SKIP() << "a pseudo-terminal is POSIX's; wine shows the program no console on it";
+    }
+    makeLongWalk();
+    for (const unsigned short columns : {std::uint16_t{40}}) {
+        SCOPED_TRACE(columns);
+        const TerminalRun result = runLong(columns, true, false, true);
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(asText(result.out).find(note), std::string::npos);
+        const std::vector<std::string> lines = progressLines(result.terminal);
+        ASSERT_GE(lines.size(), 2U) << hexDump(result.terminal);
+        long long previous = 0;
+        for (const std::string& line : lines) {
+            SCOPED_TRACE(line);
+            EXPECT_EQ(line.size(), columns - 1U);
+            const std::size_t of = line.find(" of 1000 images read, in ");
+            ASSERT_NE(of, std::string::npos);
+            const long long done = std::stoll(line.substr(0, of));
+            EXPECT_GE(done, previous);
+            EXPECT_LE(done, 1000);
+            previous = done;
+            EXPECT_EQ(line.find("\xC2\x85"), std::string::npos);
+            EXPECT_NE(line.find("walk"), std::string::npos);
+        }
+        if (columns == 40) {
+            // Too narrow for the folder's whole path: it loses its start.
+            const std::string last = lines.back().substr(0, lines.back().find_last_not_of(' ') + 1);
+            EXPECT_NE(last.find(" images read, in ..."), std::string::npos) << last;
+            EXPECT_EQ(last.substr(last.size() - 5), "?walk") << last;
+        }
+        // One erase for the note, one at the end; none for the report.
+        EXPECT_EQ(erasesIn(result.terminal), 2U) << hexDump(result.terminal);
+        std::vector<std::string> expected = wrapped(note, columns);
+        expected.emplace_back();
+        EXPECT_EQ(screenRows(result.terminal, columns), expected);
+    }
+}
+
+// With the report on the terminal too, the line is taken away before each
+// report line and the note, and no row holds any of it.
+TEST_F(InfoProgressTest, ReportAndNotesAreNeverWrittenOverTheLine)
+{
+    if (windowsBuild()) {
+        GTEST_SKIP() << "a pseudo-terminal is POSIX's; wine shows the program no console on it";
+    }
+    makeLongWalk();
+    const TerminalRun result = runLong(60, true, true, false);
+    EXPECT_EQ(result.exitStatus, 0);
+    ASSERT_FALSE(progressLines(result.terminal).empty()) << hexDump(result.terminal);
+    const std::vector<std::string> rows = screenRows(result.terminal, 60);
+    for (const std::string& row : rows) {
+        EXPECT_EQ(row.find("images read"), std::string::npos) << row;
+    }
+    const std::vector<std::string> noteRows = wrapped(note, 60);
+    EXPECT_NE(std::search(rows.begin(), rows.end(), noteRows.begin(), noteRows.end()), rows.end());
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "../images/long\\xC2\\x85walk/image-1999.d88: 1 disk"), rows.end());
+}
+
+// Standard error that is no terminal gets no progress, however long the run.
+TEST_F(InfoProgressTest, NoProgressWhenStandardErrorIsNoTerminal)
+{
+    if (windowsBuild()) {
+        GTEST_SKIP() << "a pseudo-terminal is POSIX's; wine shows the program no console on it";
+    }
+    makeLongWalk();
+    const TerminalRun result = runLong(80, false, false, false);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(asText(result.err), note + "\n");
+    EXPECT_TRUE(result.terminal.empty()) << hexDump(result.terminal);
 }
 
 }  // namespace

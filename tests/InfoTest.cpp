@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -297,6 +299,31 @@ TEST_F(InfoTest, CutThatFailsNamesTheSectorThatStopsIt)
             "              d88cut writes the 1024 bytes read, then 1280 zero bytes\n";
         cases.push_back(c);
     }
+    {
+        // One whole sector read is a short run, not a cut not made.
+        Case c{"one sector read", diskA(), {}};
+        c.disk.removeSector(31, 11);
+        c.lines.mus03 =
+            "    MUS03   track 31 sector 10   768 bytes  ends early at track 31 sector 11\n"
+            "              no sector C 15 H 1 R 11 N 1 with data in track 31\n"
+            "              d88cut writes the 256 bytes read, then 512 zero bytes\n";
+        cases.push_back(c);
+    }
+    {
+        // A track that starts where the disk ends is inside it: the search
+        // reads what follows the disk, here the end of the file.
+        Case c{"next track at the disk's end", DiskBuilder(), {}};
+        c.disk.name("DISK A").bootSector(0xF3);
+        for (int track = 28; track <= 31; ++track) {
+            c.disk.sectors(track, 1, 16);
+        }
+        c.disk.trackOffset(32, static_cast<std::uint32_t>(c.disk.build().size()));
+        c.lines.mus04 =
+            "    MUS04   track 31 sector 13  2304 bytes  ends early at track 32 sector 1\n"
+            "              no sector C 16 H 0 R 1 N 1 with data in track 32\n"
+            "              d88cut writes the 1024 bytes read, then 1280 zero bytes\n";
+        cases.push_back(c);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Bytes bytes = c.disk.build();
@@ -427,7 +454,95 @@ TEST_F(InfoTest, TracksFlagsWhatIsUnusual)
             "      1  C 1 H 0 R 1 N 1      256 bytes\n"
             "      2  C 1 H 0 R 2 N 1      256 bytes\n"
             "      3  C 1 H 0 R 3 N 1      256 bytes\n"
-            "    the headers disagree on the number of sectors in the track: 3, 0\n";
+            "    the headers disagree on the number of sectors in the track: 3, 0\n"
+            "    a search ends at sector 2, whose header gives 0 sectors: no sector from there on is found\n";
+        cases.push_back(c);
+    }
+    {
+        Case c{"size codes at the edge of a real size", DiskBuilder(), {}};
+        c.disk.sector(0, sectorPlan(0, 0, 1, 23, Bytes(16, 0))).sector(0, sectorPlan(0, 0, 2, 24, Bytes(16, 0)));
+        c.listing =
+            "  track 0 at 0x2B0 in the disk, 2 sectors:\n"
+            "      1  C 0 H 0 R 1 N 23      16 bytes  size code N 23 means 1073741824 bytes\n"
+            "      2  C 0 H 0 R 2 N 24      16 bytes  size code N 24 is no real size\n";
+        cases.push_back(c);
+    }
+    {
+        // Only the first of equal identifications is ever found, and each
+        // later one names it once; N counts in the identification.
+        Case c{"three equal identifications, one differing in N", DiskBuilder(), {}};
+        c.disk.sectors(0, 1, 1).sectors(0, 1, 1).sectors(0, 1, 1).sector(0, sectorPlan(0, 0, 1, 0, Bytes(128, 0)));
+        c.listing =
+            "  track 0 at 0x2B0 in the disk, 4 sectors:\n"
+            "      1  C 0 H 0 R 1 N 1      256 bytes\n"
+            "      2  C 0 H 0 R 1 N 1      256 bytes  same ID as sector 1, so never found\n"
+            "      3  C 0 H 0 R 1 N 1      256 bytes  same ID as sector 1, so never found\n"
+            "      4  C 0 H 0 R 1 N 0      128 bytes\n";
+        cases.push_back(c);
+    }
+    {
+        // The walk ends at the header that matches its own count: the
+        // first header's larger count is no file end.
+        Case c{"the last header's count ends the walk", DiskBuilder(), {}};
+        SectorPlan first = sectorPlan(0, 0, 1, 1, Bytes(256, 0));
+        first.sectorCount = 4;
+        SectorPlan second = sectorPlan(0, 0, 2, 1, Bytes(256, 0));
+        second.sectorCount = 2;
+        c.disk.sector(0, first).sector(0, second);
+        c.listing =
+            "  track 0 at 0x2B0 in the disk, 2 sectors:\n"
+            "      1  C 0 H 0 R 1 N 1      256 bytes\n"
+            "      2  C 0 H 0 R 2 N 1      256 bytes\n"
+            "    the headers disagree on the number of sectors in the track: 4, 2\n";
+        cases.push_back(c);
+    }
+    {
+        // The last track runs into the disk's end, not into a next track.
+        Case c{"data past the end of the disk", DiskBuilder(), {}};
+        c.disk.sectors(0, 1, 1).sectors(1, 1, 1).diskSize(0x2B0 + 272 + 100);
+        c.listing =
+            "  track 0 at 0x2B0 in the disk, 1 sector:\n"
+            "      1  C 0 H 0 R 1 N 1      256 bytes\n"
+            "  track 1 at 0x3C0 in the disk, 1 sector:\n"
+            "      1  C 0 H 1 R 1 N 1      256 bytes\n"
+            "    the data of the last sector runs 172 bytes past the end of the disk\n";
+        cases.push_back(c);
+    }
+    {
+        // A track at exactly the disk's end is inside the disk: it is
+        // listed, from the bytes that follow (here the file's end).
+        Case c{"track at the disk's end", DiskBuilder(), {}};
+        c.disk.sectors(0, 1, 1).trackOffset(5, 0x2B0 + 272);
+        c.listing =
+            "  track 0 at 0x2B0 in the disk, 1 sector:\n"
+            "      1  C 0 H 0 R 1 N 1      256 bytes\n"
+            "  track 5 at 0x3C0 in the disk: no sector header can be read\n";
+        cases.push_back(c);
+    }
+    {
+        // A search ends at a header that gives 0 sectors; the listing goes on
+        // to where the file ends.
+        Case c{"every header gives 0 sectors", DiskBuilder(), {}};
+        c.disk.sectors(0, 1, 2).changeSectors(0, [](SectorPlan& plan) { plan.sectorCount = 0; });
+        c.listing =
+            "  track 0 at 0x2B0 in the disk, 2 sectors:\n"
+            "      1  C 0 H 0 R 1 N 1      256 bytes\n"
+            "      2  C 0 H 0 R 2 N 1      256 bytes\n"
+            "    the file ends after sector 2; the headers give 0 sectors\n"
+            "    a search ends at sector 1, whose header gives 0 sectors: no sector from there on is found\n";
+        cases.push_back(c);
+    }
+    {
+        // Headers inside the disk size but past the file's end: nothing is
+        // listed, whatever the listing's memory held before.
+        Case c{"track past the end of the file", DiskBuilder(), {}};
+        c.disk.sectors(0, 1, 2).trackOffset(3, 0x2B0 + 2 * 272 + 16).diskSize(0x1000);
+        c.listing =
+            "  track 0 at 0x2B0 in the disk, 2 sectors:\n"
+            "      1  C 0 H 0 R 1 N 1      256 bytes\n"
+            "      2  C 0 H 0 R 2 N 1      256 bytes\n"
+            "    the headers give 2 sectors, but 16 more bytes follow before the next track\n"
+            "  track 3 at 0x4E0 in the disk: no sector header can be read\n";
         cases.push_back(c);
     }
     {
@@ -448,6 +563,39 @@ TEST_F(InfoTest, TracksFlagsWhatIsUnusual)
     }
 }
 
+// 255 and 256 headers that end at their own count are whole tracks, not a
+// listing that stopped or a file that ended; a 257th header past a count
+// of 256 is beyond what the listing holds.
+TEST_F(InfoTest, TracksOfManyHeadersEndAtTheirCount)
+{
+    struct Case {
+        const char* name;
+        int headers;
+        int count;
+        std::string last;
+    };
+    const Case cases[] = {
+        {"255 headers", 255, 255, "    255  C 0 H 0 R 255 N 0      0 bytes  size code N 0 means 128 bytes\n"},
+        {"256 headers", 256, 256, "    256  C 0 H 0 R 0 N 0        0 bytes  size code N 0 means 128 bytes\n"},
+        {"a count past the listing", 257, 300,
+         "    256  C 0 H 0 R 0 N 0        0 bytes  size code N 0 means 128 bytes\n"
+         "    the listing stops after 256 headers; the headers give 300 sectors\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiskBuilder disk;
+        for (int i = 1; i <= c.headers; ++i) {
+            SectorPlan plan = sectorPlan(0, 0, static_cast<std::uint8_t>(i), 0, {});
+            plan.sectorCount = static_cast<std::uint16_t>(c.count);
+            disk.sector(0, plan);
+        }
+        const std::string out = info(disk.build(), {"--tracks"});
+        const std::string listed = std::to_string(std::min(c.headers, 256)) + " sectors:\n";
+        EXPECT_NE(out.find("  track 0 at 0x2B0 in the disk, " + listed), std::string::npos) << out;
+        EXPECT_EQ(out.substr(out.size() - c.last.size()), c.last) << out.substr(out.size() - 300);
+    }
+}
+
 TEST_F(InfoTest, TracksShowsAListingCutShortByTheEndOfTheFile)
 {
     Bytes bytes = DiskBuilder().sectors(0, 1, 4).build();
@@ -460,6 +608,168 @@ TEST_F(InfoTest, TracksShowsAListingCutShortByTheEndOfTheFile)
                               "      1  C 0 H 0 R 1 N 1      256 bytes\n"
                               "      2  C 0 H 0 R 2 N 1      256 bytes\n"
                               "    the file ends after sector 2; the headers give 4 sectors\n");
+}
+
+}  // namespace
+
+namespace {
+
+// ---- What is lost and what stays in its place -----------------------------
+
+TEST_F(InfoTest, StandardOutputThatCannotBeWrittenFailsTheRun)
+{
+    if (windowsBuild()) {
+        GTEST_SKIP() << "/dev/full is a Linux device, not a Windows one";
+    }
+    const std::string path = image(diskA().build());
+    const std::vector<std::vector<std::string>> cases = {{path}, {"--tracks", path}, {"--summary", path},
+                                                         {"--json", path}, {"--help"}};
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        const ProcessResult result = run(arguments, "/dev/full");
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(asText(result.err), "d88info: standard output was not written: No space left on device\n");
+        EXPECT_TRUE(filesLeft().empty());
+    }
+}
+
+// A lone "-" names a path, as it does for most programs, not an option.
+TEST_F(InfoTest, LoneDashIsAPath)
+{
+    writeFile(workDir() / "-", diskA().build());
+    const ProcessResult result = run({"--summary", "-"});
+    std::filesystem::remove(workDir() / "-");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(asText(result.err), "");
+    EXPECT_EQ(asText(result.out), " 1  A 6/6                    -\n"
+                                  "1 image: 1 Disk A with every cut complete, 0 Disk A with a cut short or not made, "
+                                  "0 Disk B, 0 unreadable\n");
+}
+
+// ---- The track table ---------------------------------------------------------
+
+TEST_F(InfoTest, TracksPresentReachTheEndOfTheTable)
+{
+    DiskBuilder disk;
+    disk.bootSector(0x7F).sectors(162, 1, 1).sectors(163, 1, 1);
+    const std::string out = info(disk.build(), {"--tracks"});
+    EXPECT_NE(out.find("  3 tracks present: 0, 162-163\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  track 163 at 0x4D0 in the disk, 1 sector:\n"
+                       "      1  C 81 H 1 R 1 N 1     256 bytes\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("track table"), std::string::npos) << out;
+}
+
+// Many writers end the track table where the first track starts; the
+// entries past it are bytes of that track, and d88info shows none of them
+// as a track.
+TEST_F(InfoTest, TableEntriesPastTheFirstTrackAreNotTracks)
+{
+    struct Case {
+        const char* name;
+        int entries;
+        std::string present;
+        std::string table;
+    };
+    const Case cases[] = {
+        {"160 entries", 160, "  2 tracks present: 0-1\n",
+         "  track table: 160 entries, ending where the first track starts (0x2A0); entries 160-163 are not "
+         "tracks\n"},
+        {"163 entries", 163, "  2 tracks present: 0-1\n",
+         "  track table: 163 entries, ending where the first track starts (0x2AC); entry 163 is not a track\n"},
+        {"164 entries", 164, "  2 tracks present: 0-1\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiskBuilder disk;
+        disk.trackTableEntries(c.entries).bootSector(0x7F).sectors(1, 1, 1);
+        const Bytes bytes = disk.build();
+        const std::string out = info(bytes, {"--tracks"});
+        EXPECT_NE(out.find(c.present + c.table + "  boot sector: first byte 0x7F"), std::string::npos) << out;
+        EXPECT_EQ(out.find("  track 16"), std::string::npos) << out;
+        EXPECT_EQ(out.find("  track 1 at "), out.rfind("  track ")) << out;
+
+        const std::string json = info(bytes, {"--json"});
+        EXPECT_NE(json.find("\"tracks\":[0,1],"), std::string::npos) << json;
+    }
+    // d88cut reads what its reader reads: track 160 is the bytes of the
+    // boot sector's header, C 0 H 0 R 1 N 1, as an offset.
+    DiskBuilder disk;
+    disk.trackTableEntries(160).bootSector(0xF3);
+    const std::string out = info(disk.build());
+    EXPECT_NE(out.find("  1 track present: 0\n"), std::string::npos) << out;
+}
+
+// ---- The full report ----------------------------------------------------------
+
+TEST_F(InfoTest, NoteOnTheDiskLimitOnlyAtTheLimit)
+{
+    std::vector<Bytes> disks(63, DiskBuilder().bootSector(0x7F).build());
+    const std::string out = info(concat(disks));
+    EXPECT_EQ(out.rfind(imagePath() + ": 63 disks\n\nDisk 0 ", 0), 0U) << out.substr(0, 200);
+    EXPECT_EQ(out.find("at most 64 disks"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- JSON text -------------------------------------------------------------
+
+// Disk names of every kind of byte, each read back from the raw JSON text:
+// valid UTF-8 as it is but for the control characters, every other byte as
+// the code point of its value, and the name's bytes beside it whenever it is
+// not all printable ASCII.
+TEST_F(InfoTest, JsonWritesEveryNameAsValidTextOnItsLine)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string json;
+        std::string hex;  // empty when there is no nameHex
+    };
+    const Case cases[] = {
+        {"a space as a space", "A B", "\"A B\"", ""},
+        {"a control character", "A\x01" "B", "\"A\\u0001B\"", "410142"},
+        {"0x1F", "\x1F", "\"\\u001F\"", "1F"},
+        {"DEL", "\x7F", "\"\\u007F\"", "7F"},
+        {"a two-byte sequence kept whole", "caf\xC3\xA9", "\"caf\xC3\xA9\"", "636166C3A9"},
+        {"U+FFFD kept", "\xEF\xBF\xBD", "\"\xEF\xBF\xBD\"", "EFBFBD"},
+        {"the last code point kept", "\xF4\x8F\xBF\xBF", "\"\xF4\x8F\xBF\xBF\"", "F48FBFBF"},
+        {"overlong two bytes", "\xC0\x80", "\"\\u00C0\\u0080\"", "C080"},
+        {"overlong three bytes", "\xE0\x80\x80", "\"\\u00E0\\u0080\\u0080\"", "E08080"},
+        {"a surrogate", "\xED\xA0\x80", "\"\\u00ED\\u00A0\\u0080\"", "EDA080"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", "\"\\u00F4\\u0090\\u0080\\u0080\"", "F4908080"},
+        {"a C1 control", "\xC2\x85", "\"\\u0085\"", "C285"},
+        {"the last C1 control", "\xC2\x9F", "\"\\u009F\"", "C29F"},
+        {"the first character past C1", "\xC2\xA0", "\"\xC2\xA0\"", "C2A0"},
+        {"the line separator", "\xE2\x80\xA8", "\"\\u2028\"", "E280A8"},
+        {"the paragraph separator", "\xE2\x80\xA9", "\"\\u2029\"", "E280A9"},
+        {"the character before them", "\xE2\x80\xA7", "\"\xE2\x80\xA7\"", "E280A7"},
+    };
+    std::vector<Bytes> disks(std::size(cases));
+    std::transform(std::begin(cases), std::end(cases), disks.begin(), [](const Case& c) {
+        return DiskBuilder().rawName(Bytes(c.bytes.begin(), c.bytes.end())).bootSector(0x7F).build();
+    });
+    const std::string out = info(concat(disks), {"--json"});
+    ASSERT_EQ(out.find('\n'), out.size() - 1) << out;
+    // No space after a key or a comma.
+    EXPECT_EQ(out.rfind("{\"path\":\"", 0), 0U) << out;
+    EXPECT_NE(out.find(",\"disks\":[{\"index\":0,\"offset\":0,\"size\":960,\"mediaType\":0,\"name\":"),
+              std::string::npos)
+        << out;
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string start = "{\"index\":" + std::to_string(index++) + ",";
+        const std::size_t at = out.find(start);
+        ASSERT_NE(at, std::string::npos);
+        const std::size_t name = out.find("\"name\":", at);
+        const std::string expected =
+            "\"name\":" + c.json + (c.hex.empty() ? "" : ",\"nameHex\":\"" + c.hex + "\"") + ",\"tracks\":";
+        EXPECT_EQ(out.substr(name, expected.size()), expected);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "d88/D88Image.h"
 #include "rules/CutTable.h"
+#include "rules/Recognition.h"
 #include "tests/support/ImageBuilder.h"
 
 namespace {
@@ -77,7 +78,9 @@ TEST(RunStop, NamesTheSectorThatARunStoppedAt)
         {"to the end of the track", {29, 14, 1, 11}, 1, 6 * 256, 1, 16, {30, 15, 0, 1}},
         {"head 1 to the next cylinder", {29, 14, 1, 11}, 1, 18 * 256, 1, 16, {30, 15, 0, 13}},
         {"128-byte sectors", {0, 0, 0, 1}, 0, 3 * 128, 1, 16, {0, 0, 0, 4}},
+        {"the largest size code", {0, 0, 0, 1}, 23, 128 << 23, 1, 16, {0, 0, 0, 2}},
         {"size code out of range", {0, 0, 0, 1}, 24, 4096, 1, 16, {0, 0, 0, 1}},
+        {"a negative size code", {0, 0, 0, 1}, -1, 4096, 1, 16, {0, 0, 0, 1}},
         {"another sector range", {2, 1, 0, 9}, 1, 2 * 256, 5, 10, {3, 1, 1, 5}},
     };
     for (const Case& c : cases) {
@@ -88,6 +91,22 @@ TEST(RunStop, NamesTheSectorThatARunStoppedAt)
         EXPECT_EQ(at.h, c.expected.h);
         EXPECT_EQ(at.r, c.expected.r);
     }
+}
+
+// Every disk is read with the sector range 1 to 16, whatever range the
+// reader was left with.
+TEST(Recognition, SetsTheSectorRangeOfEveryDisk)
+{
+    TempDir dir;
+    const std::filesystem::path path = dir.path() / "image.d88";
+    writeFile(path, diskA().build());
+    D88Image image;
+    ASSERT_TRUE(image.open(path.string().c_str()));
+    Bytes buffer(256);
+    image.setSectorRange(5, 9);
+    EXPECT_EQ(recogniseDisk(image, 0, buffer.data()), DiskKind::diskA);
+    EXPECT_EQ(image.sectorRangeFirst(), 1);
+    EXPECT_EQ(image.sectorRangeLast(), 16);
 }
 
 }  // namespace

@@ -25,6 +25,9 @@ std::int32_t unwrittenFiles = 0;
 
 void reportNotWritten(const char* what, int error)
 {
+    // The lines before it stay before it, also when both streams go to one
+    // file: a file that was not written follows its cutting line.
+    std::fflush(stdout);
     if (error != 0) {
         std::fprintf(stderr, "d88cut: %s was not written: %s\n", what, std::strerror(error));
     } else {

@@ -3,10 +3,10 @@
 #include <cstdint>
 
 #include "d88/D88Image.h"
+#include "rules/CutTable.h"
 
 // The program-wide objects: the one image that every read goes through, and
 // the buffer that every sector read lands in.
-constexpr std::int32_t transferBufferSize = 0x50000;
 
 extern D88Image image;
 extern std::uint8_t transferBuffer[transferBufferSize];

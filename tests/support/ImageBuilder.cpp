@@ -149,13 +149,22 @@ DiskBuilder& DiskBuilder::trailing(const Bytes& bytes)
     return *this;
 }
 
+DiskBuilder& DiskBuilder::trackTableEntries(int count)
+{
+    if (count < 1 || count > 164) {
+        throw std::invalid_argument("a track table holds 1 to 164 entries");
+    }
+    tableEntries = count;
+    return *this;
+}
+
 Bytes DiskBuilder::build() const
 {
-    Bytes out(0x2B0, 0);
+    Bytes out(0x20 + 4 * static_cast<std::size_t>(tableEntries), 0);
     std::copy(nameBytes.begin(), nameBytes.end(), out.begin());
     out[0x1B] = media;
     for (const auto& [track, sectorList] : tracks) {
-        if (track < 0 || track >= 164) {
+        if (track < 0 || track >= tableEntries) {
             throw std::invalid_argument("track index outside the track table");
         }
         putLe32(out, 0x20 + 4 * static_cast<std::size_t>(track), static_cast<std::uint32_t>(out.size()));
@@ -173,6 +182,9 @@ Bytes DiskBuilder::build() const
     }
     out.insert(out.end(), tail.begin(), tail.end());
     for (const auto& [track, offset] : offsetOverrides) {
+        if (track < 0 || track >= tableEntries) {
+            throw std::invalid_argument("track index outside the track table");
+        }
         putLe32(out, 0x20 + 4 * static_cast<std::size_t>(track), offset);
     }
     putLe32(out, 0x1C, sizeOverride.value_or(static_cast<std::uint32_t>(out.size())));

@@ -60,6 +60,10 @@ public:
     DiskBuilder& trackOffset(int track, std::uint32_t offset);
     DiskBuilder& diskSize(std::uint32_t size);
     DiskBuilder& trailing(const Bytes& bytes);  // after the tracks, inside the disk size
+    // A track table of count entries, the first track right behind it, as
+    // many writers make it: 160 entries put the first track at 0x2A0, where
+    // entries 160 to 163 would be.
+    DiskBuilder& trackTableEntries(int count);
 
     Bytes build() const;
 
@@ -70,6 +74,7 @@ private:
     std::map<int, std::uint32_t> offsetOverrides;
     std::optional<std::uint32_t> sizeOverride;
     Bytes tail;
+    int tableEntries = 164;
 };
 
 // A Disk A: the boot sector and tracks 28 to 32 with sectors 1 to 16, every

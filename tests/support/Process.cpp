@@ -1,6 +1,8 @@
 #include "tests/support/Process.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -25,41 +28,80 @@ int makeCapture(std::filesystem::path& path)
     return fd;
 }
 
+// Waits for the child, ending it once the timeout has passed.
+int waitFor(pid_t child, std::chrono::milliseconds timeout)
+{
+    int status = 0;
+    if (timeout.count() == 0) {
+        return waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const pid_t got = waitpid(child, &status, WNOHANG);
+        if (got == child) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        if (got < 0) {
+            return -1;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 }  // namespace
+
+std::vector<std::string> commandWords(const std::filesystem::path& program, const std::vector<std::string>& argv,
+                                      const std::optional<std::string>& launcher)
+{
+    if (!launcher) {
+        return argv;
+    }
+    std::vector<std::string> words;
+    // The launcher is a command with its options, split at its spaces.
+    std::istringstream command(*launcher);
+    for (std::string word; command >> word;) {
+        words.push_back(word);
+    }
+    if (words.empty()) {
+        throw std::invalid_argument("empty launcher command");
+    }
+    // The child changes directory first, so a launcher given by a relative
+    // path is taken from here.
+    if (words.front().find('/') != std::string::npos) {
+        words.front() = std::filesystem::absolute(words.front()).string();
+    }
+    words.push_back(std::filesystem::absolute(program).string());
+    if (argv.size() > 1) {
+        words.insert(words.end(), std::next(argv.begin()), argv.end());
+    }
+    return words;
+}
+
+bool dropPrivileges()
+{
+    constexpr uid_t nobody = 65534;
+    if (geteuid() != 0) {
+        return true;
+    }
+    return setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0;
+}
 
 ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& argv,
                          const std::filesystem::path& workDir, const std::optional<std::string>& launcher,
-                         const std::filesystem::path& outputTo)
+                         const ProcessOptions& options)
 {
     std::filesystem::path outPath;
     std::filesystem::path errPath;
     const int outFd = makeCapture(outPath);
     const int errFd = makeCapture(errPath);
 
-    std::vector<std::string> words;
-    std::string executable = std::filesystem::absolute(program).string();
-    if (launcher) {
-        // The launcher is a command with its options, split at its spaces.
-        std::istringstream command(*launcher);
-        for (std::string word; command >> word;) {
-            words.push_back(word);
-        }
-        if (words.empty()) {
-            throw std::invalid_argument("empty launcher command");
-        }
-        // The child changes directory first, so a launcher given by a
-        // relative path is taken from here.
-        if (words.front().find('/') != std::string::npos) {
-            words.front() = std::filesystem::absolute(words.front()).string();
-        }
-        executable = words.front();
-        words.push_back(std::filesystem::absolute(program).string());
-        if (argv.size() > 1) {
-            words.insert(words.end(), std::next(argv.begin()), argv.end());
-        }
-    } else {
-        words = argv;
-    }
+    std::vector<std::string> words = commandWords(program, argv, launcher);
+    const std::string executable = launcher ? words.front() : std::filesystem::absolute(program).string();
     std::vector<char*> pointers(words.size() + 1, nullptr);
     std::transform(words.begin(), words.end(), pointers.begin(), [](std::string& word) { return word.data(); });
 
@@ -69,9 +111,10 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
     }
     if (child == 0) {
         const int nullFd = open("/dev/null", O_RDONLY);
-        const int stdoutFd = outputTo.empty() ? outFd : open(outputTo.c_str(), O_WRONLY);
-        if (nullFd < 0 || stdoutFd < 0 || dup2(nullFd, 0) < 0 || dup2(stdoutFd, 1) < 0 || dup2(errFd, 2) < 0 ||
-            chdir(workDir.c_str()) != 0) {
+        const int stdoutFd = options.outputTo.empty() ? outFd : open(options.outputTo.c_str(), O_WRONLY);
+        const int stderrFd = options.errorsWithOutput ? stdoutFd : errFd;
+        if (nullFd < 0 || stdoutFd < 0 || dup2(nullFd, 0) < 0 || dup2(stdoutFd, 1) < 0 || dup2(stderrFd, 2) < 0 ||
+            chdir(workDir.c_str()) != 0 || (options.unprivileged && !dropPrivileges())) {
             _exit(127);
         }
         if (launcher) {
@@ -84,11 +127,11 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
     close(outFd);
     close(errFd);
 
-    int status = 0;
-    ProcessResult result;
-    if (waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-        result.exitStatus = WEXITSTATUS(status);
+    if (options.whileRunning) {
+        options.whileRunning(options.outputTo.empty() ? outPath : std::filesystem::path());
     }
+    ProcessResult result;
+    result.exitStatus = waitFor(child, options.timeout);
     result.out = readFile(outPath);
     result.err = readFile(errPath);
     std::filesystem::remove(outPath);

@@ -1,18 +1,38 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/ImageBuilder.h"
 
-// What a run of a program left: its exit status and the exact bytes of its
-// standard output and standard error.
+// What a run of a program left: its exit status (-1 when it did not exit of
+// itself) and the exact bytes of its standard output and standard error.
 struct ProcessResult {
     int exitStatus = -1;
     Bytes out;
     Bytes err;
+};
+
+// How a program is run, beyond its arguments.
+struct ProcessOptions {
+    // Standard output goes to this file (such as /dev/full); out stays empty.
+    std::filesystem::path outputTo;
+    // Standard error goes into the same capture as standard output, in the
+    // order the program wrote them; err stays empty.
+    bool errorsWithOutput = false;
+    // Run as root, the program is run as the unprivileged user and group
+    // 65534 (nobody), to whom file modes apply.
+    bool unprivileged = false;
+    // Called while the program runs, with the path of the capture of its
+    // standard output (empty when outputTo is given).
+    std::function<void(const std::filesystem::path& outCapture)> whileRunning;
+    // A program that runs longer is ended (its status then is -1); zero
+    // waits for ever.
+    std::chrono::milliseconds timeout{0};
 };
 
 // Runs program with the given argument vector (its first element is the
@@ -20,8 +40,16 @@ struct ProcessResult {
 // in workDir, with standard input empty. A launcher, when given, runs the
 // program instead: a command split at its spaces (an emulator such as wine,
 // or valgrind and its options), followed by the program's path and the
-// vector's arguments. Standard output is captured, unless outputTo names a
-// file for it (such as /dev/full); then out stays empty.
+// vector's arguments.
 ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& argv,
                          const std::filesystem::path& workDir, const std::optional<std::string>& launcher,
-                         const std::filesystem::path& outputTo = {});
+                         const ProcessOptions& options = {});
+
+// The words to execute for program under launcher (see runProcess): the
+// executable first.
+std::vector<std::string> commandWords(const std::filesystem::path& program, const std::vector<std::string>& argv,
+                                      const std::optional<std::string>& launcher);
+
+// In a child process before it executes a program: takes the user and group
+// 65534 when it runs as root. False when that fails.
+bool dropPrivileges();

@@ -35,9 +35,16 @@ std::string ProgramTest::image(const Bytes& bytes, const std::string& name)
 
 ProcessResult ProgramTest::run(const std::vector<std::string>& arguments, const std::filesystem::path& outputTo)
 {
+    ProcessOptions options;
+    options.outputTo = outputTo;
+    return run(arguments, options);
+}
+
+ProcessResult ProgramTest::run(const std::vector<std::string>& arguments, const ProcessOptions& options)
+{
     std::vector<std::string> argv = {program.string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return runProcess(program, argv, workDir(), launcher, outputTo);
+    return runProcess(program, argv, workDir(), launcher, options);
 }
 
 std::set<std::string> ProgramTest::filesLeft() const { return namesIn(workDir()); }

@@ -31,6 +31,7 @@ protected:
     // Runs the program with these arguments after its name; its standard
     // output goes to outputTo when that is given.
     ProcessResult run(const std::vector<std::string>& arguments, const std::filesystem::path& outputTo = {});
+    ProcessResult run(const std::vector<std::string>& arguments, const ProcessOptions& options);
     ProcessResult runOn(const Bytes& imageBytes) { return run({image(imageBytes)}); }
 
     std::set<std::string> filesLeft() const;

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "info/FolderId.h"
+
+// The walk's questions to the file system, as results: paths are UTF-8 text
+// in d88info (the bytes the user gave on POSIX), and a name that does not
+// convert is a result, never an exception.
+
+// The system's form of a path: its bytes on POSIX, UTF-16 on Windows.
+// False when the path is no valid UTF-8 on Windows.
+bool nativePath(const std::string& path, std::filesystem::path& native);
+
+// A name the system gave, as d88info's text. False when it does not
+// convert (on Windows, a name of UTF-16 that is not valid, such as a lone
+// surrogate); text then holds it with U+FFFD for what did not convert.
+bool textOf(const std::filesystem::path& name, std::string& text);
+
+// The identity of the folder at path, following links. False when it
+// cannot be told.
+bool folderIdOf(const std::filesystem::path& native, FolderId& id);
+
+// True on Windows for a folder that is a reparse point (a junction, a
+// folder link, a mount point): a walk does not enter it, as it does not
+// follow a link to a folder on POSIX. Always false elsewhere.
+bool isReparsePoint(const std::filesystem::path& native);

@@ -1,0 +1,100 @@
+// d88info's text for a terminal and its questions to the file system, on
+// their own: the control characters it escapes, the progress line fitted to
+// a width, and names that do not convert, which on Windows must give a
+// result, never an exception. They run in the Windows build too.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "info/FileSystem.h"
+#include "info/ProgressLine.h"
+#include "info/TerminalText.h"
+
+namespace {
+
+TEST(TerminalText, EscapesEveryControlCharacterAndNothingElse)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string escaped;
+    };
+    const Case cases[] = {
+        {"plain text", "a b/c.d88", "a b/c.d88"},
+        {"C0", "a\x01" "b\n", "a\\x01b\\x0A"},
+        {"DEL", "\x7F", "\\x7F"},
+        {"the first C1 control", "\xC2\x80", "\\xC2\\x80"},
+        {"the last C1 control", "\xC2\x9F", "\\xC2\\x9F"},
+        {"the character after them", "\xC2\xA0", "\xC2\xA0"},
+        {"a raw C1 byte", "a\x85" "b", "a\\x85b"},
+        {"a raw byte past C1", "\xA0\xFF", "\xA0\xFF"},
+        {"a C1 byte inside a character", "\xE6\x97\xA5", "\xE6\x97\xA5"},
+        {"line and paragraph separators", "\xE2\x80\xA8\xE2\x80\xA9", "\\xE2\\x80\\xA8\\xE2\\x80\\xA9"},
+        {"the characters beside them", "\xE2\x80\xA7\xE2\x80\xAA", "\xE2\x80\xA7\xE2\x80\xAA"},
+        {"an overlong form is raw bytes", "\xC0\x85", "\xC0\\x85"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(escapeControls(c.text), c.escaped);
+    }
+}
+
+TEST(ProgressLine, FitsEveryWidthWithoutReachingItsLastColumn)
+{
+    const std::string folder = "/a/very/long/path/to/a/collection/of/images/\xE6\x97\xA5\xE6\x9C\xAC/box-00";
+    for (const std::size_t columns : {std::size_t{0}, std::size_t{10}, std::size_t{40}, std::size_t{60},
+                                      std::size_t{80}, std::size_t{200}}) {
+        SCOPED_TRACE(columns);
+        const std::string line = progressLine(1234, 5678, folder, columns);
+        EXPECT_EQ(columnsOf(line), (columns == 0 ? 80 : columns) - 1) << line;
+        const std::string start = std::string("1234 of 5678 images read, in ").substr(0, columnsOf(line));
+        EXPECT_EQ(line.rfind(start, 0), 0U) << line;
+    }
+    EXPECT_EQ(progressLine(1, 2, "d", 40), "1 of 2 images read, in d" + std::string(15, ' '));
+    EXPECT_EQ(progressLine(1, 2, folder, 40), "1 of 2 images read, in ...s/\xE6\x97\xA5\xE6\x9C\xAC/box-00");
+    EXPECT_EQ(progressLine(1, 2, "a\x01\xC2\x85\xE2\x80\xA8z", 40), "1 of 2 images read, in a???z" + std::string(11, ' '));
+    // Wide characters take two columns; one that does not fit whole is
+    // left out whole.
+    const std::string wide = "\xE6\x97\xA5\xE6\x97\xA5\xE6\x97\xA5";
+    EXPECT_EQ(progressLine(1, 2, wide, 29), "1 of 2 images read, in ...\xE6\x97\xA5");
+    EXPECT_EQ(progressLine(1, 2, wide, 28), "1 of 2 images read, in ... ");
+}
+
+// On Windows the names of the walk are converted between UTF-8 and UTF-16:
+// what does not convert is a result, not an exception that ends the run.
+TEST(FileSystem, NamesThatDoNotConvertAreAResult)
+{
+    std::filesystem::path native;
+    EXPECT_TRUE(nativePath("a/\xE6\x97\xA5.d88", native));
+    std::string text;
+    EXPECT_TRUE(textOf(native, text));
+    EXPECT_EQ(text, "a/\xE6\x97\xA5.d88");
+#ifdef _WIN32
+    EXPECT_FALSE(nativePath("a/\x82\xA0.d88", native));
+    EXPECT_FALSE(textOf(std::filesystem::path(std::wstring(L"a") + wchar_t{0xD800} + L".d88"), text));
+    EXPECT_EQ(text, "a\xEF\xBF\xBD.d88");
+#else
+    // POSIX names are bytes, which always convert.
+    EXPECT_TRUE(nativePath("a/\x82\xA0.d88", native));
+    EXPECT_TRUE(textOf(native, text));
+    EXPECT_EQ(text, "a/\x82\xA0.d88");
+#endif
+}
+
+TEST(FileSystem, FolderIdentityFollowsTheFolderNotItsName)
+{
+    const std::filesystem::path here = std::filesystem::current_path();
+    FolderId first;
+    FolderId second;
+    ASSERT_TRUE(folderIdOf(here, first));
+    ASSERT_TRUE(folderIdOf(here / ".", second));
+    EXPECT_TRUE(first == second);
+    ASSERT_TRUE(folderIdOf(here.parent_path(), second));
+    EXPECT_FALSE(first == second);
+    EXPECT_FALSE(folderIdOf(here / "no such folder", second));
+    EXPECT_FALSE(isReparsePoint(here));
+}
+
+}  // namespace
