@@ -14,6 +14,7 @@
 #include "info/FullReport.h"
 #include "info/ImageSink.h"
 #include "info/JsonReport.h"
+#include "info/OutputStream.h"
 #include "info/Progress.h"
 #include "info/Report.h"
 #include "info/SummaryReport.h"
@@ -83,24 +84,25 @@ constexpr char helpText[] =
 // d88cut's.
 int checkOutput(int status)
 {
-    const bool flushed = std::fflush(stdout) == 0;
+    errno = 0;
+    const bool written = standardOutput().finish();
     const int flushError = errno;
-    if (flushed && std::ferror(stdout) == 0) {
+    if (written) {
         return status;
     }
-    if (!flushed && flushError != 0) {
-        std::fprintf(stderr, "d88info: standard output was not written: %s\n", std::strerror(flushError));
+    if (flushError != 0) {
+        standardError().print("d88info: standard output was not written: %s\n", std::strerror(flushError));
     } else {
-        std::fprintf(stderr, "d88info: standard output was not written\n");
+        standardError().write("d88info: standard output was not written\n");
     }
     return 1;
 }
 
 int commandLineError(const std::string& problem)
 {
-    std::fprintf(stderr, "d88info: %s\n", problem.c_str());
-    writeText(stderr, usageLine);
-    std::fprintf(stderr, "d88info --help explains the command.\n");
+    standardError().print("d88info: %s\n", problem.c_str());
+    standardError().write(usageLine);
+    standardError().write("d88info --help explains the command.\n");
     return 1;
 }
 
@@ -136,7 +138,7 @@ public:
         progress.hide();
         // What went before stays before the note on standard error, also
         // when both streams go to one file.
-        std::fflush(stdout);
+        standardOutput().flush();
         report.unreadable(path, reason);
         progress.imageDone();
         everyImageRead = false;
@@ -156,11 +158,11 @@ int runInfo(int argc, char* argv[])
 {
     const CommandLine line = parseCommandLine(argc, argv);
     if (line.help) {
-        writeText(stdout, helpText);
+        standardOutput().write(helpText);
         return checkOutput(0);
     }
     if (line.version) {
-        writeText(stdout, versionLine);
+        standardOutput().write(versionLine);
         return 0;
     }
     if (!line.problem.empty()) {
