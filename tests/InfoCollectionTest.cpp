@@ -365,6 +365,119 @@ TEST_F(InfoCollectionTest, JsonGivesOneObjectPerImageWithItsFacts)
     }
 }
 
+// ---- Disk names ------------------------------------------------------------
+
+std::string hexOf(const Bytes& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (const std::uint8_t byte : bytes) {
+        hex += digits[byte >> 4];
+        hex += digits[byte & 0x0F];
+    }
+    return hex;
+}
+
+// Disk names as an image holds them, one image each, against what every
+// report shows: the full report's text between its quotes, the JSON's name
+// read back, how it was read and its bytes, and the summary's column, cut
+// to 16 columns between two characters or escapes and filled to its field
+// by the columns the name takes on a terminal (a wide character takes two).
+TEST_F(InfoCollectionTest, DiskNamesAreShownAsTheirCharactersInEveryReport)
+{
+    struct NameCase {
+        const char* name;
+        Bytes field;          // the bytes of the header's name field
+        std::string report;   // between the full report's quotes
+        std::string json;     // the JSON's name, read back
+        std::string encoding;
+        bool hex;             // nameHex beside it
+        std::string summary;  // the summary's column
+        std::size_t columns;  // the columns it takes there
+    };
+    const NameCase cases[] = {
+        {"plain ASCII", {'D', 'I', 'S', 'K', ' ', '1'}, "DISK 1", "DISK 1", "ascii", false, "DISK 1", 6},
+        {"ASCII quote and backslash", {'A', '"', '\\'}, "A\\\"\\\\", "A\"\\", "ascii", false, "A\\\"\\\\", 5},
+        {"kana", {0x82, 0xA0, 0x82, 0xA2}, "あい", "あい", "shift_jis", true, "あい", 4},
+        {"katakana", {0x83, 'h', 0x83, 0x89, 0x83, 'S', 0x83, 0x93}, "ドラゴン", "ドラゴン", "shift_jis", true,
+         "ドラゴン", 8},
+        {"kanji", {0x8A, 0xBF, 0x8E, 0x9A}, "漢字", "漢字", "shift_jis", true, "漢字", 4},
+        {"half-width katakana", {0xB1, 0xB2, 0xB3}, "ｱｲｳ", "ｱｲｳ", "shift_jis", true, "ｱｲｳ", 3},
+        {"NEC special character", {0x87, 0x40}, "①", "①", "shift_jis", true, "①", 1},
+        {"IBM extension kanji", {0xFA, 0x5C}, "纊", "纊", "shift_jis", true, "纊", 2},
+        {"trail byte 0x5C", {0x83, 0x5C}, "ソ", "ソ", "shift_jis", true, "ソ", 2},
+        {"trail byte 0x7E", {0x83, 0x7E}, "ミ", "ミ", "shift_jis", true, "ミ", 2},
+        {"sixteen bytes of wide characters",
+         {0x83, 'h', 0x83, 0x89, 0x83, 'S', 0x83, 0x93, 0x83, 'h', 0x83, 0x89, 0x83, 'S', 0x83, 0x93},
+         "ドラゴンドラゴン", "ドラゴンドラゴン", "shift_jis", true, "ドラゴンドラゴン", 16},
+        {"a control character escaped, a wide one left out whole",
+         {0x01, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 0x83, 'h'}, "\\x01ABCDEFGHIJKド",
+         "\x01" "ABCDEFGHIJKド", "shift_jis", true, "\\x01ABCDEFGHIJK", 15},
+        {"sixteen bytes ending in a lone lead byte",
+         {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 0x83}, "ABCDEFGHIJKLMNO\\x83",
+         "ABCDEFGHIJKLMNO\xC2\x83", "raw", true, "ABCDEFGHIJKLMNO", 15},
+        {"a lead byte then zero", {'A', 0x83, 0, 0x5C}, "A\\x83", "A\xC2\x83", "raw", true, "A\\x83", 5},
+        {"byte 0x80", {'A', 0x80}, "A\\x80", "A\xC2\x80", "raw", true, "A\\x80", 5},
+        {"byte 0xA0", {0xA0}, "\\xA0", "\xC2\xA0", "raw", true, "\\xA0", 4},
+        {"bytes 0xFD to 0xFF", {0xFD, 0xFE, 0xFF}, "\\xFD\\xFE\\xFF", "\xC3\xBD\xC3\xBE\xC3\xBF", "raw", true,
+         "\\xFD\\xFE\\xFF", 12},
+    };
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string file = std::string(1, static_cast<char>('a' + i)) + ".d88";
+        put("names/" + file, DiskBuilder().rawName(cases[i].field).bootSector(0x7F).build());
+        paths.push_back(images + "names/" + file);
+    }
+
+    const ProcessResult report = info({images + "names"});
+    EXPECT_EQ(report.exitStatus, 0);
+    EXPECT_EQ(asText(report.err), "");
+    const ProcessResult json = info({"--json", images + "names"});
+    EXPECT_EQ(json.exitStatus, 0);
+    const std::vector<std::string> jsonLines = linesOf(asText(json.out));
+    ASSERT_EQ(jsonLines.size(), std::size(cases));
+    const ProcessResult summary = info({"--summary", images + "names"});
+    EXPECT_EQ(summary.exitStatus, 0);
+    const std::vector<std::string> summaryLines = linesOf(asText(summary.out));
+    ASSERT_EQ(summaryLines.size(), std::size(cases) + 1);
+
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const NameCase& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const std::string shown = paths[i] + ": 1 disk\n\nDisk 0 \"" + c.report + "\"\n";
+        EXPECT_NE(asText(report.out).find(shown), std::string::npos) << shown;
+
+        const JsonValue disk = parseJson(jsonLines[i])["disks"][0];
+        EXPECT_EQ(disk["name"].text, c.json);
+        EXPECT_EQ(disk["nameEncoding"].text, c.encoding);
+        ASSERT_EQ(disk.has("nameHex"), c.hex);
+        if (c.hex) {
+            const Bytes name(c.field.begin(), std::find(c.field.begin(), c.field.end(), 0));
+            EXPECT_EQ(disk["nameHex"].text, hexOf(name));
+        }
+
+        EXPECT_EQ(summaryLines[i], " 1  B                        " + c.summary + std::string(34 - c.columns, ' ') +
+                                       "  " + paths[i]);
+    }
+}
+
+// Two disks of wide names: each name's place is filled by its columns on a
+// terminal, so the next name and the path stand where they stand for any
+// other names.
+TEST_F(InfoCollectionTest, SummaryColumnsLineUpForWideNames)
+{
+    const Bytes katakana = {0x83, 'h', 0x83, 0x89, 0x83, 'S', 0x83, 0x93};  // ドラゴン
+    const Bytes kanji = {0x8A, 0xBF, 0x8E, 0x9A};                            // 漢字
+    put("wide/a.d88", concat({DiskBuilder().rawName(katakana).bootSector(0x7F).build(),
+                              DiskBuilder().rawName(kanji).bootSector(0x7F).build()}));
+    put("wide/b.d88", concat({diskB("DRAGON"), diskB("KANJI")}));
+    const ProcessResult result = info({"--summary", images + "wide"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(asText(result.out), " 2  B           B            ドラゴン          漢字              ../images/wide/a.d88\n"
+                                  " 2  B           B            DRAGON            KANJI             ../images/wide/b.d88\n" +
+                                      totals(2, 0, 0, 4, 0));
+}
+
 // ---- POSIX file system ------------------------------------------------------
 
 // A FIFO with an image's name is passed by with a note, never opened (the
