@@ -2,7 +2,7 @@
 
 void OutputStream::write(std::string_view part)
 {
-    if (!text.write(part)) {
+    if (!text.write(part) || (atOnce && std::fflush(stream) != 0)) {
         failed = true;
     }
 }
@@ -15,12 +15,12 @@ bool OutputStream::finish()
 
 OutputStream& standardOutput()
 {
-    static OutputStream output(stdout);
+    static OutputStream output(stdout, false);
     return output;
 }
 
 OutputStream& standardError()
 {
-    static OutputStream error(stderr);
+    static OutputStream error(stderr, true);
     return error;
 }

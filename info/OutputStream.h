@@ -13,7 +13,9 @@
 // end of the run.
 class OutputStream {
 public:
-    explicit OutputStream(std::FILE* output) : stream(output), text(output) {}
+    // A stream written at once is flushed after every write, as standard
+    // error must be (Windows' C runtime holds back an fwrite to it).
+    OutputStream(std::FILE* output, bool writtenAtOnce) : stream(output), text(output), atOnce(writtenAtOnce) {}
 
     void write(std::string_view part);
 
@@ -48,6 +50,7 @@ public:
 private:
     std::FILE* stream;
     ConsoleStream text;
+    bool atOnce;
     bool failed = false;
 };
 
