@@ -424,9 +424,9 @@ TEST_F(InfoCollectionTest, DiskNamesAreShownAsTheirCharactersInEveryReport)
     };
     std::vector<std::string> paths;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        const std::string file = std::string(1, static_cast<char>('a' + i)) + ".d88";
-        put("names/" + file, DiskBuilder().rawName(cases[i].field).bootSector(0x7F).build());
-        paths.push_back(images + "names/" + file);
+        const std::string relative = "names/" + std::string(1, static_cast<char>('a' + i)) + ".d88";
+        put(relative, DiskBuilder().rawName(cases[i].field).bootSector(0x7F).build());
+        paths.push_back(images + relative);
     }
 
     const ProcessResult report = info({images + "names"});
