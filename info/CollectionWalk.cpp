@@ -7,6 +7,7 @@
 
 #include "info/Describe.h"
 #include "info/FileSystem.h"
+#include "info/OutputStream.h"
 
 namespace {
 
@@ -85,8 +86,8 @@ std::string reasonFor(const std::error_code& error)
 void CollectionWalk::note(const std::string& text)
 {
     progress.hide();
-    std::fflush(stdout);
-    std::fprintf(stderr, "d88info: %s\n", text.c_str());
+    standardOutput().flush();
+    standardError().print("d88info: %s\n", text.c_str());
 }
 
 void CollectionWalk::walkPath(const std::string& path)

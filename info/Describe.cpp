@@ -1,25 +1,44 @@
 #include "info/Describe.h"
 
 #include <cstdio>
+#include <string_view>
 
+#include "info/DiskNameText.h"
+#include "info/DisplayWidth.h"
 #include "info/TerminalText.h"
 #include "rules/CutTable.h"
 
-std::string printableName(const char* name)
+std::string printableName(const char* name, std::size_t columns)
 {
+    const DiskNameText decoded = decodeDiskName(name);
+    const bool raw = decoded.reading == DiskNameText::Reading::RawBytes;
+    const std::string_view text = raw ? std::string_view(name) : std::string_view(decoded.text);
     std::string out;
-    for (const char* p = name; *p != '\0'; ++p) {
-        const auto byte = static_cast<unsigned char>(*p);
+    std::size_t used = 0;
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < text.size(); i += length) {
+        const std::string_view rest = text.substr(i);
+        const auto byte = static_cast<unsigned char>(rest[0]);
+        std::string piece;
+        length = raw ? 1 : characterAt(rest);
         if (byte == '\\' || byte == '"') {
-            out += '\\';
-            out += static_cast<char>(byte);
-        } else if (byte >= 0x20 && byte <= 0x7E) {
-            out += static_cast<char>(byte);
-        } else {
+            piece = {'\\', static_cast<char>(byte)};
+        } else if (!raw && controlAt(rest) > 0) {
+            length = controlAt(rest);
+            piece = escapeControls(rest.substr(0, length));
+        } else if (raw && (byte < 0x20 || byte > 0x7E)) {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(byte));
-            out += escape;
+            piece = escape;
+        } else {
+            piece = rest.substr(0, length);
         }
+        const std::size_t width = displayWidth(piece);
+        if (width > columns - used) {
+            break;
+        }
+        used += width;
+        out += piece;
     }
     return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -8,9 +9,14 @@
 
 // Small pieces of text shared by the parts of the report.
 
-// The disk name as printable ASCII: a backslash, a double quote and every
-// byte outside 0x20 to 0x7E as an escape (\\, \", \xNN).
-std::string printableName(const char* name);
+// The disk name as the report shows it, read as code page 932 (see
+// decodeDiskName): its characters as UTF-8, with a backslash and a double
+// quote escaped (\\, \") and every control character as the \xNN of its
+// bytes, as escapeControls gives them. A name that is not code page 932 is
+// shown byte by byte: printable ASCII as it is, every other byte as \xNN.
+// At most columns wide, cut between two characters or escapes, never
+// inside one.
+std::string printableName(const char* name, std::size_t columns = SIZE_MAX);
 
 // A path as it is, but with the bytes of every control character (C0, DEL,
 // C1, U+2028 and U+2029; see controlAt) as \xNN, so that no path breaks a

@@ -1,5 +1,8 @@
 #include "info/FileSystem.h"
 
+#include "info/PathText.h"
+#include "info/Utf8Char.h"
+
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -30,21 +33,6 @@ bool toWide(const std::string& text, std::wstring& wide)
     return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), length) == length;
 }
 
-bool toUtf8(const std::wstring& wide, std::string& text, DWORD flags)
-{
-    text.clear();
-    if (wide.empty()) {
-        return true;
-    }
-    const int size = static_cast<int>(wide.size());
-    const int length = WideCharToMultiByte(CP_UTF8, flags, wide.data(), size, nullptr, 0, nullptr, nullptr);
-    if (length <= 0) {
-        return false;
-    }
-    text.resize(static_cast<std::size_t>(length));
-    return WideCharToMultiByte(CP_UTF8, flags, wide.data(), size, text.data(), length, nullptr, nullptr) == length;
-}
-
 }  // namespace
 
 bool nativePath(const std::string& path, std::filesystem::path& native)
@@ -59,12 +47,9 @@ bool nativePath(const std::string& path, std::filesystem::path& native)
 
 bool textOf(const std::filesystem::path& name, std::string& text)
 {
-    if (toUtf8(name.native(), text, WC_ERR_INVALID_CHARS)) {
-        return true;
-    }
-    // Without the flag, what does not convert becomes U+FFFD.
-    (void)toUtf8(name.native(), text, 0);
-    return false;
+    // An unpaired surrogate comes out as bytes that are no UTF-8.
+    text = pathText(name);
+    return isValidUtf8(text);
 }
 
 bool folderIdOf(const std::filesystem::path& native, FolderId& id)
@@ -104,7 +89,7 @@ bool nativePath(const std::string& path, std::filesystem::path& native)
 
 bool textOf(const std::filesystem::path& name, std::string& text)
 {
-    text = name.native();
+    text = pathText(name);
     return true;
 }
 

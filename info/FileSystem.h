@@ -13,9 +13,10 @@
 // False when the path is no valid UTF-8 on Windows.
 bool nativePath(const std::string& path, std::filesystem::path& native);
 
-// A name the system gave, as d88info's text. False when it does not
-// convert (on Windows, a name of UTF-16 that is not valid, such as a lone
-// surrogate); text then holds it with U+FFFD for what did not convert.
+// A name the system gave, as d88info's text (see pathText). False when it
+// does not convert (on Windows, a name of UTF-16 that is not valid, such as
+// a lone surrogate); text then holds it with such a surrogate as the bytes
+// pathText gives it, for the printing to escape.
 bool textOf(const std::filesystem::path& name, std::string& text);
 
 // The identity of the folder at path, following links. False when it

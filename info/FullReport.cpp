@@ -5,6 +5,7 @@
 #include "info/CutReport.h"
 #include "info/Describe.h"
 #include "info/DiskFacts.h"
+#include "info/OutputStream.h"
 #include "info/TrackListing.h"
 #include "info/TrackTable.h"
 
@@ -38,16 +39,16 @@ void reportBootSector(const DiskFacts& disk)
 {
     switch (disk.kind) {
     case DiskKind::diskA:
-        std::printf("  boot sector: first byte 0x%02X, Disk A: d88cut cuts its files\n", disk.bootByte);
+        standardOutput().print("  boot sector: first byte 0x%02X, Disk A: d88cut cuts its files\n", disk.bootByte);
         break;
     case DiskKind::diskB:
-        std::printf("  boot sector: first byte 0x%02X, Disk B: d88cut reports it and cuts nothing\n", disk.bootByte);
+        standardOutput().print("  boot sector: first byte 0x%02X, Disk B: d88cut reports it and cuts nothing\n", disk.bootByte);
         break;
     case DiskKind::passedOver:
-        std::printf("  boot sector: first byte 0x%02X, not a Disk A or B: d88cut passes it over\n", disk.bootByte);
+        standardOutput().print("  boot sector: first byte 0x%02X, not a Disk A or B: d88cut passes it over\n", disk.bootByte);
         break;
     case DiskKind::noBootSector:
-        std::printf("  boot sector: none readable, d88cut passes the disk over\n    %s\n", disk.bootProblem.c_str());
+        standardOutput().print("  boot sector: none readable, d88cut passes the disk over\n    %s\n", disk.bootProblem.c_str());
         break;
     }
 }
@@ -55,26 +56,26 @@ void reportBootSector(const DiskFacts& disk)
 void reportDisk(D88Image& reader, std::uint8_t* buffer, std::int32_t index, bool tracks)
 {
     const DiskFacts disk = describeDisk(reader, index, buffer);
-    std::printf("\nDisk %d \"%s\"\n", static_cast<int>(index), printableName(disk.name).c_str());
-    std::printf("  offset %lu (0x%lX), %lu bytes, media type 0x%02X\n", static_cast<unsigned long>(disk.offset),
+    standardOutput().print("\nDisk %d \"%s\"\n", static_cast<int>(index), printableName(disk.name).c_str());
+    standardOutput().print("  offset %lu (0x%lX), %lu bytes, media type 0x%02X\n", static_cast<unsigned long>(disk.offset),
                 static_cast<unsigned long>(disk.offset), static_cast<unsigned long>(disk.size), disk.mediaType);
     std::int32_t present = 0;
     const std::int32_t tableLength = trackTableLength(reader);
     const std::string which = presentTracks(reader, tableLength, present);
     if (present == 0) {
-        std::printf("  no tracks present\n");
+        standardOutput().write("  no tracks present\n");
     } else {
-        std::printf("  %d track%s present: %s\n", static_cast<int>(present), present == 1 ? "" : "s",
+        standardOutput().print("  %d track%s present: %s\n", static_cast<int>(present), present == 1 ? "" : "s",
                     which.c_str());
     }
     if (tableLength < D88Image::trackCount) {
         const int last = D88Image::trackCount - 1;
-        std::printf("  track table: %d entries, ending where the first track starts (0x%lX); ",
+        standardOutput().print("  track table: %d entries, ending where the first track starts (0x%lX); ",
                     static_cast<int>(tableLength), static_cast<unsigned long>(firstTrackStart(reader)));
         if (tableLength == last) {
-            std::printf("entry %d is not a track\n", last);
+            standardOutput().print("entry %d is not a track\n", last);
         } else {
-            std::printf("entries %d-%d are not tracks\n", static_cast<int>(tableLength), last);
+            standardOutput().print("entries %d-%d are not tracks\n", static_cast<int>(tableLength), last);
         }
     }
     reportBootSector(disk);
@@ -91,18 +92,18 @@ void reportDisk(D88Image& reader, std::uint8_t* buffer, std::int32_t index, bool
 void FullReport::image(const std::string& path, D88Image& reader, std::uint8_t* buffer)
 {
     if (!first) {
-        std::printf("\n");
+        standardOutput().write("\n");
     }
     first = false;
     const std::string shown = printablePath(path);
     const std::int32_t count = reader.diskCount();
     if (count == 0) {
-        std::printf("%s: no disks (the file is shorter than a disk header)\n", shown.c_str());
+        standardOutput().print("%s: no disks (the file is shorter than a disk header)\n", shown.c_str());
     } else {
-        std::printf("%s: %d disk%s\n", shown.c_str(), static_cast<int>(count), count == 1 ? "" : "s");
+        standardOutput().print("%s: %d disk%s\n", shown.c_str(), static_cast<int>(count), count == 1 ? "" : "s");
     }
     if (count == D88Image::maxDisks) {
-        std::printf("(an image's directory holds at most %d disks; d88cut visits none after them)\n",
+        standardOutput().print("(an image's directory holds at most %d disks; d88cut visits none after them)\n",
                     D88Image::maxDisks);
     }
     for (std::int32_t index = 0; index < count; ++index) {
@@ -113,5 +114,5 @@ void FullReport::image(const std::string& path, D88Image& reader, std::uint8_t* 
 void FullReport::unreadable(const std::string& path, const std::string& /*reason*/)
 {
     // The message of a run on one image, which names no cause.
-    std::fprintf(stderr, "d88info: cannot open the image '%s'\n", printablePath(path).c_str());
+    standardError().print("d88info: cannot open the image '%s'\n", printablePath(path).c_str());
 }

@@ -14,6 +14,7 @@
 #include "info/FullReport.h"
 #include "info/ImageSink.h"
 #include "info/JsonReport.h"
+#include "info/OutputStream.h"
 #include "info/Progress.h"
 #include "info/Report.h"
 #include "info/SummaryReport.h"
@@ -48,9 +49,10 @@ constexpr char helpText[] =
     "with a note.\n"
     "\n"
     "For every disk (the first 64, as d88cut): its index, file offset, size,\n"
-    "media type, name, the tracks present, and the first byte of its boot\n"
-    "sector (track 0, C 0 H 0 R 1 N 1) with what d88cut makes of it: Disk A\n"
-    "(0xF3), Disk B (0x7F), passed over, or no readable boot sector.\n"
+    "media type, name (read as Shift_JIS, code page 932, when it is that),\n"
+    "the tracks present, and the first byte of its boot sector (track 0,\n"
+    "C 0 H 0 R 1 N 1) with what d88cut makes of it: Disk A (0xF3), Disk B\n"
+    "(0x7F), passed over, or no readable boot sector.\n"
     "For every Disk A: each of the six files d88cut cuts, in its order, and\n"
     "whether its run of sectors is complete, or which sector stops it.\n"
     "\n"
@@ -59,7 +61,8 @@ constexpr char helpText[] =
     "             a size code that differs from the data size, the same\n"
     "             identification twice, a sector count that does not fit\n"
     "  --summary  one line per image: the number of disks, an entry per\n"
-    "             disk, and the path; then a line of totals. The entries:\n"
+    "             disk, each disk's name, and the path; then a line of\n"
+    "             totals. The entries:\n"
     "             A 6/6 (Disk A, six cuts complete), A 4/6 1s 1n (four\n"
     "             complete, one short, one not cut), B (Disk B), other\n"
     "             (passed over), no boot (no readable boot sector)\n"
@@ -83,24 +86,25 @@ constexpr char helpText[] =
 // d88cut's.
 int checkOutput(int status)
 {
-    const bool flushed = std::fflush(stdout) == 0;
+    errno = 0;
+    const bool written = standardOutput().finish();
     const int flushError = errno;
-    if (flushed && std::ferror(stdout) == 0) {
+    if (written) {
         return status;
     }
-    if (!flushed && flushError != 0) {
-        std::fprintf(stderr, "d88info: standard output was not written: %s\n", std::strerror(flushError));
+    if (flushError != 0) {
+        standardError().print("d88info: standard output was not written: %s\n", std::strerror(flushError));
     } else {
-        std::fprintf(stderr, "d88info: standard output was not written\n");
+        standardError().write("d88info: standard output was not written\n");
     }
     return 1;
 }
 
 int commandLineError(const std::string& problem)
 {
-    std::fprintf(stderr, "d88info: %s\n", problem.c_str());
-    writeText(stderr, usageLine);
-    std::fprintf(stderr, "d88info --help explains the command.\n");
+    standardError().print("d88info: %s\n", problem.c_str());
+    standardError().write(usageLine);
+    standardError().write("d88info --help explains the command.\n");
     return 1;
 }
 
@@ -136,7 +140,7 @@ public:
         progress.hide();
         // What went before stays before the note on standard error, also
         // when both streams go to one file.
-        std::fflush(stdout);
+        standardOutput().flush();
         report.unreadable(path, reason);
         progress.imageDone();
         everyImageRead = false;
@@ -156,11 +160,11 @@ int runInfo(int argc, char* argv[])
 {
     const CommandLine line = parseCommandLine(argc, argv);
     if (line.help) {
-        writeText(stdout, helpText);
+        standardOutput().write(helpText);
         return checkOutput(0);
     }
     if (line.version) {
-        writeText(stdout, versionLine);
+        standardOutput().write(versionLine);
         return 0;
     }
     if (!line.problem.empty()) {

@@ -6,8 +6,10 @@
 #include <system_error>
 
 #include "info/DiskFacts.h"
+#include "info/DiskNameText.h"
 #include "info/FileSystem.h"
 #include "info/JsonText.h"
+#include "info/OutputStream.h"
 #include "info/TrackTable.h"
 
 namespace {
@@ -38,6 +40,19 @@ const char* stateName(CutState state)
         break;
     }
     return "complete";
+}
+
+const char* encodingName(DiskNameText::Reading reading)
+{
+    switch (reading) {
+    case DiskNameText::Reading::ShiftJis:
+        return "shift_jis";
+    case DiskNameText::Reading::RawBytes:
+        return "raw";
+    case DiskNameText::Reading::PlainAscii:
+        break;
+    }
+    return "ascii";
 }
 
 void appendKey(std::string& out, const char* key)
@@ -102,15 +117,20 @@ void appendDisk(std::string& out, const D88Image& reader, const DiskFacts& disk)
     out += ',';
     appendNumber(out, "mediaType", disk.mediaType);
     out += ',';
+    // The name as read, its bytes beside it unless it is plain ASCII, and
+    // how it was read: a name that is not code page 932 keeps its bytes.
     const std::string_view name = disk.name;
-    appendText(out, "name", name);
-    if (!isPrintableAscii(name)) {
+    const DiskNameText decoded = decodeDiskName(name);
+    appendText(out, "name", decoded.reading == DiskNameText::Reading::RawBytes ? name : decoded.text);
+    if (decoded.reading != DiskNameText::Reading::PlainAscii) {
         out += ',';
         appendKey(out, "nameHex");
         out += '"';
         appendHex(out, name);
         out += '"';
     }
+    out += ',';
+    appendText(out, "nameEncoding", encodingName(decoded.reading));
     out += ',';
     appendKey(out, "tracks");
     out += '[';
@@ -164,7 +184,7 @@ void JsonReport::beginObject(const std::string& path)
 void JsonReport::endLine()
 {
     line += "}\n";
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    standardOutput().write(line);
 }
 
 void JsonReport::image(const std::string& path, D88Image& reader, std::uint8_t* buffer)

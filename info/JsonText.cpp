@@ -1,10 +1,9 @@
 #include "info/JsonText.h"
 
-#include <algorithm>
 #include <cstddef>
 
 #include "info/TerminalText.h"
-#include "info/Utf8.h"
+#include "info/Utf8Char.h"
 
 namespace {
 
@@ -65,27 +64,6 @@ void appendJsonString(std::string& out, std::string_view bytes)
         i += length;
     }
     out += '"';
-}
-
-bool isValidUtf8(std::string_view bytes)
-{
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const std::size_t length = utf8SequenceAt(bytes.substr(i));
-        if (length == 0) {
-            return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
-bool isPrintableAscii(std::string_view bytes)
-{
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte >= 0x20 && byte <= 0x7E;
-    });
 }
 
 void appendHex(std::string& out, std::string_view bytes)

@@ -3,6 +3,9 @@
 #include <string>
 #include <string_view>
 
+// isValidUtf8, which tells where the raw bytes go beside the text.
+#include "info/Utf8Char.h"
+
 // Writing arbitrary bytes (paths, disk names) into JSON text that is always
 // valid UTF-8 and never breaks its line.
 
@@ -12,13 +15,6 @@
 // every byte that is not part of one as \u00XX of that byte (so 0x82
 // becomes \u0082, read back as U+0082).
 void appendJsonString(std::string& out, std::string_view bytes);
-
-// True when bytes are wholly valid UTF-8 (no overlong form, no surrogate,
-// nothing past U+10FFFF).
-bool isValidUtf8(std::string_view bytes);
-
-// True when every byte is printable ASCII, 0x20 to 0x7E.
-bool isPrintableAscii(std::string_view bytes);
 
 // Appends the bytes as hexadecimal pairs, "4282A0".
 void appendHex(std::string& out, std::string_view bytes);

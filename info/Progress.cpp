@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "info/DisplayWidth.h"
+#include "info/OutputStream.h"
 #include "info/ProgressLine.h"
 #include "info/Terminal.h"
 
@@ -60,11 +62,11 @@ void Progress::showIfDue()
     // The width is asked anew each time: the terminal may have been resized.
     std::string text = progressLine(done, found, folder, terminalColumns(stderr));
     if (outputIsTerminal) {
-        std::fflush(stdout);
+        standardOutput().flush();
     }
-    shownColumns = columnsOf(text);
+    shownColumns = displayWidth(text);
     text.insert(0, 1, '\r');
-    std::fwrite(text.data(), 1, text.size(), stderr);
+    standardError().write(text);
     shown = true;
 }
 
@@ -73,6 +75,6 @@ void Progress::erase()
     std::string blank = "\r";
     blank.append(shownColumns, ' ');
     blank += '\r';
-    std::fwrite(blank.data(), 1, blank.size(), stderr);
+    standardError().write(blank);
     shown = false;
 }

@@ -5,11 +5,6 @@
 #include <string>
 #include <string_view>
 
-// The columns that text takes on a terminal, near enough: two for a
-// character of three or four UTF-8 bytes (the CJK ones are wide), one for
-// any other character and for a byte that is no UTF-8 (shown as one sign).
-std::size_t columnsOf(std::string_view text);
-
 // "1234 of 5678 images read, in FOLDER", fitted to a terminal of the given
 // width (80 when it is 0) so that it never reaches the last column, where
 // the terminal would wrap it and a carriage return would no longer lead

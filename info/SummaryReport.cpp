@@ -4,6 +4,8 @@
 
 #include "info/Describe.h"
 #include "info/DiskFacts.h"
+#include "info/DisplayWidth.h"
+#include "info/OutputStream.h"
 
 namespace {
 
@@ -12,6 +14,12 @@ namespace {
 // more pushes its path further.
 constexpr std::size_t entryWidth = 11;
 constexpr std::size_t fieldWidth = 2 * entryWidth + 1;
+
+// The disks' names the same way, each cut to the columns of a name of 16
+// characters of one column (a name of Shift_JIS is as wide as its bytes),
+// a field as wide as two of them, measured in columns on a terminal.
+constexpr std::size_t nameWidth = 16;
+constexpr std::size_t namesWidth = 2 * nameWidth + 2;
 
 // "A 6/6", "A 4/6 1s 1n" (one short, one not cut), "B", "other" (passed
 // over) or "no boot" (no readable boot sector).
@@ -70,6 +78,7 @@ void SummaryReport::image(const std::string& path, D88Image& reader, std::uint8_
     ++images;
     const std::int32_t count = reader.diskCount();
     std::string field;
+    std::string names;
     for (std::int32_t index = 0; index < count; ++index) {
         const DiskFacts disk = describeDisk(reader, index, buffer);
         bool complete = false;
@@ -79,8 +88,12 @@ void SummaryReport::image(const std::string& path, D88Image& reader, std::uint8_
         } else if (disk.kind == DiskKind::diskB) {
             ++diskB;
         }
+        const std::string name = printableName(disk.name, nameWidth);
         if (index + 1 < count) {
             padTo(entry, entryWidth + 1);
+            names += padToColumns(name, nameWidth + 2);
+        } else {
+            names += name;
         }
         field += entry;
     }
@@ -88,7 +101,10 @@ void SummaryReport::image(const std::string& path, D88Image& reader, std::uint8_
         field = "no disks";
     }
     padTo(field, fieldWidth);
-    std::printf("%2d  %s  %s\n", static_cast<int>(count), field.c_str(), printablePath(path).c_str());
+    const std::size_t namesColumns = displayWidth(names);
+    names.append(namesColumns < namesWidth ? namesWidth - namesColumns : 0, ' ');
+    standardOutput().print("%2d  %s  %s  %s\n", static_cast<int>(count), field.c_str(), names.c_str(),
+                           printablePath(path).c_str());
 }
 
 void SummaryReport::unreadable(const std::string& path, const std::string& reason)
@@ -98,14 +114,14 @@ void SummaryReport::unreadable(const std::string& path, const std::string& reaso
     std::string field = "unreadable";
     padTo(field, fieldWidth);
     const std::string shown = printablePath(path);
-    std::printf(" -  %s  %s\n", field.c_str(), shown.c_str());
-    std::fflush(stdout);
-    std::fprintf(stderr, "d88info: cannot open the image '%s': %s\n", shown.c_str(), reason.c_str());
+    standardOutput().print(" -  %s  %s  %s\n", field.c_str(), std::string(namesWidth, ' ').c_str(), shown.c_str());
+    standardOutput().flush();
+    standardError().print("d88info: cannot open the image '%s': %s\n", shown.c_str(), reason.c_str());
 }
 
 void SummaryReport::finish()
 {
-    std::printf("%lld image%s: %lld Disk A with every cut complete, %lld Disk A with a cut short or not made, "
+    standardOutput().print("%lld image%s: %lld Disk A with every cut complete, %lld Disk A with a cut short or not made, "
                 "%lld Disk B, %lld unreadable\n",
                 static_cast<long long>(images), images == 1 ? "" : "s", static_cast<long long>(diskAComplete),
                 static_cast<long long>(diskAIncomplete), static_cast<long long>(diskB),

@@ -7,8 +7,9 @@
 
 // One line per image, in a fixed layout so that the columns line up
 // however many images follow: the number of disks (2 columns), what d88cut
-// makes of each disk (a field as wide as two disks' entries), and the path
-// last. A last line gives the totals.
+// makes of each disk (a field as wide as two disks' entries), the disks'
+// names (a field as wide as two names, in columns on a terminal), and the
+// path last. A last line gives the totals.
 class SummaryReport : public Report {
 public:
     void image(const std::string& path, D88Image& reader, std::uint8_t* buffer) override;

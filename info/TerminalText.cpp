@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "info/Utf8.h"
+#include "info/Utf8Char.h"
 
 std::size_t controlAt(std::string_view text)
 {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "info/Describe.h"
+#include "info/OutputStream.h"
 #include "info/TrackTable.h"
 
 namespace {
@@ -16,22 +17,22 @@ void printSector(const SectorHeader* headers, std::int32_t i)
 {
     const SectorHeader& header = headers[i];
     const std::string id = identification(header.c, header.h, header.r, header.n);
-    std::printf("    %3d  %-18s %5u bytes", static_cast<int>(i + 1), id.c_str(),
+    standardOutput().print("    %3d  %-18s %5u bytes", static_cast<int>(i + 1), id.c_str(),
                 static_cast<unsigned>(header.dataSize));
     if (header.n > SectorHeader::maxSizeCode) {
-        std::printf("  size code N %u is no real size", static_cast<unsigned>(header.n));
+        standardOutput().print("  size code N %u is no real size", static_cast<unsigned>(header.n));
     } else if ((std::int64_t{128} << header.n) != header.dataSize) {
-        std::printf("  size code N %u means %lld bytes", static_cast<unsigned>(header.n),
+        standardOutput().print("  size code N %u means %lld bytes", static_cast<unsigned>(header.n),
                     128LL << header.n);
     }
     for (std::int32_t j = 0; j < i; ++j) {
         const SectorHeader& first = headers[j];
         if (first.c == header.c && first.h == header.h && first.r == header.r && first.n == header.n) {
-            std::printf("  same ID as sector %d, so never found", static_cast<int>(j + 1));
+            standardOutput().print("  same ID as sector %d, so never found", static_cast<int>(j + 1));
             break;
         }
     }
-    std::printf("\n");
+    standardOutput().write("\n");
 }
 
 // The sector counts the headers carry, against each other and against the
@@ -62,7 +63,7 @@ void checkSectorCount(const D88Image& reader, std::int32_t track, const SectorHe
         }
     }
     if (!agree) {
-        std::printf("    the headers disagree on the number of sectors in the track: %s\n", counts.c_str());
+        standardOutput().print("    the headers disagree on the number of sectors in the track: %s\n", counts.c_str());
     }
 
     // The walk ends at the header whose own count its position matches;
@@ -76,19 +77,19 @@ void checkSectorCount(const D88Image& reader, std::int32_t track, const SectorHe
     const bool toNextTrack = end < static_cast<std::uint32_t>(reader.currentDiskSize());
     const char* beyond = toNextTrack ? "the next track" : "the end of the disk";
     if (at > end && inside == listed) {
-        std::printf("    the data of the last sector runs %lld bytes past %s\n", static_cast<long long>(at - end),
+        standardOutput().print("    the data of the last sector runs %lld bytes past %s\n", static_cast<long long>(at - end),
                     beyond);
     } else if (at > end) {
-        std::printf("    the headers give %u sector%s, but only %d fit before %s\n", claimed, plural,
+        standardOutput().print("    the headers give %u sector%s, but only %d fit before %s\n", claimed, plural,
                     static_cast<int>(inside), beyond);
     } else if (fileEnded) {
-        std::printf("    the file ends after sector %d; the headers give %u sector%s\n", static_cast<int>(listed),
+        standardOutput().print("    the file ends after sector %d; the headers give %u sector%s\n", static_cast<int>(listed),
                     claimed, plural);
     } else if (full) {
-        std::printf("    the listing stops after %d headers; the headers give %u sector%s\n",
+        standardOutput().print("    the listing stops after %d headers; the headers give %u sector%s\n",
                     static_cast<int>(listed), claimed, plural);
     } else if (at < end) {
-        std::printf("    the headers give %u sector%s, but %lld more bytes follow before %s\n", claimed, plural,
+        standardOutput().print("    the headers give %u sector%s, but %lld more bytes follow before %s\n", claimed, plural,
                     static_cast<long long>(end - at), beyond);
     }
 
@@ -96,7 +97,7 @@ void checkSectorCount(const D88Image& reader, std::int32_t track, const SectorHe
     // that gives 0 sectors.
     for (std::int32_t i = 0; i < listed; ++i) {
         if (headers[i].sectorCount == 0) {
-            std::printf("    a search ends at sector %d, whose header gives 0 sectors: no sector from there on "
+            standardOutput().print("    a search ends at sector %d, whose header gives 0 sectors: no sector from there on "
                         "is found\n",
                         static_cast<int>(i + 1));
             break;
@@ -108,25 +109,25 @@ void checkSectorCount(const D88Image& reader, std::int32_t track, const SectorHe
 
 void listTracks(D88Image& reader)
 {
-    std::printf("  sectors of each track present:\n");
+    standardOutput().write("  sectors of each track present:\n");
     const std::int32_t tableLength = trackTableLength(reader);
     for (std::int32_t track = 0; track < tableLength; ++track) {
         if (!trackPresent(reader, track, tableLength)) {
             continue;
         }
         const auto offset = static_cast<std::uint32_t>(reader.trackOffsetAt(track));
-        std::printf("  track %d at 0x%lX in the disk", static_cast<int>(track), static_cast<unsigned long>(offset));
+        standardOutput().print("  track %d at 0x%lX in the disk", static_cast<int>(track), static_cast<unsigned long>(offset));
         if (offset > static_cast<std::uint32_t>(reader.currentDiskSize())) {
-            std::printf(": starts outside the disk, not read\n");
+            standardOutput().write(": starts outside the disk, not read\n");
             continue;
         }
         SectorHeader headers[listCapacity];
         const std::int32_t listed = reader.listSectorHeaders(track, headers, listCapacity);
         if (listed == 0) {
-            std::printf(": no sector header can be read\n");
+            standardOutput().write(": no sector header can be read\n");
             continue;
         }
-        std::printf(", %d sector%s:\n", static_cast<int>(listed), listed == 1 ? "" : "s");
+        standardOutput().print(", %d sector%s:\n", static_cast<int>(listed), listed == 1 ? "" : "s");
         for (std::int32_t i = 0; i < listed; ++i) {
             printSector(headers, i);
         }

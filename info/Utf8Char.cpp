@@ -48,3 +48,25 @@ Utf8Char utf8CharAt(std::string_view bytes)
     }
     return {Utf8Char::Kind::Whole, length, value};
 }
+
+std::size_t utf8SequenceAt(std::string_view bytes)
+{
+    if (bytes.empty()) {
+        return 0;
+    }
+    const Utf8Char next = utf8CharAt(bytes);
+    return next.kind == Utf8Char::Kind::Whole ? next.length : 0;
+}
+
+bool isValidUtf8(std::string_view bytes)
+{
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::size_t length = utf8SequenceAt(bytes.substr(i));
+        if (length == 0) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}

@@ -20,3 +20,10 @@ struct Utf8Char {
 // run is the longest start of a sequence that went wrong, at least its first
 // byte, so each such run stands for one replacement character.
 Utf8Char utf8CharAt(std::string_view bytes);
+
+// The length of the valid UTF-8 sequence at the start of bytes, or 0 when
+// bytes is empty or starts none.
+std::size_t utf8SequenceAt(std::string_view bytes);
+
+// True when bytes are wholly valid UTF-8.
+bool isValidUtf8(std::string_view bytes);

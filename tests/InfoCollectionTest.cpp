@@ -112,15 +112,15 @@ protected:
 // The lines of makeTree's summary, in walk order: names sorted by their
 // bytes at each level (upper case first, folder b before file b.d88), a
 // folder walked where its name falls, also one named like an image.
-const std::string treeSummary = " 1  B                        ../images/tree/B.D88\n"
-                                " 1  A 6/6                    ../images/tree/a.d88\n"
-                                " 1  A 4/6 1s 1n              ../images/tree/b/inner/deep.d77\n"
-                                " 2  A 6/6       B            ../images/tree/b/set.88d\n"
-                                " 1  other                    ../images/tree/b.d88\n"
-                                " 1  no boot                  ../images/tree/c.D68\n"
-                                " 0  no disks                 ../images/tree/junk.d88\n"
-                                " 3  A 6/6       other       B  ../images/tree/three.d88\n"
-                                " 1  B                        ../images/tree/x.d88/y.d88\n";
+const std::string treeSummary = " 1  B                        DISK B                              ../images/tree/B.D88\n"
+                                " 1  A 6/6                    DISK A                              ../images/tree/a.d88\n"
+                                " 1  A 4/6 1s 1n              DISK A                              ../images/tree/b/inner/deep.d77\n"
+                                " 2  A 6/6       B            DISK A            DISK B            ../images/tree/b/set.88d\n"
+                                " 1  other                    OTHER                               ../images/tree/b.d88\n"
+                                " 1  no boot                  NO BOOT                             ../images/tree/c.D68\n"
+                                " 0  no disks                                                     ../images/tree/junk.d88\n"
+                                " 3  A 6/6       other       B  DISK A            OTHER             DISK B  ../images/tree/three.d88\n"
+                                " 1  B                        DISK B                              ../images/tree/x.d88/y.d88\n";
 
 // ---- Summary ---------------------------------------------------------------
 
@@ -142,10 +142,10 @@ TEST_F(InfoCollectionTest, NamedPathsAreReadInTheirOrderWhateverTheirNames)
         info({"--summary", images + "tree/notes.txt", images + "tree/b/", images + "tree/e.d8"});
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(asText(result.err), "");
-    EXPECT_EQ(asText(result.out), " 1  A 6/6                    ../images/tree/notes.txt\n"
-                                  " 1  A 4/6 1s 1n              ../images/tree/b/inner/deep.d77\n"
-                                  " 2  A 6/6       B            ../images/tree/b/set.88d\n"
-                                  " 1  A 6/6                    ../images/tree/e.d8\n" +
+    EXPECT_EQ(asText(result.out), " 1  A 6/6                    DISK A                              ../images/tree/notes.txt\n"
+                                  " 1  A 4/6 1s 1n              DISK A                              ../images/tree/b/inner/deep.d77\n"
+                                  " 2  A 6/6       B            DISK A            DISK B            ../images/tree/b/set.88d\n"
+                                  " 1  A 6/6                    DISK A                              ../images/tree/e.d8\n" +
                                       totals(4, 3, 1, 1, 0));
 }
 
@@ -160,10 +160,10 @@ TEST_F(InfoCollectionTest, WindowsPathKeepsItsSeparator)
     put("w/sub/b.d88", diskB());
     const ProcessResult result = info({"--summary", "..\\images\\w", "..\\images/w"});
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(asText(result.out), " 1  A 6/6                    ..\\images\\w\\a.d88\n"
-                                  " 1  B                        ..\\images\\w\\sub\\b.d88\n"
-                                  " 1  A 6/6                    ..\\images/w/a.d88\n"
-                                  " 1  B                        ..\\images/w/sub/b.d88\n" +
+    EXPECT_EQ(asText(result.out), " 1  A 6/6                    DISK A                              ..\\images\\w\\a.d88\n"
+                                  " 1  B                        DISK B                              ..\\images\\w\\sub\\b.d88\n"
+                                  " 1  A 6/6                    DISK A                              ..\\images/w/a.d88\n"
+                                  " 1  B                        DISK B                              ..\\images/w/sub/b.d88\n" +
                                       totals(4, 2, 0, 2, 0));
 }
 
@@ -179,14 +179,14 @@ TEST_F(InfoCollectionTest, ExitStatusTellsWhetherEveryImageWasRead)
     };
     const Case cases[] = {
         {"an empty folder", {images + "tree/empty"}, 0, totals(0, 0, 0, 0, 0), ""},
-        {"an image", {images + "tree/a.d88"}, 0, " 1  A 6/6                    ../images/tree/a.d88\n" + totals(1, 1, 0, 0, 0),
+        {"an image", {images + "tree/a.d88"}, 0, " 1  A 6/6                    DISK A                              ../images/tree/a.d88\n" + totals(1, 1, 0, 0, 0),
          ""},
         {"a missing path between two images",
          {images + "tree/a.d88", images + "tree/missing.d88", images + "tree/B.D88"},
          1,
-         " 1  A 6/6                    ../images/tree/a.d88\n"
-         " -  unreadable               ../images/tree/missing.d88\n"
-         " 1  B                        ../images/tree/B.D88\n" +
+         " 1  A 6/6                    DISK A                              ../images/tree/a.d88\n"
+         " -  unreadable                                                   ../images/tree/missing.d88\n"
+         " 1  B                        DISK B                              ../images/tree/B.D88\n" +
              totals(3, 1, 0, 1, 1),
          "d88info: cannot open the image '../images/tree/missing.d88': no such file or folder\n"},
     };
@@ -212,9 +212,9 @@ TEST_F(InfoCollectionTest, JapaneseNamesComeOutAsTheyWentIn)
     const ProcessResult result = info({"--summary", images + folder, images + folder + "/" + file + ".d88"});
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(asText(result.err), "");
-    EXPECT_EQ(asText(result.out), " 1  A 6/6                    ../images/" + folder + "/" + file + ".d88\n" +
-                                      " 1  B                        ../images/" + folder + "/" + folder + "/B.d88\n" +
-                                      " 1  A 6/6                    ../images/" + folder + "/" + file + ".d88\n" +
+    EXPECT_EQ(asText(result.out), " 1  A 6/6                    DISK A                              ../images/" + folder + "/" + file + ".d88\n" +
+                                      " 1  B                        DISK B                              ../images/" + folder + "/" + folder + "/B.d88\n" +
+                                      " 1  A 6/6                    DISK A                              ../images/" + folder + "/" + file + ".d88\n" +
                                       totals(3, 2, 0, 1, 0));
 
     const ProcessResult json = info({"--json", images + folder + "/" + file + ".d88"});
@@ -261,8 +261,9 @@ TEST_F(InfoCollectionTest, JsonGivesOneObjectPerImageWithItsFacts)
     // A disk name of 16 bytes with a quote, a backslash, a line end, a
     // control character and Shift_JIS bytes, which are no UTF-8: テス, whose
     // first bytes are continuation bytes without a lead, then characters
-    // whose first bytes start a UTF-8 sequence that a later byte breaks
-    // (E0 80 81 is an overlong form, E3 81 is cut short by 'A').
+    // whose first bytes would start a UTF-8 sequence that a later byte
+    // breaks (E0 80 is 烙, 81 41 is 、, E3 81 is 縺). It is read as the
+    // text of those characters, escaped as JSON needs.
     const Bytes name = {'Q', '"', '\\', '\n', 0x01, 0x83, 0x65, 0x83, 0x58, 0xE0, 0x80, 0x81, 'A', 0xE3, 0x81, 'A'};
     const Bytes namedB = DiskBuilder().rawName(name).mediaType(0x20).bootSector(0x7F).build();
     put("j/1.d88", concat({faultyDiskA(), namedB}));
@@ -285,12 +286,13 @@ TEST_F(InfoCollectionTest, JsonGivesOneObjectPerImageWithItsFacts)
         ASSERT_EQ(image["disks"].items.size(), 2U);
 
         const JsonValue& a = image["disks"][0];
-        EXPECT_EQ(a.keys, (std::vector<std::string>{"index", "offset", "size", "mediaType", "name", "tracks",
-                                                     "bootByte", "kind", "cuts"}));
+        EXPECT_EQ(a.keys, (std::vector<std::string>{"index", "offset", "size", "mediaType", "name", "nameEncoding",
+                                                     "tracks", "bootByte", "kind", "cuts"}));
         EXPECT_EQ(a["index"].integer(), 0);
         EXPECT_EQ(a["offset"].integer(), 0);
         EXPECT_EQ(a["size"].integer(), static_cast<long long>(faultyDiskA().size()));
         EXPECT_EQ(a["name"].text, "DISK A");
+        EXPECT_EQ(a["nameEncoding"].text, "ascii");
         EXPECT_EQ(a["bootByte"].integer(), 0xF3);
         EXPECT_EQ(a["kind"].text, "diskA");
         std::vector<long long> tracks(a["tracks"].items.size());
@@ -327,15 +329,13 @@ TEST_F(InfoCollectionTest, JsonGivesOneObjectPerImageWithItsFacts)
 
         const JsonValue& b = image["disks"][1];
         EXPECT_EQ(b.keys, (std::vector<std::string>{"index", "offset", "size", "mediaType", "name", "nameHex",
-                                                     "tracks", "bootByte", "kind"}));
+                                                     "nameEncoding", "tracks", "bootByte", "kind"}));
         EXPECT_EQ(b["index"].integer(), 1);
         EXPECT_EQ(b["offset"].integer(), static_cast<long long>(faultyDiskA().size()));
         EXPECT_EQ(b["mediaType"].integer(), 0x20);
-        // Each byte that is no UTF-8 reads back as the code point of its value.
-        EXPECT_EQ(b["name"].text, "Q\"\\\n\x01\xC2\x83"
-                                  "e\xC2\x83X\xC3\xA0\xC2\x80\xC2\x81"
-                                  "A\xC3\xA3\xC2\x81"
+        EXPECT_EQ(b["name"].text, "Q\"\\\n\x01\xE3\x83\x86\xE3\x82\xB9\xE7\x83\x99\xE3\x80\x81\xE7\xB8\xBA"
                                   "A");
+        EXPECT_EQ(b["nameEncoding"].text, "shift_jis");
         EXPECT_EQ(b["nameHex"].text, "51225C0A0183658358E0808141E38141");
         EXPECT_EQ(b["bootByte"].integer(), 0x7F);
         EXPECT_EQ(b["kind"].text, "diskB");
@@ -347,8 +347,9 @@ TEST_F(InfoCollectionTest, JsonGivesOneObjectPerImageWithItsFacts)
         EXPECT_EQ(disks[0]["kind"].text, "passedOver");
         EXPECT_EQ(disks[0]["bootByte"].integer(), 0);
         EXPECT_FALSE(disks[0].has("cuts"));
-        EXPECT_EQ(disks[1].keys, (std::vector<std::string>{"index", "offset", "size", "mediaType", "name", "tracks",
-                                                            "bootByte", "kind", "bootProblem"}));
+        EXPECT_EQ(disks[1].keys, (std::vector<std::string>{"index", "offset", "size", "mediaType", "name",
+                                                            "nameEncoding", "tracks", "bootByte", "kind",
+                                                            "bootProblem"}));
         EXPECT_TRUE(disks[1]["bootByte"].isNull());
         EXPECT_EQ(disks[1]["kind"].text, "noBootSector");
         EXPECT_EQ(disks[1]["bootProblem"].text, "track 0 is not in the image");
@@ -362,6 +363,119 @@ TEST_F(InfoCollectionTest, JsonGivesOneObjectPerImageWithItsFacts)
         EXPECT_EQ(objects[3]["path"].text, "../images/j/missing.d88");
         EXPECT_EQ(objects[3]["reason"].text, "no such file or folder");
     }
+}
+
+// ---- Disk names ------------------------------------------------------------
+
+std::string hexOf(const Bytes& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (const std::uint8_t byte : bytes) {
+        hex += digits[byte >> 4];
+        hex += digits[byte & 0x0F];
+    }
+    return hex;
+}
+
+// Disk names as an image holds them, one image each, against what every
+// report shows: the full report's text between its quotes, the JSON's name
+// read back, how it was read and its bytes, and the summary's column, cut
+// to 16 columns between two characters or escapes and filled to its field
+// by the columns the name takes on a terminal (a wide character takes two).
+TEST_F(InfoCollectionTest, DiskNamesAreShownAsTheirCharactersInEveryReport)
+{
+    struct NameCase {
+        const char* name;
+        Bytes field;          // the bytes of the header's name field
+        std::string report;   // between the full report's quotes
+        std::string json;     // the JSON's name, read back
+        std::string encoding;
+        bool hex;             // nameHex beside it
+        std::string summary;  // the summary's column
+        std::size_t columns;  // the columns it takes there
+    };
+    const NameCase cases[] = {
+        {"plain ASCII", {'D', 'I', 'S', 'K', ' ', '1'}, "DISK 1", "DISK 1", "ascii", false, "DISK 1", 6},
+        {"ASCII quote and backslash", {'A', '"', '\\'}, "A\\\"\\\\", "A\"\\", "ascii", false, "A\\\"\\\\", 5},
+        {"kana", {0x82, 0xA0, 0x82, 0xA2}, "あい", "あい", "shift_jis", true, "あい", 4},
+        {"katakana", {0x83, 'h', 0x83, 0x89, 0x83, 'S', 0x83, 0x93}, "ドラゴン", "ドラゴン", "shift_jis", true,
+         "ドラゴン", 8},
+        {"kanji", {0x8A, 0xBF, 0x8E, 0x9A}, "漢字", "漢字", "shift_jis", true, "漢字", 4},
+        {"half-width katakana", {0xB1, 0xB2, 0xB3}, "ｱｲｳ", "ｱｲｳ", "shift_jis", true, "ｱｲｳ", 3},
+        {"NEC special character", {0x87, 0x40}, "①", "①", "shift_jis", true, "①", 1},
+        {"IBM extension kanji", {0xFA, 0x5C}, "纊", "纊", "shift_jis", true, "纊", 2},
+        {"trail byte 0x5C", {0x83, 0x5C}, "ソ", "ソ", "shift_jis", true, "ソ", 2},
+        {"trail byte 0x7E", {0x83, 0x7E}, "ミ", "ミ", "shift_jis", true, "ミ", 2},
+        {"sixteen bytes of wide characters",
+         {0x83, 'h', 0x83, 0x89, 0x83, 'S', 0x83, 0x93, 0x83, 'h', 0x83, 0x89, 0x83, 'S', 0x83, 0x93},
+         "ドラゴンドラゴン", "ドラゴンドラゴン", "shift_jis", true, "ドラゴンドラゴン", 16},
+        {"a control character escaped, a wide one left out whole",
+         {0x01, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 0x83, 'h'}, "\\x01ABCDEFGHIJKド",
+         "\x01" "ABCDEFGHIJKド", "shift_jis", true, "\\x01ABCDEFGHIJK", 15},
+        {"sixteen bytes ending in a lone lead byte",
+         {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 0x83}, "ABCDEFGHIJKLMNO\\x83",
+         "ABCDEFGHIJKLMNO\xC2\x83", "raw", true, "ABCDEFGHIJKLMNO", 15},
+        {"a lead byte then zero", {'A', 0x83, 0, 0x5C}, "A\\x83", "A\xC2\x83", "raw", true, "A\\x83", 5},
+        {"byte 0x80", {'A', 0x80}, "A\\x80", "A\xC2\x80", "raw", true, "A\\x80", 5},
+        {"byte 0xA0", {0xA0}, "\\xA0", "\xC2\xA0", "raw", true, "\\xA0", 4},
+        {"bytes 0xFD to 0xFF", {0xFD, 0xFE, 0xFF}, "\\xFD\\xFE\\xFF", "\xC3\xBD\xC3\xBE\xC3\xBF", "raw", true,
+         "\\xFD\\xFE\\xFF", 12},
+    };
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string relative = "names/" + std::string(1, static_cast<char>('a' + i)) + ".d88";
+        put(relative, DiskBuilder().rawName(cases[i].field).bootSector(0x7F).build());
+        paths.push_back(images + relative);
+    }
+
+    const ProcessResult report = info({images + "names"});
+    EXPECT_EQ(report.exitStatus, 0);
+    EXPECT_EQ(asText(report.err), "");
+    const ProcessResult json = info({"--json", images + "names"});
+    EXPECT_EQ(json.exitStatus, 0);
+    const std::vector<std::string> jsonLines = linesOf(asText(json.out));
+    ASSERT_EQ(jsonLines.size(), std::size(cases));
+    const ProcessResult summary = info({"--summary", images + "names"});
+    EXPECT_EQ(summary.exitStatus, 0);
+    const std::vector<std::string> summaryLines = linesOf(asText(summary.out));
+    ASSERT_EQ(summaryLines.size(), std::size(cases) + 1);
+
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const NameCase& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const std::string shown = paths[i] + ": 1 disk\n\nDisk 0 \"" + c.report + "\"\n";
+        EXPECT_NE(asText(report.out).find(shown), std::string::npos) << shown;
+
+        const JsonValue disk = parseJson(jsonLines[i])["disks"][0];
+        EXPECT_EQ(disk["name"].text, c.json);
+        EXPECT_EQ(disk["nameEncoding"].text, c.encoding);
+        ASSERT_EQ(disk.has("nameHex"), c.hex);
+        if (c.hex) {
+            const Bytes name(c.field.begin(), std::find(c.field.begin(), c.field.end(), 0));
+            EXPECT_EQ(disk["nameHex"].text, hexOf(name));
+        }
+
+        EXPECT_EQ(summaryLines[i], " 1  B                        " + c.summary + std::string(34 - c.columns, ' ') +
+                                       "  " + paths[i]);
+    }
+}
+
+// Two disks of wide names: each name's place is filled by its columns on a
+// terminal, so the next name and the path stand where they stand for any
+// other names.
+TEST_F(InfoCollectionTest, SummaryColumnsLineUpForWideNames)
+{
+    const Bytes katakana = {0x83, 'h', 0x83, 0x89, 0x83, 'S', 0x83, 0x93};  // ドラゴン
+    const Bytes kanji = {0x8A, 0xBF, 0x8E, 0x9A};                            // 漢字
+    put("wide/a.d88", concat({DiskBuilder().rawName(katakana).bootSector(0x7F).build(),
+                              DiskBuilder().rawName(kanji).bootSector(0x7F).build()}));
+    put("wide/b.d88", concat({diskB("DRAGON"), diskB("KANJI")}));
+    const ProcessResult result = info({"--summary", images + "wide"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(asText(result.out), " 2  B           B            ドラゴン          漢字              ../images/wide/a.d88\n"
+                                  " 2  B           B            DRAGON            KANJI             ../images/wide/b.d88\n" +
+                                      totals(2, 0, 0, 4, 0));
 }
 
 // ---- POSIX file system ------------------------------------------------------
@@ -385,10 +499,10 @@ TEST_F(InfoCollectionTest, WalkPassesByFifosAndLinksToFolders)
 
     const ProcessResult result = info({"--summary", images + "p", images + "named-link"});
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(asText(result.out), " 1  A 6/6                    ../images/p/a.d88\n"
-                                  " 1  A 6/6                    ../images/p/image-link.d88\n"
-                                  " 1  B                        ../images/p/sub/b.d88\n"
-                                  " 1  B                        ../images/named-link\n" +
+    EXPECT_EQ(asText(result.out), " 1  A 6/6                    DISK A                              ../images/p/a.d88\n"
+                                  " 1  A 6/6                    DISK A                              ../images/p/image-link.d88\n"
+                                  " 1  B                        DISK B                              ../images/p/sub/b.d88\n"
+                                  " 1  B                        DISK B                              ../images/named-link\n" +
                                       totals(4, 2, 0, 2, 0));
     EXPECT_EQ(asText(result.err), "d88info: passed by '../images/p/fifo.d88': not a regular file\n");
 
@@ -410,8 +524,8 @@ TEST_F(InfoCollectionTest, DanglingLinkIsAnImageThatCannotBeRead)
     std::filesystem::create_symlink("nowhere.d88", imageDir() / "u/dangling.d88");
     const ProcessResult dangling = info({"--summary", images + "u"});
     EXPECT_EQ(dangling.exitStatus, 1);
-    EXPECT_EQ(asText(dangling.out), " 1  A 6/6                    ../images/u/a.d88\n"
-                                    " -  unreadable               ../images/u/dangling.d88\n" +
+    EXPECT_EQ(asText(dangling.out), " 1  A 6/6                    DISK A                              ../images/u/a.d88\n"
+                                    " -  unreadable                                                   ../images/u/dangling.d88\n" +
                                         totals(2, 1, 0, 0, 1));
     EXPECT_EQ(asText(dangling.err),
               "d88info: cannot open the image '../images/u/dangling.d88': no such file or folder\n");
@@ -445,8 +559,8 @@ TEST_F(InfoCollectionTest, FileAndFolderWithoutReadPermissionAreReported)
     const ProcessResult shut = run({"--summary", images + "m/shut"}, unprivileged);
     ASSERT_EQ(chmod((imageDir() / "m/shut").c_str(), 0700), 0);
     EXPECT_EQ(locked.exitStatus, 1);
-    EXPECT_EQ(asText(locked.out), " 1  A 6/6                    ../images/m/a.d88\n"
-                                  " -  unreadable               ../images/m/locked.d88\n" +
+    EXPECT_EQ(asText(locked.out), " 1  A 6/6                    DISK A                              ../images/m/a.d88\n"
+                                  " -  unreadable                                                   ../images/m/locked.d88\n" +
                                       totals(2, 1, 0, 0, 1));
     EXPECT_EQ(asText(locked.err), "d88info: cannot open the image '../images/m/locked.d88': permission denied\n"
                                   "d88info: cannot read the folder '../images/m/shut': permission denied\n");
@@ -468,7 +582,7 @@ TEST_F(InfoCollectionTest, NamesOfAnyBytesKeepToTheirLine)
     put("n/\xFF/line\nend.d88", diskB());
     const ProcessResult summary = info({"--summary", images + "n"});
     EXPECT_EQ(summary.exitStatus, 0);
-    EXPECT_EQ(asText(summary.out), " 1  B                        ../images/n/\xFF/line\\x0Aend.d88\n" +
+    EXPECT_EQ(asText(summary.out), " 1  B                        DISK B                              ../images/n/\xFF/line\\x0Aend.d88\n" +
                                        totals(1, 0, 0, 1, 0));
 
     const ProcessResult json = info({"--json", images + "n"});
@@ -501,9 +615,9 @@ TEST_F(InfoCollectionTest, NotesKeepTheirPlaceAmongTheReportLines)
 
     const ProcessResult summary = run({"--summary", images + "o", images + "missing.d88"}, merged);
     EXPECT_EQ(summary.exitStatus, 1);
-    EXPECT_EQ(asText(summary.out), " 1  B                        ../images/o/a.d88\n" + fifoNote +
-                                       " 1  B                        ../images/o/c.d88\n"
-                                       " -  unreadable               ../images/missing.d88\n"
+    EXPECT_EQ(asText(summary.out), " 1  B                        DISK B                              ../images/o/a.d88\n" + fifoNote +
+                                       " 1  B                        DISK C                              ../images/o/c.d88\n"
+                                       " -  unreadable                                                   ../images/missing.d88\n"
                                        "d88info: cannot open the image '../images/missing.d88': no such file or "
                                        "folder\n" +
                                        totals(3, 0, 0, 2, 1));
@@ -555,7 +669,7 @@ TEST_F(InfoCollectionTest, ImageReplacedByAFifoDuringTheWalkIsReported)
     ASSERT_NE(out.find("../images/r/a/1399.d88\n"), std::string::npos) << "the run was ended, or z.d88 was read "
                                                                           "before the swap";
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_NE(out.find(" -  unreadable               ../images/r/z.d88\n" + totals(401, 0, 0, 400, 1)),
+    EXPECT_NE(out.find(" -  unreadable                                                   ../images/r/z.d88\n" + totals(401, 0, 0, 400, 1)),
               std::string::npos)
         << out.substr(out.size() - 300);
     EXPECT_EQ(asText(result.err), "d88info: cannot open the image '../images/r/z.d88': not a regular file\n");
@@ -575,16 +689,16 @@ TEST_F(InfoCollectionTest, LinkToAFolderAboveEndsNoWalk)
     // The paths are written with '/', which the names found are joined with.
     const std::string separator = "/";
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(asText(result.out), " 1  B                        ../images/t" + separator + "a.d88\n" +
-                                      " 1  B                        ../images/t" + separator + "in" + separator +
+    EXPECT_EQ(asText(result.out), " 1  B                        DISK B                              ../images/t" + separator + "a.d88\n" +
+                                      " 1  B                        DISK B                              ../images/t" + separator + "in" + separator +
                                       "b.d88\n" + totals(2, 0, 0, 2, 0));
     EXPECT_EQ(asText(result.err), "");
     // Named on the command line, a link is followed, and the folder it leads
     // to is walked, but not the same folder again inside it.
     const ProcessResult named = run({"--summary", images + "t/in/up"}, options);
     EXPECT_EQ(named.exitStatus, 0);
-    EXPECT_EQ(asText(named.out), " 1  B                        ../images/t/in/up" + separator + "a.d88\n" +
-                                     " 1  B                        ../images/t/in/up" + separator + "in" +
+    EXPECT_EQ(asText(named.out), " 1  B                        DISK B                              ../images/t/in/up" + separator + "a.d88\n" +
+                                     " 1  B                        DISK B                              ../images/t/in/up" + separator + "in" +
                                      separator + "b.d88\n" + totals(2, 0, 0, 2, 0));
 }
 
@@ -596,7 +710,7 @@ TEST_F(InfoCollectionTest, DiskAWithACutNotMadeIsNotCountedComplete)
     put("n/a.d88", diskA().removeSector(31, 4).build());
     const ProcessResult result = info({"--summary", images + "n"});
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(asText(result.out), " 1  A 5/6 1n                 ../images/n/a.d88\n" + totals(1, 0, 1, 0, 0));
+    EXPECT_EQ(asText(result.out), " 1  A 5/6 1n                 DISK A                              ../images/n/a.d88\n" + totals(1, 0, 1, 0, 0));
 }
 
 // Control characters in a path are shown as the bytes they are, in the
@@ -615,7 +729,7 @@ TEST_F(InfoCollectionTest, ControlCharactersInPathsAreEscaped)
     ASSERT_EQ(mkfifo((imageDir() / ("e/" + name + "fifo.d88")).c_str(), 0600), 0);
     const ProcessResult summary = info({"--summary", images + "e"});
     EXPECT_EQ(summary.exitStatus, 0);
-    EXPECT_EQ(asText(summary.out), " 1  B                        ../images/e/" + shown + ".d88\n" +
+    EXPECT_EQ(asText(summary.out), " 1  B                        DISK B                              ../images/e/" + shown + ".d88\n" +
                                        totals(1, 0, 0, 1, 0));
     EXPECT_EQ(asText(summary.err), "d88info: passed by '../images/e/" + shown + "fifo.d88': not a regular file\n");
     const ProcessResult full = info({images + "e/" + name + ".d88"});

@@ -128,8 +128,8 @@ TEST_F(InfoTest, DoubleDashEndsTheOptions)
     writeFile(workDir() / "-t.d88", diskA().build());
     const ProcessResult result = run({"--summary", "--", "-t.d88", "--help"});
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(asText(result.out), " 1  A 6/6                    -t.d88\n"
-                                  " -  unreadable               --help\n"
+    EXPECT_EQ(asText(result.out), " 1  A 6/6                    DISK A                              -t.d88\n"
+                                  " -  unreadable                                                   --help\n"
                                   "2 images: 1 Disk A with every cut complete, 0 Disk A with a cut short or not made, "
                                   "0 Disk B, 1 unreadable\n");
     EXPECT_EQ(asText(result.err), "d88info: cannot open the image '--help': no such file or folder\n");
@@ -148,7 +148,8 @@ TEST_F(InfoTest, ImageThatCannotBeOpenedIsReported)
 
 TEST_F(InfoTest, EveryDiskIsShownWithWhatD88cutMakesOfIt)
 {
-    // A Disk B with a name of Shift_JIS bytes, a quote and a backslash; a
+    // A Disk B with a name of Shift_JIS bytes (read as the character), a
+    // quote, a backslash and a control character (escaped); a
     // disk of another boot byte; a disk without track 0 after a Disk A,
     // whose buffer d88cut must not take for this disk's boot sector; and
     // a disk whose boot sector has size code 0.
@@ -162,7 +163,7 @@ TEST_F(InfoTest, EveryDiskIsShownWithWhatD88cutMakesOfIt)
 
     const std::string expected =
         imagePath() + ": 5 disks\n"
-        "\nDisk 0 \"B\\x82\\xA0\\\"\\\\\\x7Fx\"\n"
+        "\nDisk 0 \"B\xE3\x81\x82\\\"\\\\\\x7Fx\"\n"
         "  offset 0 (0x0), 960 bytes, media type 0x20\n"
         "  1 track present: 0\n"
         "  boot sector: first byte 0x7F, Disk B: d88cut reports it and cuts nothing\n"
@@ -641,7 +642,7 @@ TEST_F(InfoTest, LoneDashIsAPath)
     std::filesystem::remove(workDir() / "-");
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(asText(result.err), "");
-    EXPECT_EQ(asText(result.out), " 1  A 6/6                    -\n"
+    EXPECT_EQ(asText(result.out), " 1  A 6/6                    DISK A                              -\n"
                                   "1 image: 1 Disk A with every cut complete, 0 Disk A with a cut short or not made, "
                                   "0 Disk B, 0 unreadable\n");
 }
@@ -709,67 +710,6 @@ TEST_F(InfoTest, NoteOnTheDiskLimitOnlyAtTheLimit)
     const std::string out = info(concat(disks));
     EXPECT_EQ(out.rfind(imagePath() + ": 63 disks\n\nDisk 0 ", 0), 0U) << out.substr(0, 200);
     EXPECT_EQ(out.find("at most 64 disks"), std::string::npos);
-}
-
-}  // namespace
-
-namespace {
-
-// ---- JSON text -------------------------------------------------------------
-
-// Disk names of every kind of byte, each read back from the raw JSON text:
-// valid UTF-8 as it is but for the control characters, every other byte as
-// the code point of its value, and the name's bytes beside it whenever it is
-// not all printable ASCII.
-TEST_F(InfoTest, JsonWritesEveryNameAsValidTextOnItsLine)
-{
-    struct Case {
-        const char* name;
-        std::string bytes;
-        std::string json;
-        std::string hex;  // empty when there is no nameHex
-    };
-    const Case cases[] = {
-        {"a space as a space", "A B", "\"A B\"", ""},
-        {"a control character", "A\x01" "B", "\"A\\u0001B\"", "410142"},
-        {"0x1F", "\x1F", "\"\\u001F\"", "1F"},
-        {"DEL", "\x7F", "\"\\u007F\"", "7F"},
-        {"a two-byte sequence kept whole", "caf\xC3\xA9", "\"caf\xC3\xA9\"", "636166C3A9"},
-        {"U+FFFD kept", "\xEF\xBF\xBD", "\"\xEF\xBF\xBD\"", "EFBFBD"},
-        {"the last code point kept", "\xF4\x8F\xBF\xBF", "\"\xF4\x8F\xBF\xBF\"", "F48FBFBF"},
-        {"overlong two bytes", "\xC0\x80", "\"\\u00C0\\u0080\"", "C080"},
-        {"overlong three bytes", "\xE0\x80\x80", "\"\\u00E0\\u0080\\u0080\"", "E08080"},
-        {"a surrogate", "\xED\xA0\x80", "\"\\u00ED\\u00A0\\u0080\"", "EDA080"},
-        {"past U+10FFFF", "\xF4\x90\x80\x80", "\"\\u00F4\\u0090\\u0080\\u0080\"", "F4908080"},
-        {"a C1 control", "\xC2\x85", "\"\\u0085\"", "C285"},
-        {"the last C1 control", "\xC2\x9F", "\"\\u009F\"", "C29F"},
-        {"the first character past C1", "\xC2\xA0", "\"\xC2\xA0\"", "C2A0"},
-        {"the line separator", "\xE2\x80\xA8", "\"\\u2028\"", "E280A8"},
-        {"the paragraph separator", "\xE2\x80\xA9", "\"\\u2029\"", "E280A9"},
-        {"the character before them", "\xE2\x80\xA7", "\"\xE2\x80\xA7\"", "E280A7"},
-    };
-    std::vector<Bytes> disks(std::size(cases));
-    std::transform(std::begin(cases), std::end(cases), disks.begin(), [](const Case& c) {
-        return DiskBuilder().rawName(Bytes(c.bytes.begin(), c.bytes.end())).bootSector(0x7F).build();
-    });
-    const std::string out = info(concat(disks), {"--json"});
-    ASSERT_EQ(out.find('\n'), out.size() - 1) << out;
-    // No space after a key or a comma.
-    EXPECT_EQ(out.rfind("{\"path\":\"", 0), 0U) << out;
-    EXPECT_NE(out.find(",\"disks\":[{\"index\":0,\"offset\":0,\"size\":960,\"mediaType\":0,\"name\":"),
-              std::string::npos)
-        << out;
-    int index = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string start = "{\"index\":" + std::to_string(index++) + ",";
-        const std::size_t at = out.find(start);
-        ASSERT_NE(at, std::string::npos);
-        const std::size_t name = out.find("\"name\":", at);
-        const std::string expected =
-            "\"name\":" + c.json + (c.hex.empty() ? "" : ",\"nameHex\":\"" + c.hex + "\"") + ",\"tracks\":";
-        EXPECT_EQ(out.substr(name, expected.size()), expected);
-    }
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "info/DisplayWidth.h"
 #include "info/FileSystem.h"
+#include "info/JsonText.h"
 #include "info/ProgressLine.h"
 #include "info/TerminalText.h"
 
@@ -48,8 +50,8 @@ TEST(ProgressLine, FitsEveryWidthWithoutReachingItsLastColumn)
                                       std::size_t{80}, std::size_t{200}}) {
         SCOPED_TRACE(columns);
         const std::string line = progressLine(1234, 5678, folder, columns);
-        EXPECT_EQ(columnsOf(line), (columns == 0 ? 80 : columns) - 1) << line;
-        const std::string start = std::string("1234 of 5678 images read, in ").substr(0, columnsOf(line));
+        EXPECT_EQ(displayWidth(line), (columns == 0 ? 80 : columns) - 1) << line;
+        const std::string start = std::string("1234 of 5678 images read, in ").substr(0, displayWidth(line));
         EXPECT_EQ(line.rfind(start, 0), 0U) << line;
     }
     EXPECT_EQ(progressLine(1, 2, "d", 40), "1 of 2 images read, in d" + std::string(15, ' '));
@@ -60,6 +62,49 @@ TEST(ProgressLine, FitsEveryWidthWithoutReachingItsLastColumn)
     const std::string wide = "\xE6\x97\xA5\xE6\x97\xA5\xE6\x97\xA5";
     EXPECT_EQ(progressLine(1, 2, wide, 29), "1 of 2 images read, in ...\xE6\x97\xA5");
     EXPECT_EQ(progressLine(1, 2, wide, 28), "1 of 2 images read, in ... ");
+}
+
+// Bytes of every kind as a JSON string: valid UTF-8 as it is but for the
+// control characters, every other byte as the code point of its value; and
+// the bytes as hexadecimal pairs, which stand beside such a text.
+TEST(JsonText, WritesEveryByteAsValidText)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string json;
+        std::string hex;
+    };
+    const Case cases[] = {
+        {"a space as a space", "A B", "\"A B\"", "412042"},
+        {"a quote and a backslash", "\"\\", "\"\\\"\\\\\"", "225C"},
+        {"a line end and a tab", "\n\r\t", "\"\\n\\r\\t\"", "0A0D09"},
+        {"a control character", "A\x01" "B", "\"A\\u0001B\"", "410142"},
+        {"0x1F", "\x1F", "\"\\u001F\"", "1F"},
+        {"DEL", "\x7F", "\"\\u007F\"", "7F"},
+        {"a two-byte sequence kept whole", "caf\xC3\xA9", "\"caf\xC3\xA9\"", "636166C3A9"},
+        {"U+FFFD kept", "\xEF\xBF\xBD", "\"\xEF\xBF\xBD\"", "EFBFBD"},
+        {"the last code point kept", "\xF4\x8F\xBF\xBF", "\"\xF4\x8F\xBF\xBF\"", "F48FBFBF"},
+        {"overlong two bytes", "\xC0\x80", "\"\\u00C0\\u0080\"", "C080"},
+        {"overlong three bytes", "\xE0\x80\x80", "\"\\u00E0\\u0080\\u0080\"", "E08080"},
+        {"a surrogate", "\xED\xA0\x80", "\"\\u00ED\\u00A0\\u0080\"", "EDA080"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", "\"\\u00F4\\u0090\\u0080\\u0080\"", "F4908080"},
+        {"a C1 control", "\xC2\x85", "\"\\u0085\"", "C285"},
+        {"the last C1 control", "\xC2\x9F", "\"\\u009F\"", "C29F"},
+        {"the first character past C1", "\xC2\xA0", "\"\xC2\xA0\"", "C2A0"},
+        {"the line separator", "\xE2\x80\xA8", "\"\\u2028\"", "E280A8"},
+        {"the paragraph separator", "\xE2\x80\xA9", "\"\\u2029\"", "E280A9"},
+        {"the character before them", "\xE2\x80\xA7", "\"\xE2\x80\xA7\"", "E280A7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string json;
+        appendJsonString(json, c.bytes);
+        EXPECT_EQ(json, c.json);
+        std::string hex;
+        appendHex(hex, c.bytes);
+        EXPECT_EQ(hex, c.hex);
+    }
 }
 
 // On Windows the names of the walk are converted between UTF-8 and UTF-16:
@@ -74,7 +119,7 @@ TEST(FileSystem, NamesThatDoNotConvertAreAResult)
 #ifdef _WIN32
     EXPECT_FALSE(nativePath("a/\x82\xA0.d88", native));
     EXPECT_FALSE(textOf(std::filesystem::path(std::wstring(L"a") + wchar_t{0xD800} + L".d88"), text));
-    EXPECT_EQ(text, "a\xEF\xBF\xBD.d88");
+    EXPECT_EQ(text, "a\xED\xA0\x80.d88");
 #else
     // POSIX names are bytes, which always convert.
     EXPECT_TRUE(nativePath("a/\x82\xA0.d88", native));

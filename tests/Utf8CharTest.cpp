@@ -38,7 +38,9 @@ TEST(Utf8Char, ReadsOneCharacter)
         EXPECT_EQ(read.kind, c.kind);
         EXPECT_EQ(read.length, c.length);
         EXPECT_EQ(read.codePoint, c.codePoint);
+        EXPECT_EQ(utf8SequenceAt(c.bytes), c.kind == Kind::Whole ? c.length : 0U);
     }
+    EXPECT_EQ(utf8SequenceAt(""), 0U);
 }
 
 }  // namespace
