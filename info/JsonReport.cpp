@@ -147,8 +147,9 @@ void appendDisk(std::string& out, const D88Image& reader, const DiskFacts& disk)
 
 }  // namespace
 
-void JsonReport::beginObject(const std::string& path)
+void JsonReport::beginObject(const ImagePlace& place)
 {
+    const std::string& path = place.path;
     line.clear();
     line += '{';
     appendText(line, "path", path);
@@ -159,6 +160,17 @@ void JsonReport::beginObject(const std::string& path)
         appendHex(line, path);
         line += '"';
     }
+    if (place.member) {
+        line += ',';
+        appendText(line, "member", place.member->text);
+        if (!isPrintableAscii(place.member->raw) || !isPrintableAscii(place.member->text)) {
+            line += ',';
+            appendKey(line, "memberHex");
+            line += '"';
+            appendHex(line, place.member->raw);
+            line += '"';
+        }
+    }
 }
 
 void JsonReport::endLine()
@@ -167,16 +179,20 @@ void JsonReport::endLine()
     std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
-void JsonReport::image(const std::string& path, D88Image& reader, std::uint8_t* buffer)
+void JsonReport::image(const ImagePlace& place, D88Image& reader, std::uint8_t* buffer)
 {
-    beginObject(path);
+    beginObject(place);
     line += ',';
     appendKey(line, "size");
-    std::error_code error;
-    std::filesystem::path native;
-    const bool named = nativePath(path, native);
-    const std::uintmax_t size = named ? std::filesystem::file_size(native, error) : 0;
-    line += !named || error ? "null" : std::to_string(size);
+    if (place.member) {
+        line += std::to_string(place.memberSize);
+    } else {
+        std::error_code error;
+        std::filesystem::path native;
+        const bool named = nativePath(place.path, native);
+        const std::uintmax_t size = named ? std::filesystem::file_size(native, error) : 0;
+        line += !named || error ? "null" : std::to_string(size);
+    }
     line += ',';
     appendKey(line, "disks");
     line += '[';
@@ -189,9 +205,9 @@ void JsonReport::image(const std::string& path, D88Image& reader, std::uint8_t* 
     endLine();
 }
 
-void JsonReport::unreadable(const std::string& path, const std::string& reason)
+void JsonReport::unreadable(const ImagePlace& place, const std::string& reason)
 {
-    beginObject(path);
+    beginObject(place);
     line += ',';
     appendText(line, "reason", reason);
     endLine();

@@ -65,7 +65,7 @@ void padTo(std::string& text, std::size_t width)
 
 }  // namespace
 
-void SummaryReport::image(const std::string& path, D88Image& reader, std::uint8_t* buffer)
+void SummaryReport::image(const ImagePlace& place, D88Image& reader, std::uint8_t* buffer)
 {
     ++images;
     const std::int32_t count = reader.diskCount();
@@ -88,19 +88,23 @@ void SummaryReport::image(const std::string& path, D88Image& reader, std::uint8_
         field = "no disks";
     }
     padTo(field, fieldWidth);
-    std::printf("%2d  %s  %s\n", static_cast<int>(count), field.c_str(), printablePath(path).c_str());
+    std::printf("%2d  %s  %s\n", static_cast<int>(count), field.c_str(), printablePlace(place).c_str());
 }
 
-void SummaryReport::unreadable(const std::string& path, const std::string& reason)
+void SummaryReport::unreadable(const ImagePlace& place, const std::string& reason)
 {
     ++images;
     ++unreadableImages;
     std::string field = "unreadable";
     padTo(field, fieldWidth);
-    const std::string shown = printablePath(path);
+    const std::string shown = printablePlace(place);
     std::printf(" -  %s  %s\n", field.c_str(), shown.c_str());
     std::fflush(stdout);
-    std::fprintf(stderr, "d88info: cannot open the image '%s': %s\n", shown.c_str(), reason.c_str());
+    if (place.member || place.archive) {
+        std::fprintf(stderr, "d88info: %s\n", archiveNote(place, reason).c_str());
+    } else {
+        std::fprintf(stderr, "d88info: cannot open the image '%s': %s\n", shown.c_str(), reason.c_str());
+    }
 }
 
 void SummaryReport::finish()
