@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "d88/D88Image.h"
+#include "d88/DiskHeader.h"
 #include "d88/MemorySource.h"
 #include "info/CollectionWalk.h"
 #include "info/CommandLine.h"
@@ -135,6 +136,20 @@ bool startsAsArchive(ArchiveSource& file)
     return (start[2] == 3 && start[3] == 4) || (start[2] == 5 && start[3] == 6);
 }
 
+// Whether the file starts as a D88 image does: with a disk header whose disk
+// size takes in the header and ends inside the file. An archive's first
+// local header has there the length of its extra field and the first bytes
+// of its name, which make a size past the end of all but the largest files.
+bool startsAsImage(ArchiveSource& file)
+{
+    std::uint8_t header[DiskHeader::trackTableAt] = {};
+    if (file.readAt(0, header, sizeof header) != sizeof header) {
+        return false;
+    }
+    const std::uint32_t size = DiskHeader::diskSize(header);
+    return size >= DiskHeader::size && size <= file.size();
+}
+
 // A member is an image by the ending of its name, which reads the same in
 // every reading of the name.
 bool isImageMember(const ZipMember& member)
@@ -186,10 +201,10 @@ public:
 
     // A file named on the command line is told by its bytes: it is an
     // archive when it starts as one or its name ends in .zip, and its
-    // directory reads; or when both hold, read or not (a damaged archive).
-    // Any other file is an image: a D88 image starts with a disk name, text
-    // without the bytes 03 to 05 of an archive's first signature, and ends
-    // in no central directory.
+    // directory reads; or, read or not (a damaged archive), when both hold
+    // and it does not start as a D88 image. Any other file is an image. A
+    // D88 image starts with a disk name, text without the bytes 03 to 05 of
+    // an archive's first signature, and ends in no central directory.
     void named(const std::string& path) override
     {
         const bool zipName = hasArchiveName(path);
@@ -205,7 +220,7 @@ public:
         const bool zipStart = startsAsArchive(archiveFile);
         if (zipStart || zipName) {
             const ZipStatus status = zip.open(archiveFile);
-            if (status == ZipStatus::ok || (zipStart && zipName)) {
+            if (status == ZipStatus::ok || (zipStart && zipName && !startsAsImage(archiveFile))) {
                 readArchive(path, status);
                 return;
             }

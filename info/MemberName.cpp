@@ -1,6 +1,23 @@
 #include "info/MemberName.h"
 
 #include "info/DiskNameText.h"
+#include "info/Utf8Char.h"
+
+namespace {
+
+bool isUtf8(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const Utf8Char next = utf8CharAt(bytes);
+        if (next.kind != Utf8Char::Kind::Whole) {
+            return false;
+        }
+        bytes.remove_prefix(next.length);
+    }
+    return true;
+}
+
+}  // namespace
 
 MemberName readMemberName(std::string_view raw, bool utf8Flag, const std::optional<std::string>& unicodePath)
 {
@@ -16,7 +33,7 @@ MemberName readMemberName(std::string_view raw, bool utf8Flag, const std::option
                                      : DiskNameText{DiskNameText::Reading::RawBytes, {}};
     if (decoded.reading == DiskNameText::Reading::PlainAscii) {
         name.text = name.raw;
-    } else if (utf8Flag) {
+    } else if (utf8Flag || isUtf8(raw)) {
         name.reading = MemberName::Reading::Utf8;
         name.text = name.raw;
     } else if (decoded.reading == DiskNameText::Reading::ShiftJis) {

@@ -29,6 +29,10 @@ TEST(MemberName, ReadsFlaggedUtf8UnflaggedCp932AndRawBytes)
         {"plain ASCII flagged", "a.d88", true, std::nullopt, Reading::PlainAscii, "a.d88"},
         {"unflagged code page 932", sjis, false, std::nullopt, Reading::ShiftJis, utf8},
         {"flagged UTF-8", utf8, true, std::nullopt, Reading::Utf8, utf8},
+        // As Info-ZIP's zip writes them on Linux. These bytes are valid code
+        // page 932 too, of other characters (譌･譛ｬ).
+        {"unflagged valid UTF-8", "\xE6\x97\xA5\xE6\x9C\xAC.d88", false, std::nullopt, Reading::Utf8,
+         "\xE6\x97\xA5\xE6\x9C\xAC.d88"},
         // Flagged, the bytes are UTF-8 even where they are not valid UTF-8.
         {"flagged, bytes of code page 932", sjis, true, std::nullopt, Reading::Utf8, sjis},
         {"Unicode path over a code page 932 name", sjis, false, utf8, Reading::Utf8, utf8},
@@ -38,7 +42,7 @@ TEST(MemberName, ReadsFlaggedUtf8UnflaggedCp932AndRawBytes)
         // Decoded, the name would lose what follows its NUL.
         {"a NUL", std::string("\x83\x66\0.d88", 6), false, std::nullopt, Reading::RawBytes,
          std::string("\x83\x66\0.d88", 6)},
-        {"a line end, read as code page 932", "a\nb.d88", false, std::nullopt, Reading::ShiftJis, "a\nb.d88"},
+        {"a line end", "a\nb.d88", false, std::nullopt, Reading::Utf8, "a\nb.d88"},
         {"a climb out", "../../evil.d88", false, std::nullopt, Reading::PlainAscii, "../../evil.d88"},
     };
     for (const Case& c : cases) {
