@@ -26,7 +26,7 @@ constexpr int boxesPerShelf = 10;
 
 Bytes makeImage(int kind)
 {
-    const Bytes diskB = DiskBuilder().name("DISK B").bootSector(0x7F).sectors(1, 1, 16).build();
+    Bytes diskB = DiskBuilder().name("DISK B").bootSector(0x7F).sectors(1, 1, 16).build();
     switch (kind) {
     case 0:
         return diskA().build();

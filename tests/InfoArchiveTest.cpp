@@ -240,11 +240,22 @@ TEST_F(InfoArchiveTest, FullReportOfAMemberIsTheReportOfItsImage)
 TEST_F(InfoArchiveTest, JsonGivesTheArchiveAndTheMember)
 {
     makeTree();
-    const ProcessResult result = info({"--json", images + "z/set.ZIP", images + "z/faults.zip", images + "z/broken.zip"});
+    // An ASCII stand-in in the name field, the name in a Unicode path field.
+    ZipEntryPlan standIn = storedMember("????.d88", diskB());
+    const std::string standInName = "????.d88";
+    standIn.centralExtra = unicodePathField(crcOf(Bytes(standInName.begin(), standInName.end())), utf8Name);
+    put("z/stand-in.zip", ZipBuilder().member(standIn).build());
+    const ProcessResult result = info({"--json", images + "z/set.ZIP", images + "z/stand-in.zip",
+                                       images + "z/faults.zip", images + "z/broken.zip"});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(asText(result.err), "");
-    const std::vector<std::string> lines = linesOf(asText(result.out));
-    ASSERT_EQ(lines.size(), 11U) << asText(result.out);
+    std::vector<std::string> lines = linesOf(asText(result.out));
+    ASSERT_EQ(lines.size(), 12U) << asText(result.out);
+    const JsonValue standInLine = parseJson(lines[4]);
+    EXPECT_EQ(standInLine["path"].text, "../images/z/stand-in.zip");
+    EXPECT_EQ(standInLine["member"].text, utf8Name);
+    EXPECT_EQ(standInLine["memberHex"].text, "3F3F3F3F2E643838");
+    lines.erase(lines.begin() + 4);
     std::vector<JsonValue> objects(lines.size());
     std::transform(lines.begin(), lines.end(), objects.begin(), parseJson);
 
