@@ -7,6 +7,7 @@
 
 #include "info/Describe.h"
 #include "info/FileSystem.h"
+#include "info/ImageNames.h"
 #include "info/OutputStream.h"
 
 namespace {
@@ -44,17 +45,7 @@ EntryKind kindOf(const fs::directory_entry& entry)
     return EntryKind::other;
 }
 
-bool hasImageName(const std::string& name)
-{
-    if (name.size() < 4) {
-        return false;
-    }
-    // Lower case in ASCII only, whatever the locale.
-    std::string ending = name.substr(name.size() - 4);
-    std::transform(ending.begin(), ending.end(), ending.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return ending == ".d88" || ending == ".d77" || ending == ".d68" || ending == ".88d";
-}
+bool isTaken(const std::string& name) { return hasImageName(name) || hasArchiveName(name); }
 
 std::string joinPath(const std::string& folder, const std::string& name)
 {
@@ -83,6 +74,15 @@ std::string reasonFor(const std::error_code& error)
     return error.message();
 }
 
+void CollectionWalk::take(const std::string& path, bool archive)
+{
+    if (archive) {
+        sink.archive(path);
+    } else {
+        sink.image(path);
+    }
+}
+
 void CollectionWalk::note(const std::string& text)
 {
     progress.hide();
@@ -108,7 +108,7 @@ void CollectionWalk::walkPath(const std::string& path)
     if (error) {
         sink.unreadable(path, reasonFor(error));
     } else if (fs::is_regular_file(status)) {
-        sink.image(path);
+        sink.named(path);
     } else {
         sink.unreadable(path, "not a regular file");
     }
@@ -151,10 +151,10 @@ void CollectionWalk::listFolder(const std::string& path, const fs::path& native)
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
 
     progress.addFound(std::count_if(entries.begin(), entries.end(), [](const Entry& entry) {
-        return entry.kind != EntryKind::folder && entry.kind != EntryKind::other && hasImageName(entry.name);
+        return entry.kind != EntryKind::folder && entry.kind != EntryKind::other && isTaken(entry.name);
     }));
     for (const Entry& entry : entries) {
-        if (entry.kind != EntryKind::folder && !hasImageName(entry.name)) {
+        if (entry.kind != EntryKind::folder && !isTaken(entry.name)) {
             continue;
         }
         const std::string child = joinPath(path, entry.name);
@@ -173,8 +173,9 @@ void CollectionWalk::listFolder(const std::string& path, const fs::path& native)
             walkFolder(child, childNative);
             continue;
         }
+        const bool archive = hasArchiveName(entry.name);
         if (entry.kind == EntryKind::file) {
-            sink.image(child);
+            take(child, archive);
             continue;
         }
         fs::file_type type = fs::file_type::unknown;
@@ -187,7 +188,7 @@ void CollectionWalk::listFolder(const std::string& path, const fs::path& native)
             type = status.type();
         }
         if (type == fs::file_type::regular) {
-            sink.image(child);
+            take(child, archive);
         } else if (type != fs::file_type::directory) {
             note("passed by '" + printablePath(child) + "': not a regular file");
         }

@@ -9,12 +9,14 @@
 #include "info/ImageSink.h"
 #include "info/Progress.h"
 
-// Walks the paths of the command line in a stable order. A path named there
-// is read as an image whatever its name (a link to an image is followed),
-// and a folder, named or found, is walked through: its entries sorted by
-// name in byte order, each folder walked where its name falls. Found in a
-// folder, only files whose name ends in .d88, .d77, .d68 or .88d (in any
-// case) are taken, a link to a folder is not followed (on Windows, neither
+// Walks the paths of the command line in a stable order. A file named there
+// is handed on as named, to be read as an image or an archive by its bytes
+// whatever its name (a link to it is followed), and a folder, named or
+// found, is walked through: its entries sorted by name in byte order, each
+// folder walked where its name falls. Found in a folder, only files whose
+// name ends in .d88, .d77, .d68 or .88d (in any case) are taken, as images,
+// and those whose name ends in .zip, as archives; a link to a folder is not
+// followed (on Windows, neither
 // a folder that is a reparse point), a folder already on the way down to
 // the current one is not entered again, and a FIFO, device or socket of
 // such a name is passed by with a note, never opened. A name that does not
@@ -32,6 +34,7 @@ public:
 private:
     void walkFolder(const std::string& path, const std::filesystem::path& native);
     void listFolder(const std::string& path, const std::filesystem::path& native);
+    void take(const std::string& path, bool archive);
     void note(const std::string& text);
 
     ImageSink& sink;

@@ -45,6 +45,20 @@ std::string printableName(const char* name, std::size_t columns)
 
 std::string printablePath(const std::string& path) { return escapeControls(path); }
 
+std::string printablePlace(const ImagePlace& place)
+{
+    if (!place.member) {
+        return printablePath(place.path);
+    }
+    return printablePath(place.path) + " (member " + escapeControls(place.member->text) + ")";
+}
+
+std::string archiveNote(const ImagePlace& place, const std::string& reason)
+{
+    return std::string(place.member ? "cannot read the image '" : "cannot read the archive '") +
+           printablePlace(place) + "': " + reason;
+}
+
 std::string identification(std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n)
 {
     char text[64];

@@ -6,6 +6,7 @@
 
 #include "d88/D88Image.h"
 #include "d88/SectorPosition.h"
+#include "info/ImagePlace.h"
 
 // Small pieces of text shared by the parts of the report.
 
@@ -22,6 +23,15 @@ std::string printableName(const char* name, std::size_t columns = SIZE_MAX);
 // C1, U+2028 and U+2029; see controlAt) as \xNN, so that no path breaks a
 // line of the report or moves the cursor.
 std::string printablePath(const std::string& path);
+
+// Where an image is, as the reports show it: its path, or for a member of
+// an archive "ARCHIVE (member NAME)", the member's name escaped as a path.
+std::string printablePlace(const ImagePlace& place);
+
+// The note for a member or an archive that cannot be read:
+// "cannot read the image 'ARCHIVE (member NAME)': REASON" or
+// "cannot read the archive 'ARCHIVE': REASON".
+std::string archiveNote(const ImagePlace& place, const std::string& reason);
 
 // "C 15 H 1 R 1 N 1"
 std::string identification(std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n);

@@ -89,13 +89,13 @@ void reportDisk(D88Image& reader, std::uint8_t* buffer, std::int32_t index, bool
 
 }  // namespace
 
-void FullReport::image(const std::string& path, D88Image& reader, std::uint8_t* buffer)
+void FullReport::image(const ImagePlace& place, D88Image& reader, std::uint8_t* buffer)
 {
     if (!first) {
         standardOutput().write("\n");
     }
     first = false;
-    const std::string shown = printablePath(path);
+    const std::string shown = printablePlace(place);
     const std::int32_t count = reader.diskCount();
     if (count == 0) {
         standardOutput().print("%s: no disks (the file is shorter than a disk header)\n", shown.c_str());
@@ -111,8 +111,12 @@ void FullReport::image(const std::string& path, D88Image& reader, std::uint8_t* 
     }
 }
 
-void FullReport::unreadable(const std::string& path, const std::string& /*reason*/)
+void FullReport::unreadable(const ImagePlace& place, const std::string& reason)
 {
+    if (place.member || place.archive) {
+        standardError().print("d88info: %s\n", archiveNote(place, reason).c_str());
+        return;
+    }
     // The message of a run on one image, which names no cause.
-    standardError().print("d88info: cannot open the image '%s'\n", printablePath(path).c_str());
+    standardError().print("d88info: cannot open the image '%s'\n", printablePath(place.path).c_str());
 }

@@ -9,8 +9,8 @@ class FullReport : public Report {
 public:
     explicit FullReport(bool tracks) : withTracks(tracks) {}
 
-    void image(const std::string& path, D88Image& reader, std::uint8_t* buffer) override;
-    void unreadable(const std::string& path, const std::string& reason) override;
+    void image(const ImagePlace& place, D88Image& reader, std::uint8_t* buffer) override;
+    void unreadable(const ImagePlace& place, const std::string& reason) override;
 
 private:
     bool withTracks;

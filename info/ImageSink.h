@@ -2,8 +2,10 @@
 
 #include <string>
 
-// What a walk hands on, in walk order: each file to read as an image, and
-// each path that was to be read as one and cannot be.
+// What a walk hands on, in walk order: each file to read as an image or as
+// an archive of images, each file named on the command line, which is read
+// as one or the other by its bytes, and each path that was to be read and
+// cannot be.
 class ImageSink {
 public:
     ImageSink() = default;
@@ -12,5 +14,7 @@ public:
     ImageSink& operator=(const ImageSink&) = delete;
 
     virtual void image(const std::string& path) = 0;
+    virtual void archive(const std::string& path) = 0;
+    virtual void named(const std::string& path) = 0;
     virtual void unreadable(const std::string& path, const std::string& reason) = 0;
 };

@@ -1,5 +1,6 @@
 #include "info/JsonReport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -13,6 +14,12 @@
 #include "info/TrackTable.h"
 
 namespace {
+
+// Printable ASCII only (0x20 to 0x7E): a name a script can take as it stands.
+bool isPrintableAscii(std::string_view bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+}
 
 const char* kindName(DiskKind kind)
 {
@@ -167,8 +174,9 @@ void appendDisk(std::string& out, const D88Image& reader, const DiskFacts& disk)
 
 }  // namespace
 
-void JsonReport::beginObject(const std::string& path)
+void JsonReport::beginObject(const ImagePlace& place)
 {
+    const std::string& path = place.path;
     line.clear();
     line += '{';
     appendText(line, "path", path);
@@ -179,6 +187,17 @@ void JsonReport::beginObject(const std::string& path)
         appendHex(line, path);
         line += '"';
     }
+    if (place.member) {
+        line += ',';
+        appendText(line, "member", place.member->text);
+        if (!isPrintableAscii(place.member->raw) || !isPrintableAscii(place.member->text)) {
+            line += ',';
+            appendKey(line, "memberHex");
+            line += '"';
+            appendHex(line, place.member->raw);
+            line += '"';
+        }
+    }
 }
 
 void JsonReport::endLine()
@@ -187,16 +206,20 @@ void JsonReport::endLine()
     standardOutput().write(line);
 }
 
-void JsonReport::image(const std::string& path, D88Image& reader, std::uint8_t* buffer)
+void JsonReport::image(const ImagePlace& place, D88Image& reader, std::uint8_t* buffer)
 {
-    beginObject(path);
+    beginObject(place);
     line += ',';
     appendKey(line, "size");
-    std::error_code error;
-    std::filesystem::path native;
-    const bool named = nativePath(path, native);
-    const std::uintmax_t size = named ? std::filesystem::file_size(native, error) : 0;
-    line += !named || error ? "null" : std::to_string(size);
+    if (place.member) {
+        line += std::to_string(place.memberSize);
+    } else {
+        std::error_code error;
+        std::filesystem::path native;
+        const bool named = nativePath(place.path, native);
+        const std::uintmax_t size = named ? std::filesystem::file_size(native, error) : 0;
+        line += !named || error ? "null" : std::to_string(size);
+    }
     line += ',';
     appendKey(line, "disks");
     line += '[';
@@ -209,9 +232,9 @@ void JsonReport::image(const std::string& path, D88Image& reader, std::uint8_t* 
     endLine();
 }
 
-void JsonReport::unreadable(const std::string& path, const std::string& reason)
+void JsonReport::unreadable(const ImagePlace& place, const std::string& reason)
 {
-    beginObject(path);
+    beginObject(place);
     line += ',';
     appendText(line, "reason", reason);
     endLine();

@@ -9,11 +9,11 @@
 // each image that cannot be read. The keys are listed in the README.
 class JsonReport : public Report {
 public:
-    void image(const std::string& path, D88Image& reader, std::uint8_t* buffer) override;
-    void unreadable(const std::string& path, const std::string& reason) override;
+    void image(const ImagePlace& place, D88Image& reader, std::uint8_t* buffer) override;
+    void unreadable(const ImagePlace& place, const std::string& reason) override;
 
 private:
-    void beginObject(const std::string& path);
+    void beginObject(const ImagePlace& place);
     void endLine();
 
     // One line at a time, kept between images so that its space is reused.

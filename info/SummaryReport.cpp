@@ -73,7 +73,7 @@ void padTo(std::string& text, std::size_t width)
 
 }  // namespace
 
-void SummaryReport::image(const std::string& path, D88Image& reader, std::uint8_t* buffer)
+void SummaryReport::image(const ImagePlace& place, D88Image& reader, std::uint8_t* buffer)
 {
     ++images;
     const std::int32_t count = reader.diskCount();
@@ -104,19 +104,23 @@ void SummaryReport::image(const std::string& path, D88Image& reader, std::uint8_
     const std::size_t namesColumns = displayWidth(names);
     names.append(namesColumns < namesWidth ? namesWidth - namesColumns : 0, ' ');
     standardOutput().print("%2d  %s  %s  %s\n", static_cast<int>(count), field.c_str(), names.c_str(),
-                           printablePath(path).c_str());
+                           printablePlace(place).c_str());
 }
 
-void SummaryReport::unreadable(const std::string& path, const std::string& reason)
+void SummaryReport::unreadable(const ImagePlace& place, const std::string& reason)
 {
     ++images;
     ++unreadableImages;
     std::string field = "unreadable";
     padTo(field, fieldWidth);
-    const std::string shown = printablePath(path);
+    const std::string shown = printablePlace(place);
     standardOutput().print(" -  %s  %s  %s\n", field.c_str(), std::string(namesWidth, ' ').c_str(), shown.c_str());
     standardOutput().flush();
-    standardError().print("d88info: cannot open the image '%s': %s\n", shown.c_str(), reason.c_str());
+    if (place.member || place.archive) {
+        standardError().print("d88info: %s\n", archiveNote(place, reason).c_str());
+    } else {
+        standardError().print("d88info: cannot open the image '%s': %s\n", shown.c_str(), reason.c_str());
+    }
 }
 
 void SummaryReport::finish()

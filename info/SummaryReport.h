@@ -12,8 +12,8 @@
 // path last. A last line gives the totals.
 class SummaryReport : public Report {
 public:
-    void image(const std::string& path, D88Image& reader, std::uint8_t* buffer) override;
-    void unreadable(const std::string& path, const std::string& reason) override;
+    void image(const ImagePlace& place, D88Image& reader, std::uint8_t* buffer) override;
+    void unreadable(const ImagePlace& place, const std::string& reason) override;
     void finish() override;
 
 private:

@@ -10,6 +10,7 @@
 #include "d88/ByteSource.h"
 #include "d88/D88Image.h"
 #include "d88/FileSource.h"
+#include "d88/MemorySource.h"
 #include "rules/CutTable.h"
 #include "tests/support/ImageBuilder.h"
 #include "tests/support/SearchPastTrackEnd.h"
@@ -371,18 +372,22 @@ TEST_F(D88ImageReadsTest, SearchGoesOnBeyondTheRememberedHeaders)
     }
 }
 
-// ---- The file source -------------------------------------------------------
+// ---- The file source and the memory source ----------------------------------
 
-TEST_F(D88ImageReadsTest, FileSourceReadsAtAPositionUpToItsSize)
+Bytes patterned(std::size_t size)
 {
-    Bytes bytes(10000);
+    Bytes bytes(size);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
     }
-    writeFile(imagePath(), bytes);
-    FileSource file;
-    ASSERT_TRUE(file.open(imagePath().string().c_str()));
-    EXPECT_EQ(file.size(), 10000);
+    return bytes;
+}
+
+// The reads of a source of these 10,000 bytes: each gives what lies at its
+// position, up to the size and no further, and writes nothing past it.
+void expectPositionedReads(ByteSource& source, const Bytes& bytes)
+{
+    EXPECT_EQ(source.size(), 10000);
     struct Case {
         const char* name;
         std::int64_t position;
@@ -397,13 +402,22 @@ TEST_F(D88ImageReadsTest, FileSourceReadsAtAPositionUpToItsSize)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes buffer(5000, 0xCC);
-        ASSERT_EQ(file.readAt(c.position, buffer.data(), c.count), c.arrived);
+        ASSERT_EQ(source.readAt(c.position, buffer.data(), c.count), c.arrived);
         if (c.arrived > 0) {
             const auto from = bytes.begin() + static_cast<std::ptrdiff_t>(c.position);
             EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + c.arrived), Bytes(from, from + c.arrived));
         }
         EXPECT_EQ(buffer[static_cast<std::size_t>(c.arrived)], 0xCC);
     }
+}
+
+TEST_F(D88ImageReadsTest, FileSourceReadsAtAPositionUpToItsSize)
+{
+    Bytes bytes = patterned(10000);
+    writeFile(imagePath(), bytes);
+    FileSource file;
+    ASSERT_TRUE(file.open(imagePath().string().c_str()));
+    expectPositionedReads(file, bytes);
     file.close();
     EXPECT_FALSE(file.isOpen());
     EXPECT_EQ(file.readAt(0, bytes.data(), 16), 0);
@@ -412,6 +426,52 @@ TEST_F(D88ImageReadsTest, FileSourceReadsAtAPositionUpToItsSize)
     EXPECT_FALSE(file.open((dir.path() / "folder.d88").string().c_str()));
     EXPECT_FALSE(file.open((dir.path() / "missing.d88").string().c_str()));
     EXPECT_FALSE(file.isOpen());
+}
+
+TEST_F(D88ImageReadsTest, MemorySourceReadsAtAPositionUpToItsSize)
+{
+    const Bytes bytes = patterned(10000);
+    MemorySource memory(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    expectPositionedReads(memory, bytes);
+    MemorySource empty(nullptr, 0);
+    std::uint8_t byte = 0xCC;
+    EXPECT_EQ(empty.size(), 0);
+    EXPECT_EQ(empty.readAt(0, &byte, 1), 0);
+    EXPECT_EQ(byte, 0xCC);
+}
+
+// An image read from memory gives what the same bytes give read from their
+// file: the directory, each disk's name and a Disk A's every cut, byte for
+// byte.
+TEST_F(D88ImageReadsTest, ImageInMemoryReadsAsItsFile)
+{
+    const Bytes bytes = concat({diskA().build(), DiskBuilder().name("DISK B").bootSector(0x7F).build()});
+    writeFile(imagePath(), bytes);
+    MemorySource memory(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    D88Image fromFile;
+    ASSERT_TRUE(fromFile.open(imagePath().string().c_str()));
+    ASSERT_TRUE(image.open(memory));
+    EXPECT_FALSE(image.isRegularFile());
+    ASSERT_EQ(image.diskCount(), 2);
+    ASSERT_EQ(fromFile.diskCount(), 2);
+    CutRequest cuts[maxDiskACuts];
+    const std::int32_t count = listDiskACuts(cuts);
+    for (std::int32_t disk = 0; disk < 2; ++disk) {
+        SCOPED_TRACE(disk);
+        ASSERT_TRUE(image.selectDisk(disk));
+        ASSERT_TRUE(fromFile.selectDisk(disk));
+        EXPECT_STREQ(image.diskName(), fromFile.diskName());
+        image.setSectorRange(1, 16);
+        fromFile.setSectorRange(1, 16);
+        for (std::int32_t i = 0; i < count; ++i) {
+            const CutRequest& cut = cuts[i];
+            Bytes fromMemory(static_cast<std::size_t>(cut.length), 0);
+            Bytes fromDisk(static_cast<std::size_t>(cut.length), 0);
+            EXPECT_EQ(image.readRun(cut.track, cut.c, cut.h, cut.r, cut.n, fromMemory.data(), cut.length),
+                      fromFile.readRun(cut.track, cut.c, cut.h, cut.r, cut.n, fromDisk.data(), cut.length));
+            EXPECT_EQ(fromMemory, fromDisk);
+        }
+    }
 }
 
 }  // namespace

@@ -81,7 +81,9 @@ std::size_t ArchiveFile::readAt(std::uint64_t position, std::uint8_t* destinatio
 bool ArchiveFile::open(const char* path)
 {
     close();
-    const int file = ::open(path, O_RDONLY | O_CLOEXEC);
+    // A FIFO put in an archive's place is opened without waiting for a
+    // writer, then refused as no regular file.
+    const int file = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (file < 0) {
         return false;
     }

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string_view>
+
+// The endings by which a walk knows what a name holds, in any case (ASCII
+// only, whatever the locale).
+
+// .d88, .d77, .d68 or .88d: a D88 image, a file or an archive's member.
+bool hasImageName(std::string_view name);
+// .zip: an archive, whose image members are read.
+bool hasArchiveName(std::string_view name);

@@ -1,0 +1,407 @@
+// d88info over ZIP archives: the image members of each archive read and
+// reported in the order of its directory, the others passed by, every
+// member or archive that cannot be read reported with its reason, member
+// names in Japanese decoded, the JSON read back with a strict parser, and
+// the exit status. The archives are built in code with the ZIP builder, and
+// one with Debian's zip, where it is installed.
+//
+// A Windows build (D88INFO_EXE with D88CUT_LAUNCHER, under wine) runs every
+// case but the progress on a pseudo-terminal.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/ImageBuilder.h"
+#include "tests/support/JsonValue.h"
+#include "tests/support/ProgramTest.h"
+#include "tests/support/Terminal.h"
+#include "tests/support/ZipBuilder.h"
+
+namespace {
+
+std::string asText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+const std::string images = "../images/";
+
+std::string totals(int imageCount, int complete, int incomplete, int diskB, int unreadable)
+{
+    return std::to_string(imageCount) + (imageCount == 1 ? " image: " : " images: ") + std::to_string(complete) +
+           " Disk A with every cut complete, " + std::to_string(incomplete) +
+           " Disk A with a cut short or not made, " + std::to_string(diskB) + " Disk B, " +
+           std::to_string(unreadable) + " unreadable\n";
+}
+
+Bytes diskB() { return DiskBuilder().name("DISK B").bootSector(0x7F).build(); }
+Bytes otherDisk() { return DiskBuilder().name("OTHER").bootSector(0x00).build(); }
+Bytes textBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// ディスク.d88 in code page 932, unflagged, and 日本.D77 in UTF-8, flagged.
+const std::string sjisName = "\x83\x66\x83\x42\x83\x58\x83\x4E.d88";
+const std::string sjisShown = "\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF.d88";
+const std::string utf8Name = "\xE6\x97\xA5\xE6\x9C\xAC.D77";
+
+ZipEntryPlan flagged(ZipEntryPlan plan, std::uint16_t flags)
+{
+    plan.flags = flags;
+    return plan;
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "the output does not end with a line end: " << text;
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+class InfoArchiveTest : public ProgramTest {
+protected:
+    InfoArchiveTest() : ProgramTest(D88INFO_DEFAULT_EXE, "D88INFO_EXE") {}
+
+    void put(const std::string& relative, const Bytes& bytes)
+    {
+        const std::filesystem::path path = imageDir() / relative;
+        std::filesystem::create_directories(path.parent_path());
+        writeFile(path, bytes);
+    }
+
+    // Runs d88info and checks that it wrote nothing, a member's name no
+    // more than anything else.
+    ProcessResult info(const std::vector<std::string>& arguments)
+    {
+        ProcessResult result = run(arguments);
+        EXPECT_TRUE(filesLeft().empty());
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "up.d88"));
+        return result;
+    }
+
+    // Loose images, an archive of one image, an archive of several (one
+    // named in code page 932, one in UTF-8, one that climbs out), an archive
+    // that holds no image (a text, an archive inside it, a folder with an
+    // image's name), one whose members cannot be read for each reason, and
+    // one cut short before its directory.
+    void makeTree()
+    {
+        put("z/a.d88", diskA().build());
+        put("z/b/one.zip", ZipBuilder().member(deflatedMember("game.d88", diskA().build())).build());
+        const Bytes set = ZipBuilder()
+                              .member(deflatedMember("1.d88", diskA().build()))
+                              .member(storedMember("readme.txt", textBytes("Not an image.\n")))
+                              .member(storedMember(sjisName, diskB()))
+                              .member(flagged(deflatedMember(utf8Name, diskB()), 0x0800))
+                              .member(storedMember("../up.d88", otherDisk()))
+                              .build();
+        put("z/set.ZIP", set);
+        const Bytes inner = ZipBuilder().member(storedMember("inner.d88", diskA().build())).build();
+        put("z/empty.zip", ZipBuilder()
+                               .member(storedMember("readme.txt", textBytes("Nothing here.\n")))
+                               .member(storedMember("inner.zip", inner))
+                               .member(storedMember("folder.d88/", {}))
+                               .build());
+        ZipEntryPlan crc = storedMember("crc.d88", diskB());
+        crc.crc = crcOf(diskB()) ^ 1U;
+        ZipEntryPlan packed = storedMember("packed.d88", diskB());
+        packed.method = 14;
+        ZipEntryPlan lie = deflatedMember("lie.d88", diskB());
+        lie.uncompressedSize = diskB().size() + 1;
+        ZipEntryPlan huge = storedMember("huge.d88", diskB());
+        huge.zip64 = true;
+        huge.uncompressedSize = (std::uint64_t{4} << 30) + 1;
+        put("z/faults.zip", ZipBuilder()
+                                .member(storedMember("ok.d88", diskB()))
+                                .member(crc)
+                                .member(flagged(storedMember("locked.d88", diskB()), 0x0001))
+                                .member(packed)
+                                .member(lie)
+                                .member(huge)
+                                .build());
+        Bytes broken = set;
+        broken.resize(broken.size() / 2);
+        put("z/broken.zip", broken);
+        put("z/x.d88", diskB());
+    }
+};
+
+const std::string treeSummary = " 1  A 6/6                    DISK A                              ../images/z/a.d88\n"
+                                " 1  A 6/6                    DISK A                              ../images/z/b/one.zip (member game.d88)\n"
+                                " -  unreadable                                                   ../images/z/broken.zip\n"
+                                " 1  B                        DISK B                              ../images/z/faults.zip (member ok.d88)\n"
+                                " -  unreadable                                                   ../images/z/faults.zip (member crc.d88)\n"
+                                " -  unreadable                                                   ../images/z/faults.zip (member locked.d88)\n"
+                                " -  unreadable                                                   ../images/z/faults.zip (member packed.d88)\n"
+                                " -  unreadable                                                   ../images/z/faults.zip (member lie.d88)\n"
+                                " -  unreadable                                                   ../images/z/faults.zip (member huge.d88)\n"
+                                " 1  A 6/6                    DISK A                              ../images/z/set.ZIP (member 1.d88)\n"
+                                " 1  B                        DISK B                              ../images/z/set.ZIP (member " +
+                                sjisShown +
+                                ")\n"
+                                " 1  B                        DISK B                              ../images/z/set.ZIP (member " +
+                                utf8Name +
+                                ")\n"
+                                " 1  other                    OTHER                               ../images/z/set.ZIP (member ../up.d88)\n"
+                                " 1  B                        DISK B                              ../images/z/x.d88\n";
+
+const std::string treeNotes =
+    "d88info: cannot read the archive '../images/z/broken.zip': directory cannot be read: no end of central "
+    "directory record\n"
+    "d88info: cannot read the image '../images/z/faults.zip (member crc.d88)': CRC-32 mismatch\n"
+    "d88info: cannot read the image '../images/z/faults.zip (member locked.d88)': encrypted\n"
+    "d88info: cannot read the image '../images/z/faults.zip (member packed.d88)': compression method 14 not "
+    "supported\n"
+    "d88info: cannot read the image '../images/z/faults.zip (member lie.d88)': inflates to a size other than its "
+    "header gives\n"
+    "d88info: cannot read the image '../images/z/faults.zip (member huge.d88)': larger than 4 GiB\n";
+
+// ---- Summary ---------------------------------------------------------------
+
+TEST_F(InfoArchiveTest, SummaryReadsEveryImageMemberInDirectoryOrder)
+{
+    makeTree();
+    const ProcessResult result = info({"--summary", images + "z"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(asText(result.out), treeSummary + totals(14, 3, 0, 4, 6));
+    EXPECT_EQ(asText(result.err), treeNotes);
+}
+
+// The status is 1 for a damaged archive alone and for one member that
+// cannot be read alone; 0 for archives that are whole, one without an image
+// among them.
+TEST_F(InfoArchiveTest, ExitStatusTellsWhetherEveryMemberAndArchiveWasRead)
+{
+    makeTree();
+    struct Case {
+        const char* name;
+        std::vector<std::string> paths;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"whole archives and one without an image",
+         {images + "z/b", images + "z/empty.zip", images + "z/set.ZIP"},
+         0,
+         " 1  A 6/6                    DISK A                              ../images/z/b/one.zip (member game.d88)\n"
+         " 1  A 6/6                    DISK A                              ../images/z/set.ZIP (member 1.d88)\n"
+         " 1  B                        DISK B                              ../images/z/set.ZIP (member " +
+             sjisShown + ")\n 1  B                        DISK B                              ../images/z/set.ZIP (member " + utf8Name +
+             ")\n"
+             " 1  other                    OTHER                               ../images/z/set.ZIP (member ../up.d88)\n" +
+             totals(5, 2, 0, 2, 0)},
+        {"an archive without an image", {images + "z/empty.zip"}, 0, totals(0, 0, 0, 0, 0)},
+        {"a damaged archive", {images + "z/broken.zip"}, 1,
+         " -  unreadable                                                   ../images/z/broken.zip\n" + totals(1, 0, 0, 0, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = {"--summary"};
+        arguments.insert(arguments.end(), c.paths.begin(), c.paths.end());
+        const ProcessResult result = info(arguments);
+        EXPECT_EQ(result.exitStatus, c.status);
+        EXPECT_EQ(asText(result.out), c.out);
+    }
+}
+
+// ---- Full report -----------------------------------------------------------
+
+// A member's report is the report of the same bytes as a file, but for its
+// first line, which names the archive and the member; failures are notes.
+TEST_F(InfoArchiveTest, FullReportOfAMemberIsTheReportOfItsImage)
+{
+    makeTree();
+    const ProcessResult loose = info({images + "z/a.d88"});
+    ASSERT_EQ(loose.exitStatus, 0);
+    std::string expected = asText(loose.out);
+    const std::string firstLine = "../images/z/a.d88: 1 disk\n";
+    ASSERT_EQ(expected.rfind(firstLine, 0), 0U) << expected;
+    expected.replace(0, firstLine.size(), "../images/z/b/one.zip (member game.d88): 1 disk\n");
+    const ProcessResult member = info({images + "z/b/one.zip"});
+    EXPECT_EQ(member.exitStatus, 0);
+    EXPECT_EQ(asText(member.out), expected);
+
+    const ProcessResult faults = info({images + "z/broken.zip", images + "z/faults.zip"});
+    EXPECT_EQ(faults.exitStatus, 1);
+    EXPECT_EQ(asText(faults.err), treeNotes);
+    EXPECT_EQ(asText(faults.out).rfind("../images/z/faults.zip (member ok.d88): 1 disk\n", 0), 0U);
+}
+
+// ---- JSON ------------------------------------------------------------------
+
+TEST_F(InfoArchiveTest, JsonGivesTheArchiveAndTheMember)
+{
+    makeTree();
+    // An ASCII stand-in in the name field, the name in a Unicode path field.
+    ZipEntryPlan standIn = storedMember("????.d88", diskB());
+    const std::string standInName = "????.d88";
+    standIn.centralExtra = unicodePathField(crcOf(Bytes(standInName.begin(), standInName.end())), utf8Name);
+    put("z/stand-in.zip", ZipBuilder().member(standIn).build());
+    const ProcessResult result = info({"--json", images + "z/set.ZIP", images + "z/stand-in.zip",
+                                       images + "z/faults.zip", images + "z/broken.zip"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(asText(result.err), "");
+    std::vector<std::string> lines = linesOf(asText(result.out));
+    ASSERT_EQ(lines.size(), 12U) << asText(result.out);
+    const JsonValue standInLine = parseJson(lines[4]);
+    EXPECT_EQ(standInLine["path"].text, "../images/z/stand-in.zip");
+    EXPECT_EQ(standInLine["member"].text, utf8Name);
+    EXPECT_EQ(standInLine["memberHex"].text, "3F3F3F3F2E643838");
+    lines.erase(lines.begin() + 4);
+    std::vector<JsonValue> objects(lines.size());
+    std::transform(lines.begin(), lines.end(), objects.begin(), parseJson);
+
+    const JsonValue& first = objects[0];
+    EXPECT_EQ(first.keys, (std::vector<std::string>{"path", "member", "size", "disks"}));
+    EXPECT_EQ(first["path"].text, "../images/z/set.ZIP");
+    EXPECT_EQ(first["member"].text, "1.d88");
+    EXPECT_EQ(first["size"].integer(), static_cast<long long>(diskA().build().size()));
+    EXPECT_EQ(first["disks"][0]["kind"].text, "diskA");
+
+    struct Case {
+        const char* name;
+        std::size_t line;
+        std::string member;
+        std::string memberHex;  // empty: none
+    };
+    const Case cases[] = {
+        {"code page 932, unflagged", 1, sjisShown, "836683428358834E2E643838"},
+        {"UTF-8, flagged", 2, utf8Name, "E697A5E69CAC2E443737"},
+        {"a climb out, plain ASCII", 3, "../up.d88", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const JsonValue& object = objects[c.line];
+        EXPECT_EQ(object["path"].text, "../images/z/set.ZIP");
+        EXPECT_EQ(object["member"].text, c.member);
+        EXPECT_EQ(object.has("memberHex"), !c.memberHex.empty());
+        if (!c.memberHex.empty()) {
+            EXPECT_EQ(object["memberHex"].text, c.memberHex);
+            EXPECT_EQ(object.keys, (std::vector<std::string>{"path", "member", "memberHex", "size", "disks"}));
+        }
+        EXPECT_EQ(object["size"].integer(), static_cast<long long>(diskB().size()));
+    }
+    EXPECT_EQ(objects[4]["member"].text, "ok.d88");
+    const JsonValue& crc = objects[5];
+    EXPECT_EQ(crc.keys, (std::vector<std::string>{"path", "member", "reason"}));
+    EXPECT_EQ(crc["path"].text, "../images/z/faults.zip");
+    EXPECT_EQ(crc["member"].text, "crc.d88");
+    EXPECT_EQ(crc["reason"].text, "CRC-32 mismatch");
+    const JsonValue& broken = objects[10];
+    EXPECT_EQ(broken.keys, (std::vector<std::string>{"path", "reason"}));
+    EXPECT_EQ(broken["path"].text, "../images/z/broken.zip");
+    EXPECT_EQ(broken["reason"].text, "directory cannot be read: no end of central directory record");
+}
+
+// ---- Named paths -------------------------------------------------------------
+
+// Named on the command line, a file is told by its bytes: an archive of any
+// name whose directory reads, and a damaged one named .zip, are archives; a
+// D88 image is an image whatever its name and its first bytes, and so is a
+// damaged archive of another name, which is no archive that can be told.
+TEST_F(InfoArchiveTest, NamedFileIsToldByItsBytes)
+{
+    makeTree();
+    put("named/archive.bin", ZipBuilder().member(storedMember("a.d88", diskB())).build());
+    put("named/no-members", ZipBuilder().build());
+    // A disk named "PK" 03 04, as an archive starts, in an image named .zip.
+    const Bytes signatureName = {'P', 'K', 3, 4, 'A', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    put("named/image.zip", DiskBuilder().rawName(signatureName).bootSector(0x7F).build());
+    put("named/image.dat", DiskBuilder().rawName(signatureName).bootSector(0x7F).build());
+    Bytes cut = readFile(imageDir() / "z/set.ZIP");
+    cut.resize(cut.size() / 2);
+    put("named/cut.bin", cut);
+    put("named/cut.zip", cut);
+    const ProcessResult result =
+        info({"--summary", images + "named/archive.bin", images + "named/no-members", images + "named/image.zip",
+              images + "named/image.dat", images + "named/cut.bin", images + "named/cut.zip"});
+    EXPECT_EQ(result.exitStatus, 1);
+    const std::string cutLine = asText(info({"--summary", images + "named/cut.bin"}).out);
+    EXPECT_EQ(asText(result.out), " 1  B                        DISK B                              ../images/named/archive.bin (member a.d88)\n"
+                                  " 1  B                        PK\\x03\\x04A                         ../images/named/image.zip\n"
+                                  " 1  B                        PK\\x03\\x04A                         ../images/named/image.dat\n" +
+                                      cutLine.substr(0, cutLine.find('\n') + 1) +
+                                      " -  unreadable                                                   ../images/named/cut.zip\n" +
+                                      totals(5, 0, 0, 3, 1));
+    EXPECT_EQ(asText(result.err), "d88info: cannot read the archive '../images/named/cut.zip': directory cannot be "
+                                  "read: no end of central directory record\n");
+}
+
+// ---- An archive made by a real writer ------------------------------------------
+
+// Debian's zip, stored, deflated and encrypted, the images written to files
+// first as a collection would hold them.
+TEST_F(InfoArchiveTest, ArchivesOfDebiansZipAreRead)
+{
+    if (std::string(D88CUT_ZIP).empty()) {
+        GTEST_SKIP() << "Debian's zip is not installed";
+    }
+    const std::filesystem::path in = imageDir() / "in";
+    put("in/disk-a.d88", diskA().build());
+    put("in/disk-b.D88", diskB());
+    put("in/notes.txt", textBytes("Two disks.\n"));
+    put("in/" + utf8Name, diskB());
+    const std::vector<std::vector<std::string>> commands = {
+        {"-q", "-X", "-9", "../deflated.zip", "disk-a.d88", "notes.txt", "disk-b.D88", utf8Name},
+        {"-q", "-X", "-0", "../stored.zip", "disk-a.d88"},
+        {"-q", "-X", "-P", "secret", "../encrypted.zip", "disk-b.D88"},
+    };
+    for (const std::vector<std::string>& words : commands) {
+        std::vector<std::string> argv = {"zip"};
+        argv.insert(argv.end(), words.begin(), words.end());
+        const ProcessResult made = runProcess(D88CUT_ZIP, argv, in, std::nullopt);
+        ASSERT_EQ(made.exitStatus, 0) << asText(made.err);
+    }
+    const ProcessResult result =
+        info({"--summary", images + "deflated.zip", images + "stored.zip", images + "encrypted.zip"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(asText(result.out), " 1  A 6/6                    DISK A                              ../images/deflated.zip (member disk-a.d88)\n"
+                                  " 1  B                        DISK B                              ../images/deflated.zip (member disk-b.D88)\n"
+                                  " 1  B                        DISK B                              ../images/deflated.zip (member " +
+                                      utf8Name +
+                                      ")\n"
+                                      " 1  A 6/6                    DISK A                              ../images/stored.zip (member disk-a.d88)\n"
+                                      " -  unreadable                                                   ../images/encrypted.zip (member disk-b.D88)\n" +
+                                      totals(5, 2, 0, 2, 1));
+    EXPECT_EQ(asText(result.err),
+              "d88info: cannot read the image '../images/encrypted.zip (member disk-b.D88)': encrypted\n");
+}
+
+// ---- Progress ----------------------------------------------------------------
+
+// The progress counts the members of an archive as the images they are:
+// 1,000 of them in one archive, with nothing else found.
+TEST_F(InfoArchiveTest, ProgressCountsMembersAsImages)
+{
+    if (windowsBuild()) {
+        GTEST_SKIP() << "a pseudo-terminal is POSIX's; wine shows the program no console on it";
+    }
+    ZipBuilder archive;
+    for (int i = 0; i < 1000; ++i) {
+        archive.member(storedMember("image-" + std::to_string(1000 + i) + ".d88", diskB()));
+    }
+    put("long/set.zip", archive.build());
+    put("long/notes.txt", textBytes("Not an image.\n"));
+    TerminalOptions options;
+    options.columns = 200;
+    options.errorsOnTerminal = true;
+    options.outputOnTerminal = false;
+    options.holdOutput = std::chrono::milliseconds(1100);
+    options.pauseBetweenBlocks = std::chrono::milliseconds(120);
+    const TerminalRun result =
+        runOnTerminal(program, {program.string(), images + "long"}, workDir(), launcher, options);
+    EXPECT_EQ(result.exitStatus, 0);
+    const std::string written = asText(result.terminal);
+    EXPECT_NE(written.find(" of 1000 images read, in ../images/long"), std::string::npos) << written;
+    EXPECT_EQ(written.find(" of 1 images read"), std::string::npos) << written;
+}
+
+}  // namespace
