@@ -17,78 +17,14 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/CollectionImages.h"
 #include "tests/support/ImageBuilder.h"
 
 namespace {
 
-constexpr int boxesPerShelf = 10;
 constexpr int kinds = 10;
 
 Bytes textBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
-Bytes otherDisk(int tracks)
-{
-    DiskBuilder disk;
-    disk.name("OTHER").bootSector(0x00);
-    for (int track = 1; track < tracks; ++track) {
-        disk.sectors(track, 1, 16);
-    }
-    return disk.build();
-}
-
-Bytes makeImage(int kind, int length)
-{
-    switch (kind) {
-    case 0:
-        return diskA().build();
-    case 1:
-        return concat({diskA().build(), DiskBuilder().name("DISK B").bootSector(0x7F).sectors(1, 1, 16).build()});
-    case 2:
-        return diskA().removeSector(31, 1).removeSector(31, 4).build();
-    case 3:
-        return DiskBuilder().name("DISK B").bootSector(0x7F).sectors(1, 1, 16).build();
-    case 4:
-        return otherDisk(4);
-    case 5:
-        return otherDisk(80);
-    case 6:
-        return DiskBuilder().name("NO BOOT").sectors(1, 1, 16).build();
-    case 7:
-        return concat({otherDisk(4), otherDisk(4)});
-    case 8: {
-        Bytes bytes = diskA().build();
-        bytes.resize(10000);
-        return bytes;
-    }
-    default: {
-        Bytes bytes;
-        while (static_cast<int>(bytes.size()) < length) {
-            const Bytes line =
-                textBytes("This is a text file with a .d88 name, line " + std::to_string(bytes.size()) + ".\n");
-            bytes.insert(bytes.end(), line.begin(), line.end());
-        }
-        bytes.resize(static_cast<std::size_t>(length));
-        return bytes;
-    }
-    }
-}
-
-// A whole decimal number of at most nine digits, or -1.
-int number(const char* text)
-{
-    const std::string digits = text;
-    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) {
-        return -1;
-    }
-    return std::stoi(digits);
-}
-
-std::string numbered(const char* stem, int number, int width)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%s-%0*d", stem, width, number);
-    return text;
-}
 
 }  // namespace
 
@@ -99,9 +35,9 @@ int main(int argc, char* argv[])
         return 2;
     }
     const std::filesystem::path tree = argv[1];
-    const int count = number(argv[2]);
+    const int count = wholeNumber(argv[2]);
     const std::string order = argc > 3 ? argv[3] : "0123456789";
-    const int perFolder = argc > 4 ? number(argv[4]) : 50;
+    const int perFolder = argc > 4 ? wholeNumber(argv[4]) : 50;
     if (count < 0 || perFolder <= 0 || order.empty() ||
         order.find_first_not_of("0123456789") != std::string::npos) {
         std::fprintf(stderr, "make_collection: COUNT, KINDS (digits) or PER_FOLDER is wrong\n");
@@ -110,14 +46,12 @@ int main(int argc, char* argv[])
     try {
         Bytes images[kinds];
         for (int kind = 0; kind < kinds; ++kind) {
-            images[kind] = makeImage(kind, 3000);
+            images[kind] = collectionImage(kind, 3000);
         }
-        const Bytes shortText = makeImage(9, 100);
+        const Bytes shortText = collectionImage(9, 100);
         int textFiles = 0;
         for (int i = 0; i < count; ++i) {
-            const int box = i / perFolder;
-            const std::filesystem::path folder =
-                tree / numbered("shelf", box / boxesPerShelf, 2) / numbered("box", box % boxesPerShelf, 2);
+            const std::filesystem::path folder = boxFolder(tree, i, perFolder);
             if (i % perFolder == 0) {
                 std::filesystem::create_directories(folder);
                 writeFile(folder / "notes.txt", textBytes("Not an image.\n"));

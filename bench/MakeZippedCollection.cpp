@@ -15,53 +15,16 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/CollectionImages.h"
 #include "tests/support/ImageBuilder.h"
 #include "tests/support/ZipBuilder.h"
 
 namespace {
 
-constexpr int kinds = 5;
+// The kinds of make_collection each archive holds in turn.
+constexpr int kinds[] = {0, 1, 2, 3, 5};
+constexpr int kindCount = sizeof kinds / sizeof kinds[0];
 constexpr int perFolder = 50;
-constexpr int boxesPerShelf = 10;
-
-Bytes makeImage(int kind)
-{
-    Bytes diskB = DiskBuilder().name("DISK B").bootSector(0x7F).sectors(1, 1, 16).build();
-    switch (kind) {
-    case 0:
-        return diskA().build();
-    case 1:
-        return concat({diskA().build(), diskB});
-    case 2:
-        return diskA().removeSector(31, 1).removeSector(31, 4).build();
-    case 3:
-        return diskB;
-    default: {
-        DiskBuilder disk;
-        disk.name("OTHER").bootSector(0x00);
-        for (int track = 1; track < 80; ++track) {
-            disk.sectors(track, 1, 16);
-        }
-        return disk.build();
-    }
-    }
-}
-
-int number(const char* text)
-{
-    const std::string digits = text;
-    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) {
-        return -1;
-    }
-    return std::stoi(digits);
-}
-
-std::string numbered(const char* stem, int value, int width)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%s-%0*d", stem, width, value);
-    return text;
-}
 
 }  // namespace
 
@@ -72,27 +35,25 @@ int main(int argc, char* argv[])
         return 2;
     }
     const std::filesystem::path tree = argv[1];
-    const int count = argc > 2 ? number(argv[2]) : 10000;
-    const int members = argc > 3 ? number(argv[3]) : 1000;
+    const int count = argc > 2 ? wholeNumber(argv[2]) : 10000;
+    const int members = argc > 3 ? wholeNumber(argv[3]) : 1000;
     if (count < 0 || members < 0) {
         std::fprintf(stderr, "make_zipped_collection: COUNT or MEMBERS is wrong\n");
         return 2;
     }
     try {
-        Bytes archives[kinds];
-        Bytes images[kinds];
-        for (int kind = 0; kind < kinds; ++kind) {
-            images[kind] = makeImage(kind);
+        Bytes archives[kindCount];
+        Bytes images[kindCount];
+        for (int kind = 0; kind < kindCount; ++kind) {
+            images[kind] = collectionImage(kinds[kind], 0);
             archives[kind] = ZipBuilder().member(deflatedMember("image.d88", images[kind])).build();
         }
         for (int i = 0; i < count; ++i) {
-            const int box = i / perFolder;
-            const std::filesystem::path folder = tree / "each" / numbered("shelf", box / boxesPerShelf, 2) /
-                                                 numbered("box", box % boxesPerShelf, 2);
+            const std::filesystem::path folder = boxFolder(tree / "each", i, perFolder);
             if (i % perFolder == 0) {
                 std::filesystem::create_directories(folder);
             }
-            writeFile(folder / (numbered("image", i, 5) + ".zip"), archives[i % kinds]);
+            writeFile(folder / (numbered("image", i, 5) + ".zip"), archives[i % kindCount]);
         }
         ZipBuilder set;
         const std::string text = "Not an image.\n";
@@ -100,7 +61,7 @@ int main(int argc, char* argv[])
             if (i % perFolder == 0) {
                 set.member(deflatedMember(numbered("notes", i, 5) + ".txt", Bytes(text.begin(), text.end())));
             }
-            set.member(deflatedMember(numbered("image", i, 5) + ".d88", images[i % kinds]));
+            set.member(deflatedMember(numbered("image", i, 5) + ".d88", images[i % kindCount]));
         }
         std::filesystem::create_directories(tree / "one");
         writeFile(tree / "one" / "set.zip", set.build());

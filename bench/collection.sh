@@ -16,6 +16,8 @@
 #
 # COUNT (10000) sets the size of the tree, RUNS (10) hyperfine's runs.
 set -euo pipefail
+# shellcheck source=bench/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 build=${1:-build/bench}
 count=${COUNT:-10000}
@@ -23,19 +25,9 @@ runs=${RUNS:-10}
 before=${D88INFO_BEFORE:-}
 d88info=$build/info/d88info
 make=$build/bench/make_collection
-for program in "$d88info" "$make"; do
-    if [ ! -x "$program" ]; then
-        echo "collection.sh: $program is missing; build it first (see the top of this script)" >&2
-        exit 1
-    fi
-done
-
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/d88info-collection-XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
-
-echo "== the machine"
-lscpu | grep -E '^(Model name|CPU\(s\)|Thread)' || true
-echo "kernel $(uname -r), scratch file system $(df -T "$scratch" | awk 'NR == 2 { print $2 }')"
+require_built collection.sh "$d88info" "$make"
+make_scratch collection
+show_machine
 
 echo "== making the trees"
 # Every kind in turn (a tenth each), the same without any Disk A, and one

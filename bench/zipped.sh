@@ -13,6 +13,8 @@
 # COUNT (10000) sets the number of archives, MEMBERS (1000) the members of
 # the large one, RUNS (10) hyperfine's runs.
 set -euo pipefail
+# shellcheck source=bench/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 build=${1:-build/bench}
 count=${COUNT:-10000}
@@ -21,19 +23,9 @@ runs=${RUNS:-10}
 d88info=$build/info/d88info
 make=$build/bench/make_zipped_collection
 floor=$build/bench/zip_floor
-for program in "$d88info" "$make" "$floor"; do
-    if [ ! -x "$program" ]; then
-        echo "zipped.sh: $program is missing; build it first (see the top of this script)" >&2
-        exit 1
-    fi
-done
-
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/d88info-zipped-XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
-
-echo "== the machine"
-lscpu | grep -E '^(Model name|CPU\(s\)|Thread)' || true
-echo "kernel $(uname -r), scratch file system $(df -T "$scratch" | awk 'NR == 2 { print $2 }')"
+require_built zipped.sh "$d88info" "$make" "$floor"
+make_scratch zipped
+show_machine
 
 echo "== making the collections"
 "$make" "$scratch/big" "$count" "$members"

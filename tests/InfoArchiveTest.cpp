@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/ImageBuilder.h"
+#include "tests/support/InfoOutput.h"
 #include "tests/support/JsonValue.h"
 #include "tests/support/ProgramTest.h"
 #include "tests/support/Terminal.h"
@@ -23,16 +24,12 @@
 
 namespace {
 
-std::string asText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
 const std::string images = "../images/";
 
-std::string totals(int imageCount, int complete, int incomplete, int diskB, int unreadable)
+// How the summary and the notes name a member of an archive.
+std::string memberOf(const std::string& archive, const std::string& member)
 {
-    return std::to_string(imageCount) + (imageCount == 1 ? " image: " : " images: ") + std::to_string(complete) +
-           " Disk A with every cut complete, " + std::to_string(incomplete) +
-           " Disk A with a cut short or not made, " + std::to_string(diskB) + " Disk B, " +
-           std::to_string(unreadable) + " unreadable\n";
+    return archive + " (member " + member + ")";
 }
 
 Bytes diskB() { return DiskBuilder().name("DISK B").bootSector(0x7F).build(); }
@@ -50,32 +47,9 @@ ZipEntryPlan flagged(ZipEntryPlan plan, std::uint16_t flags)
     return plan;
 }
 
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            ADD_FAILURE() << "the output does not end with a line end: " << text;
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 class InfoArchiveTest : public ProgramTest {
 protected:
     InfoArchiveTest() : ProgramTest(D88INFO_DEFAULT_EXE, "D88INFO_EXE") {}
-
-    void put(const std::string& relative, const Bytes& bytes)
-    {
-        const std::filesystem::path path = imageDir() / relative;
-        std::filesystem::create_directories(path.parent_path());
-        writeFile(path, bytes);
-    }
 
     // Runs d88info and checks that it wrote nothing, a member's name no
     // more than anything else.
@@ -134,24 +108,22 @@ protected:
     }
 };
 
-const std::string treeSummary = " 1  A 6/6                    DISK A                              ../images/z/a.d88\n"
-                                " 1  A 6/6                    DISK A                              ../images/z/b/one.zip (member game.d88)\n"
-                                " -  unreadable                                                   ../images/z/broken.zip\n"
-                                " 1  B                        DISK B                              ../images/z/faults.zip (member ok.d88)\n"
-                                " -  unreadable                                                   ../images/z/faults.zip (member crc.d88)\n"
-                                " -  unreadable                                                   ../images/z/faults.zip (member locked.d88)\n"
-                                " -  unreadable                                                   ../images/z/faults.zip (member packed.d88)\n"
-                                " -  unreadable                                                   ../images/z/faults.zip (member lie.d88)\n"
-                                " -  unreadable                                                   ../images/z/faults.zip (member huge.d88)\n"
-                                " 1  A 6/6                    DISK A                              ../images/z/set.ZIP (member 1.d88)\n"
-                                " 1  B                        DISK B                              ../images/z/set.ZIP (member " +
-                                sjisShown +
-                                ")\n"
-                                " 1  B                        DISK B                              ../images/z/set.ZIP (member " +
-                                utf8Name +
-                                ")\n"
-                                " 1  other                    OTHER                               ../images/z/set.ZIP (member ../up.d88)\n"
-                                " 1  B                        DISK B                              ../images/z/x.d88\n";
+// makeTree's folder, and the lines of its summary.
+const std::string z = images + "z/";
+const std::string treeSummary = summaryRow(" 1  A 6/6", "DISK A", z + "a.d88") +
+                                summaryRow(" 1  A 6/6", "DISK A", memberOf(z + "b/one.zip", "game.d88")) +
+                                unreadableRow(z + "broken.zip") +
+                                summaryRow(" 1  B", "DISK B", memberOf(z + "faults.zip", "ok.d88")) +
+                                unreadableRow(memberOf(z + "faults.zip", "crc.d88")) +
+                                unreadableRow(memberOf(z + "faults.zip", "locked.d88")) +
+                                unreadableRow(memberOf(z + "faults.zip", "packed.d88")) +
+                                unreadableRow(memberOf(z + "faults.zip", "lie.d88")) +
+                                unreadableRow(memberOf(z + "faults.zip", "huge.d88")) +
+                                summaryRow(" 1  A 6/6", "DISK A", memberOf(z + "set.ZIP", "1.d88")) +
+                                summaryRow(" 1  B", "DISK B", memberOf(z + "set.ZIP", sjisShown)) +
+                                summaryRow(" 1  B", "DISK B", memberOf(z + "set.ZIP", utf8Name)) +
+                                summaryRow(" 1  other", "OTHER", memberOf(z + "set.ZIP", "../up.d88")) +
+                                summaryRow(" 1  B", "DISK B", z + "x.d88");
 
 const std::string treeNotes =
     "d88info: cannot read the archive '../images/z/broken.zip': directory cannot be read: no end of central "
@@ -191,16 +163,13 @@ TEST_F(InfoArchiveTest, ExitStatusTellsWhetherEveryMemberAndArchiveWasRead)
         {"whole archives and one without an image",
          {images + "z/b", images + "z/empty.zip", images + "z/set.ZIP"},
          0,
-         " 1  A 6/6                    DISK A                              ../images/z/b/one.zip (member game.d88)\n"
-         " 1  A 6/6                    DISK A                              ../images/z/set.ZIP (member 1.d88)\n"
-         " 1  B                        DISK B                              ../images/z/set.ZIP (member " +
-             sjisShown + ")\n 1  B                        DISK B                              ../images/z/set.ZIP (member " + utf8Name +
-             ")\n"
-             " 1  other                    OTHER                               ../images/z/set.ZIP (member ../up.d88)\n" +
-             totals(5, 2, 0, 2, 0)},
+         summaryRow(" 1  A 6/6", "DISK A", memberOf(z + "b/one.zip", "game.d88")) +
+             summaryRow(" 1  A 6/6", "DISK A", memberOf(z + "set.ZIP", "1.d88")) +
+             summaryRow(" 1  B", "DISK B", memberOf(z + "set.ZIP", sjisShown)) +
+             summaryRow(" 1  B", "DISK B", memberOf(z + "set.ZIP", utf8Name)) +
+             summaryRow(" 1  other", "OTHER", memberOf(z + "set.ZIP", "../up.d88")) + totals(5, 2, 0, 2, 0)},
         {"an archive without an image", {images + "z/empty.zip"}, 0, totals(0, 0, 0, 0, 0)},
-        {"a damaged archive", {images + "z/broken.zip"}, 1,
-         " -  unreadable                                                   ../images/z/broken.zip\n" + totals(1, 0, 0, 0, 1)},
+        {"a damaged archive", {images + "z/broken.zip"}, 1, unreadableRow(z + "broken.zip") + totals(1, 0, 0, 0, 1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,11 +294,11 @@ TEST_F(InfoArchiveTest, NamedFileIsToldByItsBytes)
               images + "named/image.dat", images + "named/cut.bin", images + "named/cut.zip"});
     EXPECT_EQ(result.exitStatus, 1);
     const std::string cutLine = asText(info({"--summary", images + "named/cut.bin"}).out);
-    EXPECT_EQ(asText(result.out), " 1  B                        DISK B                              ../images/named/archive.bin (member a.d88)\n"
-                                  " 1  B                        PK\\x03\\x04A                         ../images/named/image.zip\n"
-                                  " 1  B                        PK\\x03\\x04A                         ../images/named/image.dat\n" +
-                                      cutLine.substr(0, cutLine.find('\n') + 1) +
-                                      " -  unreadable                                                   ../images/named/cut.zip\n" +
+    const std::string named = images + "named/";
+    EXPECT_EQ(asText(result.out), summaryRow(" 1  B", "DISK B", memberOf(named + "archive.bin", "a.d88")) +
+                                      summaryRow(" 1  B", "PK\\x03\\x04A", named + "image.zip") +
+                                      summaryRow(" 1  B", "PK\\x03\\x04A", named + "image.dat") +
+                                      cutLine.substr(0, cutLine.find('\n') + 1) + unreadableRow(named + "cut.zip") +
                                       totals(5, 0, 0, 3, 1));
     EXPECT_EQ(asText(result.err), "d88info: cannot read the archive '../images/named/cut.zip': directory cannot be "
                                   "read: no end of central directory record\n");
@@ -363,13 +332,12 @@ TEST_F(InfoArchiveTest, ArchivesOfDebiansZipAreRead)
     const ProcessResult result =
         info({"--summary", images + "deflated.zip", images + "stored.zip", images + "encrypted.zip"});
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(asText(result.out), " 1  A 6/6                    DISK A                              ../images/deflated.zip (member disk-a.d88)\n"
-                                  " 1  B                        DISK B                              ../images/deflated.zip (member disk-b.D88)\n"
-                                  " 1  B                        DISK B                              ../images/deflated.zip (member " +
-                                      utf8Name +
-                                      ")\n"
-                                      " 1  A 6/6                    DISK A                              ../images/stored.zip (member disk-a.d88)\n"
-                                      " -  unreadable                                                   ../images/encrypted.zip (member disk-b.D88)\n" +
+    const std::string deflated = images + "deflated.zip";
+    EXPECT_EQ(asText(result.out), summaryRow(" 1  A 6/6", "DISK A", memberOf(deflated, "disk-a.d88")) +
+                                      summaryRow(" 1  B", "DISK B", memberOf(deflated, "disk-b.D88")) +
+                                      summaryRow(" 1  B", "DISK B", memberOf(deflated, utf8Name)) +
+                                      summaryRow(" 1  A 6/6", "DISK A", memberOf(images + "stored.zip", "disk-a.d88")) +
+                                      unreadableRow(memberOf(images + "encrypted.zip", "disk-b.D88")) +
                                       totals(5, 2, 0, 2, 1));
     EXPECT_EQ(asText(result.err),
               "d88info: cannot read the image '../images/encrypted.zip (member disk-b.D88)': encrypted\n");

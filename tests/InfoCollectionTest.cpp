@@ -22,24 +22,15 @@
 
 #include "tests/support/ByteCompare.h"
 #include "tests/support/ImageBuilder.h"
+#include "tests/support/InfoOutput.h"
 #include "tests/support/JsonValue.h"
 #include "tests/support/ProgramTest.h"
 #include "tests/support/Terminal.h"
 
 namespace {
 
-std::string asText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
 // Where the images folder is from the working directory.
 const std::string images = "../images/";
-
-std::string totals(int imageCount, int complete, int incomplete, int diskB, int unreadable)
-{
-    return std::to_string(imageCount) + (imageCount == 1 ? " image: " : " images: ") + std::to_string(complete) +
-           " Disk A with every cut complete, " + std::to_string(incomplete) +
-           " Disk A with a cut short or not made, " + std::to_string(diskB) + " Disk B, " +
-           std::to_string(unreadable) + " unreadable\n";
-}
 
 Bytes diskB(const std::string& name = "DISK B") { return DiskBuilder().name(name).bootSector(0x7F).build(); }
 Bytes otherDisk() { return DiskBuilder().name("OTHER").bootSector(0x00).build(); }
@@ -50,35 +41,9 @@ Bytes textFile() { return Bytes(100, 'x'); }
 // cannot be cut.
 Bytes faultyDiskA() { return diskA().removeSector(31, 1).removeSector(31, 4).build(); }
 
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            ADD_FAILURE() << "the output does not end with a line end: " << text;
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 class InfoCollectionTest : public ProgramTest {
 protected:
     InfoCollectionTest() : ProgramTest(D88INFO_DEFAULT_EXE, "D88INFO_EXE") {}
-
-    // Writes a file of the images folder, with the folders on its way.
-    void put(const std::string& relative, const Bytes& bytes)
-    {
-        const std::filesystem::path path = imageDir() / relative;
-        std::filesystem::create_directories(path.parent_path());
-        writeFile(path, bytes);
-    }
-
-    bool windowsBuild() const { return program.extension() == ".exe"; }
 
     // Runs d88info and checks that it wrote nothing.
     ProcessResult info(const std::vector<std::string>& arguments)

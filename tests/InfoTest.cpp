@@ -16,11 +16,10 @@
 
 #include "tests/support/ByteCompare.h"
 #include "tests/support/ImageBuilder.h"
+#include "tests/support/InfoOutput.h"
 #include "tests/support/ProgramTest.h"
 
 namespace {
-
-std::string asText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 class InfoTest : public ProgramTest {
 protected:
@@ -107,7 +106,8 @@ TEST_F(InfoTest, WrongCommandLineIsExplainedOnStandardError)
 TEST_F(InfoTest, HelpExplainsTheCommand)
 {
     const std::vector<std::vector<std::string>> cases = {
-        {"--help"}, {"--help", "--bogus", "a", "b"}, {"--bogus", "--help"}, {"x", "--help"}, {"--summary", "--json", "--help"}};
+        {"--help"}, {"--help", "--bogus", "a", "b"}, {"--bogus", "--help"}, {"x", "--help"},
+        {"--summary", "--json", "--help"}};
     for (const auto& arguments : cases) {
         SCOPED_TRACE(::testing::PrintToString(arguments));
         const ProcessResult result = run(arguments);

@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "tests/support/ImageBuilder.h"
+#include "tests/support/InfoOutput.h"
 #include "tests/support/ProgramTest.h"
 
 namespace {
-
-std::string asText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 class InfoVersionTest : public ProgramTest {
 protected:

@@ -6,12 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "tests/support/ChildCommand.h"
 
 namespace {
 
@@ -100,10 +101,7 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
     const int outFd = makeCapture(outPath);
     const int errFd = makeCapture(errPath);
 
-    std::vector<std::string> words = commandWords(program, argv, launcher);
-    const std::string executable = launcher ? words.front() : std::filesystem::absolute(program).string();
-    std::vector<char*> pointers(words.size() + 1, nullptr);
-    std::transform(words.begin(), words.end(), pointers.begin(), [](std::string& word) { return word.data(); });
+    const ChildCommand command(program, argv, launcher);
 
     const pid_t child = fork();
     if (child < 0) {
@@ -117,12 +115,7 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
             chdir(workDir.c_str()) != 0 || (options.unprivileged && !dropPrivileges())) {
             _exit(127);
         }
-        if (launcher) {
-            execvp(executable.c_str(), pointers.data());
-        } else {
-            execv(executable.c_str(), pointers.data());
-        }
-        _exit(127);
+        command.execute();
     }
     close(outFd);
     close(errFd);

@@ -33,6 +33,13 @@ std::string ProgramTest::image(const Bytes& bytes, const std::string& name)
     return path.string();
 }
 
+void ProgramTest::put(const std::string& relative, const Bytes& bytes) const
+{
+    const std::filesystem::path path = imageDir() / relative;
+    std::filesystem::create_directories(path.parent_path());
+    writeFile(path, bytes);
+}
+
 ProcessResult ProgramTest::run(const std::vector<std::string>& arguments, const std::filesystem::path& outputTo)
 {
     ProcessOptions options;

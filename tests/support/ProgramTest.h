@@ -27,6 +27,8 @@ protected:
 
     // Writes an image beside the working directory and gives its path.
     std::string image(const Bytes& bytes, const std::string& name = "image.d88");
+    // Writes a file of the images folder, with the folders on its way.
+    void put(const std::string& relative, const Bytes& bytes) const;
 
     // Runs the program with these arguments after its name; its standard
     // output goes to outputTo when that is given.

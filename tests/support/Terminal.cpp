@@ -6,11 +6,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/ChildCommand.h"
 #include "tests/support/Process.h"
 
 namespace {
@@ -67,10 +67,7 @@ TerminalRun runOnTerminal(const std::filesystem::path& program, const std::vecto
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) {
         throw std::runtime_error("no pipe");
     }
-    std::vector<std::string> words = commandWords(program, argv, launcher);
-    const std::string executable = launcher ? words.front() : std::filesystem::absolute(program).string();
-    std::vector<char*> pointers(words.size() + 1, nullptr);
-    std::transform(words.begin(), words.end(), pointers.begin(), [](std::string& word) { return word.data(); });
+    const ChildCommand command(program, argv, launcher);
 
     const pid_t child = fork();
     if (child < 0) {
@@ -92,12 +89,7 @@ TerminalRun runOnTerminal(const std::filesystem::path& program, const std::vecto
         close(outPipe[1]);
         close(errPipe[1]);
         close(terminal);
-        if (launcher) {
-            execvp(executable.c_str(), pointers.data());
-        } else {
-            execv(executable.c_str(), pointers.data());
-        }
-        _exit(127);
+        command.execute();
     }
     close(outPipe[1]);
     close(errPipe[1]);
