@@ -31,6 +31,7 @@ void D88Image::forgetTrackBytes()
     windowFilled = 0;
     diskFilled = false;
     headersOffset = 0;
+    runCount = 0;
     headerCount = 0;
 }
 
@@ -229,41 +230,91 @@ std::int32_t D88Image::readTrackBytes(std::uint32_t offset, std::int64_t positio
 // position of each, until visit returns false, a header cannot be read
 // whole, or the header at the position its own sector count names has been
 // visited. The first headers of the track walked last come from memory: a
-// run's chunks each walk their track from its first header again.
-template <typename Visit>
+// run's chunks each walk their track from its first header again. With
+// passOverEqual, visit gives every header equal to one it let pass the same
+// answer and does nothing else, so a remembered run of equal headers is
+// passed over at once: the walk ends inside it only where the run's sector
+// count names a position there, as it would header by header.
+template <bool passOverEqual, typename Visit>
 void D88Image::walkHeaders(std::uint32_t offset, Visit visit)
 {
     if (headersOffset != offset) {
         headersOffset = offset;
+        runCount = 0;
         headerCount = 0;
     }
     std::int64_t at = trackStart(offset);
+    // Where position lies in memory: its run and its place in the run; run
+    // is runCount past the remembered headers.
+    std::int32_t run = 0;
+    std::int64_t inRun = 0;
     for (std::int64_t position = 0;; ++position) {
         SectorHeader header;
         if (position < headerCount) {
-            header = headers[position];
-        } else if (at >= windowStart && at + SectorHeader::size <= windowStart + windowFilled) {
-            // Most headers lie in the window: decoded where they are.
-            header = SectorHeader::decode(window + (at - windowStart));
+            header = runHeaders[run];
         } else {
-            std::uint8_t raw[SectorHeader::size];
-            if (readTrackBytes(offset, at, raw, SectorHeader::size) != SectorHeader::size) {
-                return;
+            if (at >= windowStart && at + SectorHeader::size <= windowStart + windowFilled) {
+                // Most headers lie in the window: decoded where they are.
+                header = SectorHeader::decode(window + (at - windowStart));
+            } else {
+                std::uint8_t raw[SectorHeader::size];
+                if (readTrackBytes(offset, at, raw, SectorHeader::size) != SectorHeader::size) {
+                    return;
+                }
+                header = SectorHeader::decode(raw);
             }
-            header = SectorHeader::decode(raw);
-        }
-        if (position == headerCount && headerCount < rememberedHeaders) {
-            headers[headerCount] = header;
-            ++headerCount;
+            if (position == headerCount) {
+                rememberHeader(header, run, inRun);
+            }
         }
         if (!visit(header, at)) {
             return;
         }
-        at += SectorHeader::size + header.dataSize;
-        if (position == header.sectorCount - 1) {
+        const std::int64_t step = SectorHeader::size + header.dataSize;
+        const std::int64_t last = header.sectorCount - 1;
+        if (position == last) {
             return;
         }
+        if (run < runCount) {
+            if (passOverEqual) {
+                const std::int64_t equal = runLengths[run] - inRun - 1;
+                if (last > position && last <= position + equal) {
+                    return;
+                }
+                position += equal;
+                at += equal * step;
+                inRun += equal;
+            }
+            if (++inRun == runLengths[run]) {
+                ++run;
+                inRun = 0;
+            }
+        }
+        at += step;
     }
+}
+
+// Adds the header that follows the remembered ones to them, and says where it
+// lies there: in the last run when it equals that run's header, in a new run
+// while there is room, or nowhere (run is runCount).
+void D88Image::rememberHeader(const SectorHeader& header, std::int32_t& run, std::int64_t& inRun)
+{
+    if (runCount > 0 && runHeaders[runCount - 1].sameAs(header)) {
+        run = runCount - 1;
+        inRun = runLengths[run];
+        ++runLengths[run];
+    } else if (runCount < rememberedRuns) {
+        run = runCount;
+        inRun = 0;
+        runHeaders[run] = header;
+        runLengths[run] = 1;
+        ++runCount;
+    } else {
+        run = runCount;
+        inRun = 0;
+        return;
+    }
+    ++headerCount;
 }
 
 std::int32_t D88Image::readSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
@@ -274,7 +325,9 @@ std::int32_t D88Image::readSector(std::int32_t track, std::int32_t c, std::int32
         return 0;
     }
     std::int32_t result = 0;
-    walkHeaders(offset, [&](const SectorHeader& header, std::int64_t at) {
+    // The search lets pass, with nothing done, every header that does not end
+    // it: so it passes over equal headers alike.
+    walkHeaders<true>(offset, [&](const SectorHeader& header, std::int64_t at) {
         // A sector count of 0 ends the search before the identification counts.
         if (header.sectorCount == 0) {
             return false;
@@ -317,7 +370,7 @@ void D88Image::walkTrack(std::int32_t track, Visit visit)
 {
     std::uint32_t offset = 0;
     if (enterTrack(track, offset)) {
-        walkHeaders(offset, [&](const SectorHeader& header, std::int64_t) { return visit(header); });
+        walkHeaders<false>(offset, [&](const SectorHeader& header, std::int64_t) { return visit(header); });
     }
 }
 

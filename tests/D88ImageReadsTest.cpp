@@ -320,8 +320,10 @@ TEST_F(D88ImageReadsTest, SearchGoesOnBeyondTheRememberedHeaders)
     // More headers without data than are remembered, then sectors with data:
     // the first of two equal identifications wins on either side of the
     // remembered ones, and a header whose sector count ends the track there
-    // ends every search and listing, however often the track is walked.
-    constexpr int remembered = D88Image::rememberedHeaders;
+    // ends every search and listing, however often the track is walked. The
+    // headers between are all different (more runs than are remembered) or
+    // all alike (one long run).
+    constexpr int remembered = D88Image::rememberedRuns;
     struct Case {
         const char* name;
         int endsAt;  // position of the header that ends the track, or -1
@@ -335,38 +337,42 @@ TEST_F(D88ImageReadsTest, SearchGoesOnBeyondTheRememberedHeaders)
         {"the last remembered header ends the track", remembered - 1, 2, 0, 0},
         {"the first one past them ends the track", remembered, 2, 0, 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        DiskBuilder disk;
-        auto add = [&](std::uint8_t r, Bytes data) {
-            SectorPlan plan = sectorPlan(0, 0, r, 1, std::move(data));
-            plan.sectorCount = 3000;
-            disk.sector(0, plan);
-        };
-        add(1, Bytes(256, 0x11));
-        for (int i = 1; i < remembered + 200; ++i) {
-            add(0xFE, Bytes{});
-        }
-        add(2, Bytes(256, 0x22));
-        add(2, Bytes(256, 0x33));
-        if (c.endsAt >= 0) {
-            disk.changeSectors(0, [&, position = 0](SectorPlan& plan) mutable {
-                if (position++ == c.endsAt) {
-                    plan.sectorCount = static_cast<std::uint16_t>(c.endsAt + 1);
-                }
-            });
-        }
-        openCounted(disk.build());
-        ASSERT_TRUE(image.selectDisk(0));
-        for (int pass = 0; pass < 3; ++pass) {
-            SCOPED_TRACE(pass);
-            std::uint8_t buffer[256] = {};
-            ASSERT_EQ(image.readSector(0, 0, 0, c.r, 1, buffer, 256), c.found);
-            EXPECT_EQ(buffer[0], c.value);
-            EXPECT_EQ(buffer[255], c.value);
-            std::vector<SectorHeader> headers(remembered + 300);
-            EXPECT_EQ(image.listSectorHeaders(0, headers.data(), static_cast<std::int32_t>(headers.size())),
-                      c.endsAt >= 0 ? c.endsAt + 1 : remembered + 202);
+    for (const bool alike : {false, true}) {
+        SCOPED_TRACE(alike ? "headers alike" : "headers all different");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            DiskBuilder disk;
+            auto add = [&](std::uint8_t cylinder, std::uint8_t head, std::uint8_t r, Bytes data) {
+                SectorPlan plan = sectorPlan(cylinder, head, r, 1, std::move(data));
+                plan.sectorCount = 3000;
+                disk.sector(0, plan);
+            };
+            add(0, 0, 1, Bytes(256, 0x11));
+            for (int i = 1; i < remembered + 200; ++i) {
+                add(alike ? 0 : static_cast<std::uint8_t>(i % 256), alike ? 0 : static_cast<std::uint8_t>(i / 256),
+                    0xFE, Bytes{});
+            }
+            add(0, 0, 2, Bytes(256, 0x22));
+            add(0, 0, 2, Bytes(256, 0x33));
+            if (c.endsAt >= 0) {
+                disk.changeSectors(0, [&, position = 0](SectorPlan& plan) mutable {
+                    if (position++ == c.endsAt) {
+                        plan.sectorCount = static_cast<std::uint16_t>(c.endsAt + 1);
+                    }
+                });
+            }
+            openCounted(disk.build());
+            ASSERT_TRUE(image.selectDisk(0));
+            for (int pass = 0; pass < 3; ++pass) {
+                SCOPED_TRACE(pass);
+                std::uint8_t buffer[256] = {};
+                ASSERT_EQ(image.readSector(0, 0, 0, c.r, 1, buffer, 256), c.found);
+                EXPECT_EQ(buffer[0], c.value);
+                EXPECT_EQ(buffer[255], c.value);
+                std::vector<SectorHeader> headers(std::size_t{remembered} + 300);
+                EXPECT_EQ(image.listSectorHeaders(0, headers.data(), static_cast<std::int32_t>(headers.size())),
+                          c.endsAt >= 0 ? c.endsAt + 1 : remembered + 202);
+            }
         }
     }
 }
