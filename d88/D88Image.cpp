@@ -234,7 +234,8 @@ std::int32_t D88Image::readTrackBytes(std::uint32_t offset, std::int64_t positio
 // passOverEqual, visit gives every header equal to one it let pass the same
 // answer and does nothing else, so a remembered run of equal headers is
 // passed over at once: the walk ends inside it only where the run's sector
-// count names a position there, as it would header by header.
+// count names a position there, as it would header by header. The search
+// remembers the equal headers that follow in the window at once, too.
 template <bool passOverEqual, typename Visit>
 void D88Image::walkHeaders(std::uint32_t offset, Visit visit)
 {
@@ -253,10 +254,7 @@ void D88Image::walkHeaders(std::uint32_t offset, Visit visit)
         if (position < headerCount) {
             header = runHeaders[run];
         } else {
-            if (at >= windowStart && at + SectorHeader::size <= windowStart + windowFilled) {
-                // Most headers lie in the window: decoded where they are.
-                header = SectorHeader::decode(window + (at - windowStart));
-            } else {
+            if (!headerInWindow(at, header)) {
                 std::uint8_t raw[SectorHeader::size];
                 if (readTrackBytes(offset, at, raw, SectorHeader::size) != SectorHeader::size) {
                     return;
@@ -277,6 +275,9 @@ void D88Image::walkHeaders(std::uint32_t offset, Visit visit)
         }
         if (run < runCount) {
             if (passOverEqual) {
+                if (run == runCount - 1 && inRun == runLengths[run] - 1) {
+                    extendRun(header, at + step);
+                }
                 const std::int64_t equal = runLengths[run] - inRun - 1;
                 if (last > position && last <= position + equal) {
                     return;
@@ -292,6 +293,33 @@ void D88Image::walkHeaders(std::uint32_t offset, Visit visit)
         }
         at += step;
     }
+}
+
+// Most headers lie in the window: decoded where they are.
+bool D88Image::headerInWindow(std::int64_t at, SectorHeader& header) const
+{
+    if (at < windowStart || at + SectorHeader::size > windowStart + windowFilled) {
+        return false;
+    }
+    header = SectorHeader::decode(window + (at - windowStart));
+    return true;
+}
+
+// Adds to the last remembered run, which header's is, the headers equal to it
+// that follow one another from next on and lie whole in the window. So a
+// long run is remembered a window at a time; the walks still end where the
+// run's sector count says.
+void D88Image::extendRun(const SectorHeader& header, std::int64_t next)
+{
+    const std::int64_t step = SectorHeader::size + header.dataSize;
+    std::int64_t added = 0;
+    SectorHeader following;
+    while (headerInWindow(next, following) && following.sameAs(header)) {
+        ++added;
+        next += step;
+    }
+    runLengths[runCount - 1] += added;
+    headerCount += added;
 }
 
 // Adds the header that follows the remembered ones to them, and says where it

@@ -77,6 +77,8 @@ private:
     template <bool passOverEqual, typename Visit>
     void walkHeaders(std::uint32_t offset, Visit visit);
     void rememberHeader(const SectorHeader& header, std::int32_t& run, std::int64_t& inRun);
+    bool headerInWindow(std::int64_t at, SectorHeader& header) const;
+    void extendRun(const SectorHeader& header, std::int64_t next);
     template <typename Visit>
     void walkTrack(std::int32_t track, Visit visit);
     void buildDirectory();
