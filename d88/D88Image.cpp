@@ -232,10 +232,10 @@ std::int32_t D88Image::readTrackBytes(std::uint32_t offset, std::int64_t positio
 // visited. The first headers of the track walked last come from memory: a
 // run's chunks each walk their track from its first header again. With
 // passOverEqual, visit gives every header equal to one it let pass the same
-// answer and does nothing else, so a remembered run of equal headers is
-// passed over at once: the walk ends inside it only where the run's sector
-// count names a position there, as it would header by header. The search
-// remembers the equal headers that follow in the window at once, too.
+// answer and does nothing else, so it sees a remembered run of equal headers
+// once: the walk ends inside the run only where the run's sector count names
+// a position there, as it would header by header; and the walk remembers the
+// equal headers that follow in the window at once.
 template <bool passOverEqual, typename Visit>
 void D88Image::walkHeaders(std::uint32_t offset, Visit visit)
 {
@@ -245,14 +245,17 @@ void D88Image::walkHeaders(std::uint32_t offset, Visit visit)
         headerCount = 0;
     }
     std::int64_t at = trackStart(offset);
-    // Where position lies in memory: its run and its place in the run; run
-    // is runCount past the remembered headers.
-    std::int32_t run = 0;
-    std::int64_t inRun = 0;
-    for (std::int64_t position = 0;; ++position) {
+    std::int64_t position = 0;
+    // The remembered run that holds position, or at least runCount past them.
+    std::int64_t run = 0;
+    for (;;) {
+        // The header at position, and where the equal headers known to
+        // follow it end: the end of its run, or the next position.
         SectorHeader header;
-        if (position < headerCount) {
+        std::int64_t end = position + 1;
+        if (run < runCount) {
             header = runHeaders[run];
+            end = runEnds[run];
         } else {
             if (!headerInWindow(at, header)) {
                 std::uint8_t raw[SectorHeader::size];
@@ -261,37 +264,35 @@ void D88Image::walkHeaders(std::uint32_t offset, Visit visit)
                 }
                 header = SectorHeader::decode(raw);
             }
-            if (position == headerCount) {
-                rememberHeader(header, run, inRun);
+            if (position == headerCount && rememberHeader(header)) {
+                run = runCount - 1;
+                // Once a header has equalled the one before it, the equal
+                // headers that follow in the window join them at once.
+                if (passOverEqual && runEnds[run] - position > 1) {
+                    extendRun(header, at + SectorHeader::size + header.dataSize);
+                }
+                end = runEnds[run];
             }
-        }
-        if (!visit(header, at)) {
-            return;
         }
         const std::int64_t step = SectorHeader::size + header.dataSize;
         const std::int64_t last = header.sectorCount - 1;
-        if (position == last) {
-            return;
-        }
-        if (run < runCount) {
-            if (passOverEqual) {
-                if (run == runCount - 1 && inRun == runLengths[run] - 1) {
-                    extendRun(header, at + step);
-                }
-                const std::int64_t equal = runLengths[run] - inRun - 1;
-                if (last > position && last <= position + equal) {
+        if (passOverEqual) {
+            if (!visit(header, at) || (last >= position && last < end)) {
+                return;
+            }
+            at += end - position == 1 ? step : (end - position) * step;
+            position = end;
+        } else {
+            for (; position < end; ++position) {
+                if (!visit(header, at) || position == last) {
                     return;
                 }
-                position += equal;
-                at += equal * step;
-                inRun += equal;
-            }
-            if (++inRun == runLengths[run]) {
-                ++run;
-                inRun = 0;
+                at += step;
             }
         }
-        at += step;
+        // Past the remembered runs, run stays past them: no run is added
+        // after a header that could not be remembered.
+        ++run;
     }
 }
 
@@ -318,31 +319,25 @@ void D88Image::extendRun(const SectorHeader& header, std::int64_t next)
         ++added;
         next += step;
     }
-    runLengths[runCount - 1] += added;
+    runEnds[runCount - 1] += added;
     headerCount += added;
 }
 
-// Adds the header that follows the remembered ones to them, and says where it
-// lies there: in the last run when it equals that run's header, in a new run
-// while there is room, or nowhere (run is runCount).
-void D88Image::rememberHeader(const SectorHeader& header, std::int32_t& run, std::int64_t& inRun)
+// Adds the header that follows the remembered ones to them: to the last run
+// when it equals that run's header, else as a new run while there is room.
+bool D88Image::rememberHeader(const SectorHeader& header)
 {
     if (runCount > 0 && runHeaders[runCount - 1].sameAs(header)) {
-        run = runCount - 1;
-        inRun = runLengths[run];
-        ++runLengths[run];
+        ++runEnds[runCount - 1];
     } else if (runCount < rememberedRuns) {
-        run = runCount;
-        inRun = 0;
-        runHeaders[run] = header;
-        runLengths[run] = 1;
+        runHeaders[runCount] = header;
+        runEnds[runCount] = headerCount + 1;
         ++runCount;
     } else {
-        run = runCount;
-        inRun = 0;
-        return;
+        return false;
     }
     ++headerCount;
+    return true;
 }
 
 std::int32_t D88Image::readSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,

@@ -76,7 +76,7 @@ private:
                                 std::int32_t count);
     template <bool passOverEqual, typename Visit>
     void walkHeaders(std::uint32_t offset, Visit visit);
-    void rememberHeader(const SectorHeader& header, std::int32_t& run, std::int64_t& inRun);
+    bool rememberHeader(const SectorHeader& header);
     bool headerInWindow(std::int64_t at, SectorHeader& header) const;
     void extendRun(const SectorHeader& header, std::int64_t next);
     template <typename Visit>
@@ -109,9 +109,10 @@ private:
     bool diskFilled = false;
     // The first headerCount headers, in track order, of the track at
     // headersOffset in the current disk (0: none), as runCount runs of equal
-    // headers that follow one another: each run's header and length.
+    // headers that follow one another: each run's header, and the position
+    // in the track that follows its last header.
     SectorHeader runHeaders[rememberedRuns] = {};
-    std::int64_t runLengths[rememberedRuns] = {};
+    std::int64_t runEnds[rememberedRuns] = {};
     std::int32_t runCount = 0;
     std::int64_t headerCount = 0;
     std::uint32_t headersOffset = 0;
