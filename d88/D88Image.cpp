@@ -246,53 +246,53 @@ void D88Image::walkHeaders(std::uint32_t offset, Visit visit)
     }
     std::int64_t at = trackStart(offset);
     std::int64_t position = 0;
-    // The remembered run that holds position, or at least runCount past them.
-    std::int64_t run = 0;
-    for (;;) {
-        // The header at position, and where the equal headers known to
-        // follow it end: the end of its run, or the next position.
-        SectorHeader header;
-        std::int64_t end = position + 1;
-        if (run < runCount) {
-            header = runHeaders[run];
-            end = runEnds[run];
-        } else {
-            if (!headerInWindow(at, header)) {
-                std::uint8_t raw[SectorHeader::size];
-                if (readTrackBytes(offset, at, raw, SectorHeader::size) != SectorHeader::size) {
+    for (std::int64_t run = 0;;) {
+        // The remembered runs from position on.
+        for (; run < runCount; ++run) {
+            const SectorHeader& header = runHeaders[run];
+            const std::int64_t end = runEnds[run];
+            const std::int64_t step = SectorHeader::size + header.dataSize;
+            const std::int64_t last = header.sectorCount - 1;
+            if (passOverEqual) {
+                if (!visit(header, at) || (last >= position && last < end)) {
                     return;
                 }
-                header = SectorHeader::decode(raw);
-            }
-            if (position == headerCount && rememberHeader(header)) {
-                run = runCount - 1;
-                // Once a header has equalled the one before it, the equal
-                // headers that follow in the window join them at once.
-                if (passOverEqual && runEnds[run] - position > 1) {
-                    extendRun(header, at + SectorHeader::size + header.dataSize);
+                at += (end - position) * step;
+                position = end;
+            } else {
+                for (; position < end; ++position) {
+                    if (!visit(header, at) || position == last) {
+                        return;
+                    }
+                    at += step;
                 }
-                end = runEnds[run];
             }
         }
-        const std::int64_t step = SectorHeader::size + header.dataSize;
-        const std::int64_t last = header.sectorCount - 1;
-        if (passOverEqual) {
-            if (!visit(header, at) || (last >= position && last < end)) {
+        // The header that follows, from the window or the file.
+        SectorHeader header;
+        if (!headerInWindow(at, header)) {
+            std::uint8_t raw[SectorHeader::size];
+            if (readTrackBytes(offset, at, raw, SectorHeader::size) != SectorHeader::size) {
                 return;
             }
-            at += end - position == 1 ? step : (end - position) * step;
-            position = end;
-        } else {
-            for (; position < end; ++position) {
-                if (!visit(header, at) || position == last) {
-                    return;
-                }
-                at += step;
-            }
+            header = SectorHeader::decode(raw);
         }
-        // Past the remembered runs, run stays past them: no run is added
-        // after a header that could not be remembered.
-        ++run;
+        if (position == headerCount && rememberHeader(header)) {
+            // Once a header has equalled the one before it, the equal
+            // headers that follow in the window join them at once. The last
+            // run, from position on, is walked above.
+            run = runCount - 1;
+            if (passOverEqual && runEnds[run] - position > 1) {
+                extendRun(header, at + SectorHeader::size + header.dataSize);
+            }
+            continue;
+        }
+        // Past what can be remembered, each header alone.
+        if (!visit(header, at) || position == header.sectorCount - 1) {
+            return;
+        }
+        at += SectorHeader::size + header.dataSize;
+        ++position;
     }
 }
 

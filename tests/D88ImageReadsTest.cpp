@@ -563,7 +563,7 @@ TEST_F(D88ImageReadsTest, LaterChunksReadNoRememberedHeaderAgain)
     }
     // The stretch a window at a time, the 80 sectors after it at most two
     // windows a cut.
-    EXPECT_LE(counted.reads - readsBefore, stretch / D88Image::windowSize + 2 + 2 * 6);
+    EXPECT_LE(counted.reads - readsBefore, stretch / D88Image::windowSize + 2 + std::int64_t{2} * 6);
     EXPECT_LT(counted.reads - readsBefore, chunks);
     EXPECT_EQ(counted.readsAtOrPastEnd, 0);
 }
