@@ -277,12 +277,13 @@ void D88Image::walkHeaders(std::uint32_t offset, Visit visit)
             }
             header = SectorHeader::decode(raw);
         }
+        const std::int32_t runsBefore = runCount;
         if (position == headerCount && rememberHeader(header)) {
-            // Once a header has equalled the one before it, the equal
-            // headers that follow in the window join them at once. The last
-            // run, from position on, is walked above.
+            // Once a header has joined the run before it, the equal headers
+            // that follow in the window join it at once. The last run, from
+            // position on, is walked above.
             run = runCount - 1;
-            if (passOverEqual && runEnds[run] - position > 1) {
+            if (passOverEqual && runCount == runsBefore) {
                 extendRun(header, at + SectorHeader::size + header.dataSize);
             }
             continue;
