@@ -31,6 +31,7 @@ void D88Image::forgetTrackBytes()
     windowFilled = 0;
     diskFilled = false;
     headersOffset = 0;
+    runCount = 0;
     headerCount = 0;
 }
 
@@ -229,41 +230,115 @@ std::int32_t D88Image::readTrackBytes(std::uint32_t offset, std::int64_t positio
 // position of each, until visit returns false, a header cannot be read
 // whole, or the header at the position its own sector count names has been
 // visited. The first headers of the track walked last come from memory: a
-// run's chunks each walk their track from its first header again.
-template <typename Visit>
+// run's chunks each walk their track from its first header again. With
+// passOverEqual, visit gives every header equal to one it let pass the same
+// answer and does nothing else, so it sees a remembered run of equal headers
+// once: the walk ends inside the run only where the run's sector count names
+// a position there, as it would header by header; and the walk remembers the
+// equal headers that follow in the window at once.
+template <bool passOverEqual, typename Visit>
 void D88Image::walkHeaders(std::uint32_t offset, Visit visit)
 {
     if (headersOffset != offset) {
         headersOffset = offset;
+        runCount = 0;
         headerCount = 0;
     }
     std::int64_t at = trackStart(offset);
-    for (std::int64_t position = 0;; ++position) {
+    std::int64_t position = 0;
+    for (std::int64_t run = 0;;) {
+        // The remembered runs from position on.
+        for (; run < runCount; ++run) {
+            const SectorHeader& header = runHeaders[run];
+            const std::int64_t end = runEnds[run];
+            const std::int64_t step = SectorHeader::size + header.dataSize;
+            const std::int64_t last = header.sectorCount - 1;
+            if (passOverEqual) {
+                if (!visit(header, at) || (last >= position && last < end)) {
+                    return;
+                }
+                at += (end - position) * step;
+                position = end;
+            } else {
+                for (; position < end; ++position) {
+                    if (!visit(header, at) || position == last) {
+                        return;
+                    }
+                    at += step;
+                }
+            }
+        }
+        // The header that follows, from the window or the file.
         SectorHeader header;
-        if (position < headerCount) {
-            header = headers[position];
-        } else if (at >= windowStart && at + SectorHeader::size <= windowStart + windowFilled) {
-            // Most headers lie in the window: decoded where they are.
-            header = SectorHeader::decode(window + (at - windowStart));
-        } else {
+        if (!headerInWindow(at, header)) {
             std::uint8_t raw[SectorHeader::size];
             if (readTrackBytes(offset, at, raw, SectorHeader::size) != SectorHeader::size) {
                 return;
             }
             header = SectorHeader::decode(raw);
         }
-        if (position == headerCount && headerCount < rememberedHeaders) {
-            headers[headerCount] = header;
-            ++headerCount;
+        const std::int32_t runsBefore = runCount;
+        if (position == headerCount && rememberHeader(header)) {
+            // Once a header has joined the run before it, the equal headers
+            // that follow in the window join it at once. The last run, from
+            // position on, is walked above.
+            run = runCount - 1;
+            if (passOverEqual && runCount == runsBefore) {
+                extendRun(header, at + SectorHeader::size + header.dataSize);
+            }
+            continue;
         }
-        if (!visit(header, at)) {
+        // Past what can be remembered, each header alone.
+        if (!visit(header, at) || position == header.sectorCount - 1) {
             return;
         }
         at += SectorHeader::size + header.dataSize;
-        if (position == header.sectorCount - 1) {
-            return;
-        }
+        ++position;
     }
+}
+
+// Most headers lie in the window: decoded where they are.
+bool D88Image::headerInWindow(std::int64_t at, SectorHeader& header) const
+{
+    if (at < windowStart || at + SectorHeader::size > windowStart + windowFilled) {
+        return false;
+    }
+    header = SectorHeader::decode(window + (at - windowStart));
+    return true;
+}
+
+// Adds to the last remembered run, which header's is, the headers equal to it
+// that follow one another from next on and lie whole in the window. So a
+// long run is remembered a window at a time; the walks still end where the
+// run's sector count says.
+void D88Image::extendRun(const SectorHeader& header, std::int64_t next)
+{
+    const std::int64_t step = SectorHeader::size + header.dataSize;
+    std::int64_t added = 0;
+    SectorHeader following;
+    while (headerInWindow(next, following) && following.sameAs(header)) {
+        ++added;
+        next += step;
+    }
+    runEnds[runCount - 1] += added;
+    headerCount += added;
+}
+
+// Adds the header that follows the remembered ones to them: to the last run
+// when it equals that run's header, else as a new run while there is room.
+bool D88Image::rememberHeader(const SectorHeader& header)
+{
+    if (runCount > 0 && runHeaders[runCount - 1].sameAs(header)) {
+        ++runEnds[runCount - 1];
+    } else if (runCount < rememberedRuns) {
+        runHeaders[runCount] = header;
+        runEnds[runCount] = headerCount + 1;
+        ++runCount;
+    } else {
+        return false;
+    }
+    ++headerCount;
+    return true;
 }
 
 std::int32_t D88Image::readSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
@@ -274,7 +349,9 @@ std::int32_t D88Image::readSector(std::int32_t track, std::int32_t c, std::int32
         return 0;
     }
     std::int32_t result = 0;
-    walkHeaders(offset, [&](const SectorHeader& header, std::int64_t at) {
+    // The search lets pass, with nothing done, every header that does not end
+    // it: so it passes over equal headers alike.
+    walkHeaders<true>(offset, [&](const SectorHeader& header, std::int64_t at) {
         // A sector count of 0 ends the search before the identification counts.
         if (header.sectorCount == 0) {
             return false;
@@ -317,7 +394,7 @@ void D88Image::walkTrack(std::int32_t track, Visit visit)
 {
     std::uint32_t offset = 0;
     if (enterTrack(track, offset)) {
-        walkHeaders(offset, [&](const SectorHeader& header, std::int64_t) { return visit(header); });
+        walkHeaders<false>(offset, [&](const SectorHeader& header, std::int64_t) { return visit(header); });
     }
 }
 

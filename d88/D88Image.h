@@ -21,10 +21,10 @@ public:
     // The first fill after a selection is one block of the file system, so
     // that a disk looked at only for its boot sector costs no more.
     static constexpr std::int32_t blockSize = 4096;
-    // The headers of the track last walked that are kept decoded, so that a
-    // run's chunks, each searched from its track's first header, decode no
-    // header twice: as many as a window of headers without data holds.
-    static constexpr std::int32_t rememberedHeaders = windowSize / SectorHeader::size;
+    // The headers of the track last walked are kept decoded, so that a run's
+    // chunks, each searched from its track's first header, decode no header
+    // twice: as this many runs of equal headers that follow one another.
+    static constexpr std::int32_t rememberedRuns = 1024;
 
     D88Image() = default;
     ~D88Image();
@@ -74,8 +74,11 @@ private:
     std::int32_t readSource(std::int64_t position, std::uint8_t* destination, std::int32_t count);
     std::int32_t readTrackBytes(std::uint32_t offset, std::int64_t position, std::uint8_t* destination,
                                 std::int32_t count);
-    template <typename Visit>
+    template <bool passOverEqual, typename Visit>
     void walkHeaders(std::uint32_t offset, Visit visit);
+    bool rememberHeader(const SectorHeader& header);
+    bool headerInWindow(std::int64_t at, SectorHeader& header) const;
+    void extendRun(const SectorHeader& header, std::int64_t next);
     template <typename Visit>
     void walkTrack(std::int32_t track, Visit visit);
     void buildDirectory();
@@ -105,8 +108,12 @@ private:
     std::int32_t windowFilled = 0;
     bool diskFilled = false;
     // The first headerCount headers, in track order, of the track at
-    // headersOffset in the current disk (0: none).
-    SectorHeader headers[rememberedHeaders] = {};
+    // headersOffset in the current disk (0: none), as runCount runs of equal
+    // headers that follow one another: each run's header, and the position
+    // in the track that follows its last header.
+    SectorHeader runHeaders[rememberedRuns] = {};
+    std::int64_t runEnds[rememberedRuns] = {};
+    std::int32_t runCount = 0;
+    std::int64_t headerCount = 0;
     std::uint32_t headersOffset = 0;
-    std::int32_t headerCount = 0;
 };

@@ -42,4 +42,12 @@ struct SectorHeader {
     {
         return c == wantC && h == wantH && r == wantR && n == wantN;
     }
+
+    // Every field read, compared: two such headers end or go on with any
+    // search alike.
+    bool sameAs(const SectorHeader& other) const
+    {
+        return c == other.c && h == other.h && r == other.r && n == other.n && sectorCount == other.sectorCount &&
+               dataSize == other.dataSize;
+    }
 };

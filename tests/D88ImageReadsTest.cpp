@@ -321,8 +321,10 @@ TEST_F(D88ImageReadsTest, SearchGoesOnBeyondTheRememberedHeaders)
     // More headers without data than are remembered, then sectors with data:
     // the first of two equal identifications wins on either side of the
     // remembered ones, and a header whose sector count ends the track there
-    // ends every search and listing, however often the track is walked.
-    constexpr int remembered = D88Image::rememberedHeaders;
+    // ends every search and listing, however often the track is walked. The
+    // headers between are all different (more runs than are remembered) or
+    // all alike (one long run).
+    constexpr int remembered = D88Image::rememberedRuns;
     struct Case {
         const char* name;
         int endsAt;  // position of the header that ends the track, or -1
@@ -336,40 +338,235 @@ TEST_F(D88ImageReadsTest, SearchGoesOnBeyondTheRememberedHeaders)
         {"the last remembered header ends the track", remembered - 1, 2, 0, 0},
         {"the first one past them ends the track", remembered, 2, 0, 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        DiskBuilder disk;
-        auto add = [&](std::uint8_t r, Bytes data) {
-            SectorPlan plan = sectorPlan(0, 0, r, 1, std::move(data));
-            plan.sectorCount = 3000;
-            disk.sector(0, plan);
-        };
-        add(1, Bytes(256, 0x11));
-        for (int i = 1; i < remembered + 200; ++i) {
-            add(0xFE, Bytes{});
-        }
-        add(2, Bytes(256, 0x22));
-        add(2, Bytes(256, 0x33));
-        if (c.endsAt >= 0) {
-            disk.changeSectors(0, [&, position = 0](SectorPlan& plan) mutable {
-                if (position++ == c.endsAt) {
-                    plan.sectorCount = static_cast<std::uint16_t>(c.endsAt + 1);
-                }
-            });
-        }
-        openCounted(disk.build());
-        ASSERT_TRUE(image.selectDisk(0));
-        for (int pass = 0; pass < 3; ++pass) {
-            SCOPED_TRACE(pass);
-            std::uint8_t buffer[256] = {};
-            ASSERT_EQ(image.readSector(0, 0, 0, c.r, 1, buffer, 256), c.found);
-            EXPECT_EQ(buffer[0], c.value);
-            EXPECT_EQ(buffer[255], c.value);
-            std::vector<SectorHeader> headers(remembered + 300);
-            EXPECT_EQ(image.listSectorHeaders(0, headers.data(), static_cast<std::int32_t>(headers.size())),
-                      c.endsAt >= 0 ? c.endsAt + 1 : remembered + 202);
+    for (const bool alike : {false, true}) {
+        SCOPED_TRACE(alike ? "headers alike" : "headers all different");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            DiskBuilder disk;
+            auto add = [&](std::uint8_t cylinder, std::uint8_t head, std::uint8_t r, Bytes data) {
+                SectorPlan plan = sectorPlan(cylinder, head, r, 1, std::move(data));
+                plan.sectorCount = 3000;
+                disk.sector(0, plan);
+            };
+            add(0, 0, 1, Bytes(256, 0x11));
+            for (int i = 1; i < remembered + 200; ++i) {
+                add(alike ? 0 : static_cast<std::uint8_t>(i % 256), alike ? 0 : static_cast<std::uint8_t>(i / 256),
+                    0xFE, Bytes{});
+            }
+            add(0, 0, 2, Bytes(256, 0x22));
+            add(0, 0, 2, Bytes(256, 0x33));
+            if (c.endsAt >= 0) {
+                disk.changeSectors(0, [&, position = 0](SectorPlan& plan) mutable {
+                    if (position++ == c.endsAt) {
+                        plan.sectorCount = static_cast<std::uint16_t>(c.endsAt + 1);
+                    }
+                });
+            }
+            openCounted(disk.build());
+            ASSERT_TRUE(image.selectDisk(0));
+            for (int pass = 0; pass < 3; ++pass) {
+                SCOPED_TRACE(pass);
+                std::uint8_t buffer[256] = {};
+                ASSERT_EQ(image.readSector(0, 0, 0, c.r, 1, buffer, 256), c.found);
+                EXPECT_EQ(buffer[0], c.value);
+                EXPECT_EQ(buffer[255], c.value);
+                std::vector<SectorHeader> headers(std::size_t{remembered} + 300);
+                EXPECT_EQ(image.listSectorHeaders(0, headers.data(), static_cast<std::int32_t>(headers.size())),
+                          c.endsAt >= 0 ? c.endsAt + 1 : remembered + 202);
+            }
         }
     }
+}
+
+// ---- Runs of equal headers ---------------------------------------------------
+
+// The search of these tests, for C 0 H 0 R 1 N 1, and the sector it finds
+// after a run: 256 bytes of foundValue.
+constexpr std::uint8_t foundValue = 0x5A;
+
+// Track 0: a header of its own, then `run` headers alike (runPlan, data
+// `data` bytes of the header's position), then the sector sought (sector
+// count 3000) and a second one with its identification (0x6B).
+DiskBuilder runThenSector(const SectorPlan& runPlan, int run)
+{
+    DiskBuilder disk;
+    SectorPlan first = sectorPlan(0, 0, 0xFD, 1, Bytes(16, 0xAA));
+    first.sectorCount = 3000;
+    disk.sector(0, first);
+    for (int position = 1; position <= run; ++position) {
+        SectorPlan plan = runPlan;
+        plan.data.assign(plan.data.size(), static_cast<std::uint8_t>(position));
+        disk.sector(0, plan);
+    }
+    SectorPlan sought = sectorPlan(0, 0, 1, 1, Bytes(256, foundValue));
+    sought.sectorCount = 3000;
+    disk.sector(0, sought);
+    sought.data = Bytes(256, 0x6B);
+    disk.sector(0, sought);
+    return disk;
+}
+
+struct WalkOutcome {
+    std::int32_t found;
+    std::uint8_t value;  // the first and last byte found
+    std::int32_t listed;
+};
+
+TEST_F(D88ImageReadsTest, SearchEndsInsideARunOfEqualHeadersWhereTheirCountSays)
+{
+    // 400 headers alike with 49 data bytes each, over the end of the disk's
+    // first block and of a window, one of them across it; their sector
+    // count names every position in turn, before, inside and after the run.
+    // A search ends at the position named inside the run, and finds the
+    // sector after it otherwise; a count of 0 ends every search at the run
+    // but no listing. However often the track is walked, and whether a
+    // search or a listing walks it first.
+    constexpr int run = 400;
+    for (int count = 0; count <= run + 3; ++count) {
+        SCOPED_TRACE(testing::Message() << "sector count " << count);
+        SectorPlan plan = sectorPlan(0, 0, 0xFE, 1, Bytes(49));
+        plan.sectorCount = static_cast<std::uint16_t>(count);
+        const Bytes bytes = runThenSector(plan, run).build();
+        const bool endsInside = count >= 2 && count <= run + 1;
+        const bool found = !endsInside && count != 0;
+        const std::int32_t listed = endsInside ? count : run + 3;
+        for (const bool listFirst : {false, true}) {
+            SCOPED_TRACE(listFirst ? "listed first" : "searched first");
+            openCounted(bytes);
+            ASSERT_TRUE(image.selectDisk(0));
+            std::vector<SectorHeader> headers(std::size_t{run} + 10);
+            const auto capacity = static_cast<std::int32_t>(headers.size());
+            if (listFirst) {
+                ASSERT_EQ(image.listSectorHeaders(0, headers.data(), capacity), listed);
+            }
+            for (int pass = 0; pass < 3; ++pass) {
+                SCOPED_TRACE(pass);
+                Bytes buffer(256, 0xCC);
+                ASSERT_EQ(image.readSector(0, 0, 0, 1, 1, buffer.data(), 256), found ? 256 : 0);
+                EXPECT_EQ(buffer, Bytes(256, found ? foundValue : 0xCC));
+            }
+            ASSERT_EQ(image.listSectorHeaders(0, headers.data(), capacity), listed);
+            EXPECT_EQ(headers[static_cast<std::size_t>(listed) - 1].r, listed <= run + 1 ? 0xFE : 1);
+            EXPECT_EQ(counted.readsAtOrPastEnd, 0);
+        }
+    }
+}
+
+TEST_F(D88ImageReadsTest, HeaderThatDiffersInOneFieldBreaksARun)
+{
+    // 200 headers alike with 32 data bytes each, and at position 101 one
+    // that differs from them in one field only: that header is walked as
+    // what it is, not as one more of the run, and so is every header after
+    // it. Each data byte says the position of its header.
+    constexpr int run = 200;
+    constexpr int odd = 101;
+    const SectorPlan alike = [] {
+        SectorPlan plan = sectorPlan(0, 0, 0xFE, 1, Bytes(32));
+        plan.sectorCount = 3000;
+        return plan;
+    }();
+    struct Case {
+        const char* name;
+        SectorPlan runPlan;
+        SectorPlan oddPlan;
+        WalkOutcome outcome;
+    };
+    // The sought identification with one field changed.
+    auto soughtBut = [&](std::uint8_t c, std::uint8_t h, std::uint8_t r, std::uint8_t n) {
+        SectorPlan plan = alike;
+        plan.c = c;
+        plan.h = h;
+        plan.r = r;
+        plan.n = n;
+        return plan;
+    };
+    auto withCount = [&](std::uint16_t count) {
+        SectorPlan plan = alike;
+        plan.sectorCount = count;
+        return plan;
+    };
+    auto withData = [&](std::size_t size) {
+        SectorPlan plan = alike;
+        plan.data = Bytes(size);
+        return plan;
+    };
+    const Case cases[] = {
+        {"its sector count names its own position", alike, withCount(odd + 1), {0, 0xCC, odd + 1}},
+        {"its sector count names the position after its own", alike, withCount(odd + 2), {256, foundValue, run + 3}},
+        {"its data size", alike, withData(48), {256, foundValue, run + 3}},
+        {"its C: the one sought", soughtBut(1, 0, 1, 1), soughtBut(0, 0, 1, 1), {32, odd, run + 3}},
+        {"its H: the one sought", soughtBut(0, 1, 1, 1), soughtBut(0, 0, 1, 1), {32, odd, run + 3}},
+        {"its R: the one sought", soughtBut(0, 0, 2, 1), soughtBut(0, 0, 1, 1), {32, odd, run + 3}},
+        {"its N: the one sought", soughtBut(0, 0, 1, 2), soughtBut(0, 0, 1, 1), {32, odd, run + 3}},
+        {"none: the run is sought, its first header found", soughtBut(0, 0, 1, 1), soughtBut(0, 0, 1, 1),
+         {32, 1, run + 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiskBuilder disk = runThenSector(c.runPlan, run);
+        disk.changeSectors(0, [&, position = 0](SectorPlan& plan) mutable {
+            if (position++ == odd) {
+                plan.c = c.oddPlan.c;
+                plan.h = c.oddPlan.h;
+                plan.r = c.oddPlan.r;
+                plan.n = c.oddPlan.n;
+                plan.sectorCount = c.oddPlan.sectorCount;
+                plan.data = Bytes(c.oddPlan.data.size(), static_cast<std::uint8_t>(odd));
+            }
+        });
+        const Bytes bytes = disk.build();
+        for (const bool listFirst : {false, true}) {
+            SCOPED_TRACE(listFirst ? "listed first" : "searched first");
+            openCounted(bytes);
+            ASSERT_TRUE(image.selectDisk(0));
+            std::vector<SectorHeader> headers(std::size_t{run} + 10);
+            const auto capacity = static_cast<std::int32_t>(headers.size());
+            if (listFirst) {
+                ASSERT_EQ(image.listSectorHeaders(0, headers.data(), capacity), c.outcome.listed);
+            }
+            for (int pass = 0; pass < 3; ++pass) {
+                SCOPED_TRACE(pass);
+                Bytes buffer(256, 0xCC);
+                ASSERT_EQ(image.readSector(0, 0, 0, 1, 1, buffer.data(), 256), c.outcome.found);
+                const auto found = static_cast<std::size_t>(c.outcome.found);
+                EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(found)),
+                          Bytes(found, c.outcome.value));
+                EXPECT_EQ(Bytes(buffer.begin() + static_cast<std::ptrdiff_t>(found), buffer.end()),
+                          Bytes(256 - found, 0xCC));
+            }
+            ASSERT_EQ(image.listSectorHeaders(0, headers.data(), capacity), c.outcome.listed);
+            EXPECT_EQ(headers[odd].r, c.oddPlan.r);
+            EXPECT_EQ(headers[odd].dataSize, static_cast<std::uint16_t>(c.oddPlan.data.size()));
+            if (c.outcome.listed > odd + 1) {
+                EXPECT_EQ(headers[odd + 1].r, c.runPlan.r);
+            }
+        }
+    }
+}
+
+TEST_F(D88ImageReadsTest, LaterChunksReadNoRememberedHeaderAgain)
+{
+    // Every chunk of every cut walks the stretch of headers alike before it
+    // finds its sector: only the first walk reads the stretch; the others
+    // pass over it as remembered, and read only their sectors' bytes.
+    constexpr std::int64_t stretch = std::int64_t{256} * 1024;
+    openCounted(searchPastTrackEnd(stretch, true));
+    selectAndBoot(0);
+    const std::int64_t readsBefore = counted.reads;
+    std::int64_t chunks = 0;
+    for (int i = 0; i < 6; ++i) {
+        const CutRequest cut = cutAt(i);
+        SCOPED_TRACE(cut.fileName);
+        Bytes buffer(static_cast<std::size_t>(cut.length));
+        ASSERT_EQ(readCut(image, cut, buffer.data()), cut.length);
+        EXPECT_EQ(buffer, runPattern(cut.track, cut.r, cut.length / 256));
+        chunks += cut.length / 256;
+    }
+    // The stretch a window at a time, the 80 sectors after it at most two
+    // windows a cut.
+    EXPECT_LE(counted.reads - readsBefore, stretch / D88Image::windowSize + 2 + std::int64_t{2} * 6);
+    EXPECT_LT(counted.reads - readsBefore, chunks);
+    EXPECT_EQ(counted.readsAtOrPastEnd, 0);
 }
 
 // ---- The file source and the memory source ----------------------------------
