@@ -21,14 +21,18 @@ void D88Image::close()
     source = nullptr;
     numDisks = 0;
     media = -1;
+    directoryBlock = false;
     forgetTrackBytes();
 }
 
 // What the window and the remembered headers hold came from the file as it
-// was; a new image or a new selection reads it again.
-void D88Image::forgetTrackBytes()
+// was; a new image or a new selection reads it again, but the first disk's
+// first selection keeps the directory's block.
+void D88Image::forgetTrackBytes(bool keepWindow)
 {
-    windowFilled = 0;
+    if (!keepWindow) {
+        windowFilled = 0;
+    }
     diskFilled = false;
     headersOffset = 0;
     runCount = 0;
@@ -62,11 +66,26 @@ void D88Image::buildDirectory()
 {
     std::int64_t offset = 0;
     numDisks = 0;
+    // The first read takes a whole block into the window: the first disk's
+    // header and, on most images, the start of its first track, which the
+    // first disk's first read then finds there. The headers that lie whole
+    // in it are not read again. A block shorter than the file's size said
+    // ends the directory where it ends.
+    bool blockShort = false;
+    if (source->size() >= DiskHeader::size) {
+        const auto asked = static_cast<std::int32_t>(std::min<std::int64_t>(blockSize, source->size()));
+        windowStart = 0;
+        windowFilled = readSource(0, window, asked);
+        blockShort = windowFilled < asked;
+        directoryBlock = true;
+    }
     // A header that would end past the image's size is not read: it cannot
     // arrive whole.
     while (numDisks < maxDisks && offset + DiskHeader::size <= source->size()) {
         std::uint8_t* raw = diskHeaders[numDisks];
-        if (readSource(offset, raw, DiskHeader::size) != DiskHeader::size) {
+        if (offset + DiskHeader::size <= windowFilled) {
+            std::memcpy(raw, window + offset, DiskHeader::size);
+        } else if (blockShort || readSource(offset, raw, DiskHeader::size) != DiskHeader::size) {
             break;
         }
         diskOffsets[numDisks] = static_cast<std::int32_t>(offset);
@@ -85,8 +104,11 @@ bool D88Image::selectDisk(std::int32_t index)
     if (source == nullptr) {
         return false;
     }
-    // Every track is read from the file again.
-    forgetTrackBytes();
+    // Every track is read from the file again, but where the first selection
+    // after open is of the first disk: the directory's block is its first.
+    const bool keepBlock = directoryBlock && index == 0;
+    directoryBlock = false;
+    forgetTrackBytes(keepBlock);
     diskOffset = -1;
     media = -1;
     diskSize = 0;
@@ -190,6 +212,8 @@ std::int32_t D88Image::readTrackBytes(std::uint32_t offset, std::int64_t positio
     const std::int64_t end = position + count;
     std::int64_t windowEnd = windowStart + windowFilled;
     if (position >= windowStart && end <= windowEnd) {
+        // From the directory's block, this is the disk's first block.
+        diskFilled = true;
         std::memcpy(destination, window + (position - windowStart), static_cast<std::size_t>(count));
         return count;
     }

@@ -184,9 +184,11 @@ DiskBuilder fullDiskA(int tracks)
 
 TEST_F(D88ImageReadsTest, DiskACostsAFewReads)
 {
-    // open: the one header (the file's size says that no disk follows); the
-    // boot sector: one block; the six cuts: track 28, then tracks 29 to 32
-    // in one window, or all in one window where they follow the boot block.
+    // open: one block, which holds the one header (the file's size says
+    // that no disk follows) and the boot sector, so that reading the boot
+    // sector costs no read of its own (two reads before); the six cuts:
+    // track 28, then tracks 29 to 32 in one window, or all in one window
+    // where they follow the first block.
     struct Case {
         const char* name;
         Bytes image;
@@ -201,10 +203,10 @@ TEST_F(D88ImageReadsTest, DiskACostsAFewReads)
         SCOPED_TRACE(c.name);
         openCounted(c.image);
         EXPECT_EQ(counted.reads, 1);
-        EXPECT_EQ(counted.bytes, 688);
+        EXPECT_EQ(counted.bytes, 4096);
         selectAndBoot(0);
-        EXPECT_EQ(counted.reads, 2);
-        EXPECT_EQ(counted.bytes, 688 + 4096);
+        EXPECT_EQ(counted.reads, 1);
+        EXPECT_EQ(counted.bytes, 4096);
         for (int i = 0; i < 6; ++i) {
             const CutRequest cut = cutAt(i);
             SCOPED_TRACE(cut.fileName);
@@ -212,35 +214,44 @@ TEST_F(D88ImageReadsTest, DiskACostsAFewReads)
             ASSERT_EQ(readCut(image, cut, buffer.data()), cut.length);
             EXPECT_EQ(buffer, runPattern(cut.track, cut.r, cut.length / 256));
         }
-        EXPECT_EQ(counted.reads, 2 + c.cutReads);
+        EXPECT_EQ(counted.reads, 1 + c.cutReads);
         EXPECT_EQ(counted.readsAtOrPastEnd, 0);
     }
 }
 
 TEST_F(D88ImageReadsTest, DirectoryEndsAtTheFileSizeWithoutARead)
 {
-    const Bytes first = DiskBuilder().bootSector(0x7F).build();
+    // The first read is a block: the headers that lie whole in it cost no
+    // read of their own (one read a header before); after a first disk
+    // longer than a block, each header that follows is one read.
+    const Bytes small = DiskBuilder().bootSector(0x7F).build();
+    const Bytes large = DiskBuilder().bootSector(0x7F).sectors(1, 1, 16).build();
     const Bytes second = DiskBuilder().sectors(0, 1, 3).build();
     struct Case {
         const char* name;
+        const Bytes& first;
         std::size_t extra;
         std::int32_t disks;
+        std::int64_t reads;
     };
     const Case cases[] = {
-        {"exact", 0, 2},
-        {"687 bytes more", 687, 2},
-        {"688 bytes more make a third header", 688, 3},
+        {"exact, all in the first block", small, 0, 2, 1},
+        {"687 bytes more, all in the first block", small, 687, 2, 1},
+        {"688 bytes more make a third header, all in the first block", small, 688, 3, 1},
+        {"exact, past the first block", large, 0, 2, 2},
+        {"687 bytes more, past the first block", large, 687, 2, 2},
+        {"688 bytes more make a third header, past the first block", large, 688, 3, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        openCounted(concat({first, second, Bytes(c.extra, 0x11)}));
+        openCounted(concat({c.first, second, Bytes(c.extra, 0x11)}));
         EXPECT_EQ(image.diskCount(), c.disks);
-        EXPECT_EQ(counted.reads, c.disks);
+        EXPECT_EQ(counted.reads, c.reads);
         // Each header was read once: selecting reads nothing.
         for (std::int32_t index = 0; index < c.disks; ++index) {
             EXPECT_TRUE(image.selectDisk(index));
         }
-        EXPECT_EQ(counted.reads, c.disks);
+        EXPECT_EQ(counted.reads, c.reads);
         EXPECT_EQ(counted.readsAtOrPastEnd, 0);
     }
 }
