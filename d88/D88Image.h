@@ -77,8 +77,8 @@ private:
     std::int32_t readTrackBytes(std::uint32_t offset, std::int64_t position, std::uint8_t* destination,
                                 std::int32_t count);
     template <bool passOverEqual, typename Visit>
-    void walkHeaders(std::uint32_t offset, Visit visit);
-    bool rememberHeader(const SectorHeader& header);
+    void walkHeaders(std::uint32_t offset, Visit visit, std::int32_t fromRun);
+    bool rememberHeader(const SectorHeader& header, std::int64_t at);
     bool headerInWindow(std::int64_t at, SectorHeader& header) const;
     void extendRun(const SectorHeader& header, std::int64_t next);
     template <typename Visit>
@@ -114,9 +114,11 @@ private:
     bool directoryBlock = false;
     // The first headerCount headers, in track order, of the track at
     // headersOffset in the current disk (0: none), as runCount runs of equal
-    // headers that follow one another: each run's header, and the position
-    // in the track that follows its last header.
+    // headers that follow one another: each run's header, the file position
+    // of its first header, and the position in the track that follows its
+    // last header.
     SectorHeader runHeaders[rememberedRuns] = {};
+    std::int64_t runStarts[rememberedRuns] = {};
     std::int64_t runEnds[rememberedRuns] = {};
     std::int32_t runCount = 0;
     std::int64_t headerCount = 0;
