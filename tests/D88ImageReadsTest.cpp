@@ -423,6 +423,31 @@ struct WalkOutcome {
     std::int32_t listed;
 };
 
+TEST_F(D88ImageReadsTest, SearchGoesOnWhereTheRememberedHeadersEnd)
+{
+    // A listing that stops early remembers the track's first headers, the
+    // last of them inside the run of equal ones; a search then passes the
+    // remembered headers and walks on from the first header after them.
+    // Their sector count names the position of the sector sought, so a walk
+    // that went on from anywhere else inside the run would end there.
+    constexpr int run = 5;
+    SectorPlan plan = sectorPlan(0, 0, 0xFE, 1, Bytes(49));
+    plan.sectorCount = run + 2;
+    const Bytes bytes = runThenSector(plan, run).build();
+    for (std::int32_t remembered = 1; remembered <= run + 2; ++remembered) {
+        SCOPED_TRACE(testing::Message() << remembered << " headers listed first");
+        openCounted(bytes);
+        ASSERT_TRUE(image.selectDisk(0));
+        std::vector<SectorHeader> headers(std::size_t{run} + 10);
+        ASSERT_EQ(image.listSectorHeaders(0, headers.data(), remembered), remembered);
+        Bytes buffer(256, 0xCC);
+        ASSERT_EQ(image.readSector(0, 0, 0, 1, 1, buffer.data(), 256), 256);
+        EXPECT_EQ(buffer, Bytes(256, foundValue));
+        EXPECT_EQ(image.listSectorHeaders(0, headers.data(), static_cast<std::int32_t>(headers.size())), run + 3);
+        EXPECT_EQ(counted.readsAtOrPastEnd, 0);
+    }
+}
+
 TEST_F(D88ImageReadsTest, SearchEndsInsideARunOfEqualHeadersWhereTheirCountSays)
 {
     // 400 headers alike with 49 data bytes each, over the end of the disk's
