@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "d88/ByteSource.h"
@@ -254,6 +255,45 @@ TEST_F(D88ImageReadsTest, DirectoryEndsAtTheFileSizeWithoutARead)
         EXPECT_EQ(counted.reads, c.reads);
         EXPECT_EQ(counted.readsAtOrPastEnd, 0);
     }
+}
+
+// Bytes that end before the size the source tells (a file cut short after
+// its size was taken): each read counted, and each at or past the bytes' end.
+class ShortSource final : public ByteSource {
+public:
+    ShortSource(Bytes held, std::int64_t told) : bytes(std::move(held)), toldSize(told) {}
+    std::int64_t size() const override { return toldSize; }
+    std::int32_t readAt(std::int64_t position, std::uint8_t* destination, std::int32_t count) override
+    {
+        ++reads;
+        const auto held = static_cast<std::int64_t>(bytes.size());
+        if (position >= held) {
+            ++readsAtOrPastEnd;
+            return 0;
+        }
+        const auto arrived = static_cast<std::int32_t>(std::min<std::int64_t>(count, held - position));
+        std::memcpy(destination, bytes.data() + position, static_cast<std::size_t>(arrived));
+        return arrived;
+    }
+
+    Bytes bytes;
+    std::int64_t toldSize;
+    std::int64_t reads = 0;
+    std::int64_t readsAtOrPastEnd = 0;
+};
+
+TEST(D88ImageShortFile, FirstBlockThatEndsEarlyEndsTheDirectory)
+{
+    // Two disks, and room by the told size for three more headers: the
+    // first block brings all there is, and the directory ends there without
+    // asking again where the bytes have already ended.
+    const Bytes bytes = concat({DiskBuilder().bootSector(0x7F).build(), DiskBuilder().sectors(0, 1, 3).build()});
+    ShortSource source(bytes, static_cast<std::int64_t>(bytes.size()) + 3 * 688);
+    D88Image image;
+    ASSERT_TRUE(image.open(source));
+    EXPECT_EQ(image.diskCount(), 2);
+    EXPECT_EQ(source.reads, 1);
+    EXPECT_EQ(source.readsAtOrPastEnd, 0);
 }
 
 TEST_F(D88ImageReadsTest, NothingIsReadAtOrPastTheEndOfTheFile)
