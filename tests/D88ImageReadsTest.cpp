@@ -288,7 +288,7 @@ TEST(D88ImageShortFile, FirstBlockThatEndsEarlyEndsTheDirectory)
     // first block brings all there is, and the directory ends there without
     // asking again where the bytes have already ended.
     const Bytes bytes = concat({DiskBuilder().bootSector(0x7F).build(), DiskBuilder().sectors(0, 1, 3).build()});
-    ShortSource source(bytes, static_cast<std::int64_t>(bytes.size()) + 3 * 688);
+    ShortSource source(bytes, static_cast<std::int64_t>(bytes.size()) + std::int64_t{3} * 688);
     D88Image image;
     ASSERT_TRUE(image.open(source));
     EXPECT_EQ(image.diskCount(), 2);
