@@ -21,14 +21,18 @@ void D88Image::close()
     source = nullptr;
     numDisks = 0;
     media = -1;
+    directoryBlock = false;
     forgetTrackBytes();
 }
 
 // What the window and the remembered headers hold came from the file as it
-// was; a new image or a new selection reads it again.
-void D88Image::forgetTrackBytes()
+// was; a new image or a new selection reads it again, but the first disk's
+// first selection keeps the directory's block.
+void D88Image::forgetTrackBytes(bool keepWindow)
 {
-    windowFilled = 0;
+    if (!keepWindow) {
+        windowFilled = 0;
+    }
     diskFilled = false;
     headersOffset = 0;
     runCount = 0;
@@ -62,11 +66,26 @@ void D88Image::buildDirectory()
 {
     std::int64_t offset = 0;
     numDisks = 0;
+    // The first read takes a whole block into the window: the first disk's
+    // header and, on most images, the start of its first track, which the
+    // first disk's first read then finds there. The headers that lie whole
+    // in it are not read again. A block shorter than the file's size said
+    // ends the directory where it ends.
+    bool blockShort = false;
+    if (source->size() >= DiskHeader::size) {
+        const auto asked = static_cast<std::int32_t>(std::min<std::int64_t>(blockSize, source->size()));
+        windowStart = 0;
+        windowFilled = readSource(0, window, asked);
+        blockShort = windowFilled < asked;
+        directoryBlock = true;
+    }
     // A header that would end past the image's size is not read: it cannot
     // arrive whole.
     while (numDisks < maxDisks && offset + DiskHeader::size <= source->size()) {
         std::uint8_t* raw = diskHeaders[numDisks];
-        if (readSource(offset, raw, DiskHeader::size) != DiskHeader::size) {
+        if (offset + DiskHeader::size <= windowFilled) {
+            std::memcpy(raw, window + offset, DiskHeader::size);
+        } else if (blockShort || readSource(offset, raw, DiskHeader::size) != DiskHeader::size) {
             break;
         }
         diskOffsets[numDisks] = static_cast<std::int32_t>(offset);
@@ -85,8 +104,11 @@ bool D88Image::selectDisk(std::int32_t index)
     if (source == nullptr) {
         return false;
     }
-    // Every track is read from the file again.
-    forgetTrackBytes();
+    // Every track is read from the file again, but where the first selection
+    // after open is of the first disk: the directory's block is its first.
+    const bool keepBlock = directoryBlock && index == 0;
+    directoryBlock = false;
+    forgetTrackBytes(keepBlock);
     diskOffset = -1;
     media = -1;
     diskSize = 0;
@@ -190,6 +212,8 @@ std::int32_t D88Image::readTrackBytes(std::uint32_t offset, std::int64_t positio
     const std::int64_t end = position + count;
     std::int64_t windowEnd = windowStart + windowFilled;
     if (position >= windowStart && end <= windowEnd) {
+        // From the directory's block, this is the disk's first block.
+        diskFilled = true;
         std::memcpy(destination, window + (position - windowStart), static_cast<std::size_t>(count));
         return count;
     }
@@ -236,17 +260,27 @@ std::int32_t D88Image::readTrackBytes(std::uint32_t offset, std::int64_t positio
 // once: the walk ends inside the run only where the run's sector count names
 // a position there, as it would header by header; and the walk remembers the
 // equal headers that follow in the window at once.
+// A walk can begin after the first fromRun remembered runs of the track, which
+// the caller has seen; they must be the track's.
 template <bool passOverEqual, typename Visit>
-void D88Image::walkHeaders(std::uint32_t offset, Visit visit)
+void D88Image::walkHeaders(std::uint32_t offset, Visit visit, std::int32_t fromRun)
 {
     if (headersOffset != offset) {
         headersOffset = offset;
         runCount = 0;
         headerCount = 0;
+        fromRun = 0;
     }
     std::int64_t at = trackStart(offset);
     std::int64_t position = 0;
-    for (std::int64_t run = 0;;) {
+    if (fromRun > 0) {
+        // Where the run before it ends.
+        const SectorHeader& header = runHeaders[fromRun - 1];
+        const std::int64_t start = fromRun > 1 ? runEnds[fromRun - 2] : 0;
+        position = runEnds[fromRun - 1];
+        at = runStarts[fromRun - 1] + (position - start) * (SectorHeader::size + header.dataSize);
+    }
+    for (std::int64_t run = fromRun;;) {
         // The remembered runs from position on.
         for (; run < runCount; ++run) {
             const SectorHeader& header = runHeaders[run];
@@ -278,7 +312,7 @@ void D88Image::walkHeaders(std::uint32_t offset, Visit visit)
             header = SectorHeader::decode(raw);
         }
         const std::int32_t runsBefore = runCount;
-        if (position == headerCount && rememberHeader(header)) {
+        if (position == headerCount && rememberHeader(header, at)) {
             // Once a header has joined the run before it, the equal headers
             // that follow in the window join it at once. The last run, from
             // position on, is walked above.
@@ -326,12 +360,13 @@ void D88Image::extendRun(const SectorHeader& header, std::int64_t next)
 
 // Adds the header that follows the remembered ones to them: to the last run
 // when it equals that run's header, else as a new run while there is room.
-bool D88Image::rememberHeader(const SectorHeader& header)
+bool D88Image::rememberHeader(const SectorHeader& header, std::int64_t at)
 {
     if (runCount > 0 && runHeaders[runCount - 1].sameAs(header)) {
         ++runEnds[runCount - 1];
     } else if (runCount < rememberedRuns) {
         runHeaders[runCount] = header;
+        runStarts[runCount] = at;
         runEnds[runCount] = headerCount + 1;
         ++runCount;
     } else {
@@ -348,6 +383,30 @@ std::int32_t D88Image::readSector(std::int32_t track, std::int32_t c, std::int32
     if (!enterTrack(track, offset)) {
         return 0;
     }
+    // The remembered runs of the track first, one test of each run's
+    // identification and one of where it ends the search, as the walk below
+    // would visit them; the walk goes on after them.
+    std::int32_t fromRun = 0;
+    if (headersOffset == offset) {
+        const bool inRange = (c | h | r | n) >= 0 && (c | h | r | n) <= 0xFF;
+        const std::uint32_t wanted = inRange ? SectorHeader::key(c, h, r, n) : 0;
+        std::int64_t start = 0;
+        for (; fromRun < runCount; ++fromRun) {
+            const SectorHeader& header = runHeaders[fromRun];
+            if (header.sectorCount == 0) {
+                return 0;
+            }
+            if (inRange && header.key() == wanted) {
+                const std::int32_t size = std::min<std::int32_t>(header.dataSize, maximum);
+                return readTrackBytes(offset, runStarts[fromRun] + SectorHeader::size, destination, size);
+            }
+            const std::int64_t last = header.sectorCount - 1;
+            if (last >= start && last < runEnds[fromRun]) {
+                return 0;
+            }
+            start = runEnds[fromRun];
+        }
+    }
     std::int32_t result = 0;
     // The search lets pass, with nothing done, every header that does not end
     // it: so it passes over equal headers alike.
@@ -363,7 +422,7 @@ std::int32_t D88Image::readSector(std::int32_t track, std::int32_t c, std::int32
         // Count only what arrived: an image may end inside the data.
         result = readTrackBytes(offset, at + SectorHeader::size, destination, wanted);
         return false;
-    });
+    }, fromRun);
     return result;
 }
 
@@ -394,7 +453,7 @@ void D88Image::walkTrack(std::int32_t track, Visit visit)
 {
     std::uint32_t offset = 0;
     if (enterTrack(track, offset)) {
-        walkHeaders<false>(offset, [&](const SectorHeader& header, std::int64_t) { return visit(header); });
+        walkHeaders<false>(offset, [&](const SectorHeader& header, std::int64_t) { return visit(header); }, 0);
     }
 }
 

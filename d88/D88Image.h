@@ -19,7 +19,9 @@ public:
     // 8 KiB), and so do the tracks 29 to 32 of a Disk A, read in one piece.
     static constexpr std::int32_t windowSize = 16 * 1024;
     // The first fill after a selection is one block of the file system, so
-    // that a disk looked at only for its boot sector costs no more.
+    // that a disk looked at only for its boot sector costs no more; the
+    // directory's first read is one too, and serves as the first block of
+    // the disk whose first read it holds.
     static constexpr std::int32_t blockSize = 4096;
     // The headers of the track last walked are kept decoded, so that a run's
     // chunks, each searched from its track's first header, decode no header
@@ -75,14 +77,14 @@ private:
     std::int32_t readTrackBytes(std::uint32_t offset, std::int64_t position, std::uint8_t* destination,
                                 std::int32_t count);
     template <bool passOverEqual, typename Visit>
-    void walkHeaders(std::uint32_t offset, Visit visit);
-    bool rememberHeader(const SectorHeader& header);
+    void walkHeaders(std::uint32_t offset, Visit visit, std::int32_t fromRun);
+    bool rememberHeader(const SectorHeader& header, std::int64_t at);
     bool headerInWindow(std::int64_t at, SectorHeader& header) const;
     void extendRun(const SectorHeader& header, std::int64_t next);
     template <typename Visit>
     void walkTrack(std::int32_t track, Visit visit);
     void buildDirectory();
-    void forgetTrackBytes();
+    void forgetTrackBytes(bool keepWindow = false);
     void close();
 
     // The image file, when open names a path; source is where every read
@@ -102,16 +104,21 @@ private:
     char name[DiskHeader::nameLength + 1] = {};
     // Bytes of the image from windowStart on, as the last fills read them;
     // only the first windowFilled of them came from the file. diskFilled
-    // says whether the current disk has had its first fill.
+    // says whether the current disk has had its first block, from a fill or
+    // from the directory's; directoryBlock, that the window holds the
+    // directory's first block and no disk has been selected since.
     std::uint8_t window[windowSize] = {};
     std::int64_t windowStart = 0;
     std::int32_t windowFilled = 0;
     bool diskFilled = false;
+    bool directoryBlock = false;
     // The first headerCount headers, in track order, of the track at
     // headersOffset in the current disk (0: none), as runCount runs of equal
-    // headers that follow one another: each run's header, and the position
-    // in the track that follows its last header.
+    // headers that follow one another: each run's header, the file position
+    // of its first header, and the position in the track that follows its
+    // last header.
     SectorHeader runHeaders[rememberedRuns] = {};
+    std::int64_t runStarts[rememberedRuns] = {};
     std::int64_t runEnds[rememberedRuns] = {};
     std::int32_t runCount = 0;
     std::int64_t headerCount = 0;

@@ -38,6 +38,14 @@ struct SectorHeader {
         return header;
     }
 
+    // C, H, R and N in one value, so that an identification compares at once.
+    static std::uint32_t key(std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n)
+    {
+        return static_cast<std::uint32_t>(c) | static_cast<std::uint32_t>(h) << 8 |
+               static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(n) << 24;
+    }
+    std::uint32_t key() const { return key(c, h, r, n); }
+
     bool matches(std::int32_t wantC, std::int32_t wantH, std::int32_t wantR, std::int32_t wantN) const
     {
         return c == wantC && h == wantH && r == wantR && n == wantN;

@@ -158,8 +158,11 @@ void CollectionWalk::listFolder(const std::string& path, const fs::path& native)
             continue;
         }
         const std::string child = joinPath(path, entry.name);
+        // A file is opened by its text; a folder or a link is looked at
+        // through its system's path. A name that converted, joined to a
+        // folder's path that did, converts too.
         fs::path childNative;
-        if (!entry.named || !nativePath(child, childNative)) {
+        if (!entry.named || (entry.kind != EntryKind::file && !nativePath(child, childNative))) {
             // Such a name cannot be opened by d88info's text of it.
             if (entry.kind == EntryKind::folder) {
                 foldersRead = false;

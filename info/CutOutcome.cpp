@@ -3,7 +3,7 @@
 #include "info/Describe.h"
 #include "rules/CutTable.h"
 
-CutOutcome tryCut(D88Image& reader, std::uint8_t* buffer, const CutRequest& cut)
+CutOutcome tryCut(D88Image& reader, std::uint8_t* buffer, const CutRequest& cut, bool withProblem)
 {
     CutOutcome outcome;
     outcome.cut = cut;
@@ -14,6 +14,9 @@ CutOutcome tryCut(D88Image& reader, std::uint8_t* buffer, const CutRequest& cut)
     }
     outcome.state = outcome.completed == 0 ? CutState::notCut : CutState::shortRun;
     outcome.stop = runStop(cut, outcome.completed, reader.sectorRangeFirst(), reader.sectorRangeLast());
+    if (!withProblem) {
+        return outcome;
+    }
     const std::int32_t chunk = 128 << cut.n;
     const std::int32_t missing = wanted - outcome.completed;
     outcome.problem = whyUnreadable(reader, buffer, outcome.stop, cut.n, chunk < missing ? chunk : missing);

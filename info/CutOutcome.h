@@ -14,13 +14,14 @@ struct CutOutcome {
     CutState state = CutState::complete;
     // The bytes of the run that readRun delivered.
     std::int32_t completed = 0;
-    // Unless complete: the sector that stopped the run, and why it cannot
-    // be read.
+    // Unless complete: the sector that stopped the run, and, when asked for,
+    // why it cannot be read.
     SectorPosition stop;
     std::string problem;
 };
 
 // Reads the run of cut with the very call d88cut's cutFile makes, into
 // buffer (transferBufferSize bytes). The disk must have been recognised as
-// Disk A, so that its sector range is the one d88cut reads it with.
-CutOutcome tryCut(D88Image& reader, std::uint8_t* buffer, const CutRequest& cut);
+// Disk A, so that its sector range is the one d88cut reads it with. Only
+// withProblem tells the problem, which costs a read of the stopping sector.
+CutOutcome tryCut(D88Image& reader, std::uint8_t* buffer, const CutRequest& cut, bool withProblem);

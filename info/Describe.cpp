@@ -13,6 +13,12 @@ std::string printableName(const char* name, std::size_t columns)
     const DiskNameText decoded = decodeDiskName(name);
     const bool raw = decoded.reading == DiskNameText::Reading::RawBytes;
     const std::string_view text = raw ? std::string_view(name) : std::string_view(decoded.text);
+    // Most names are printable ASCII with nothing to escape: a column a
+    // character, shown as they are.
+    const bool plain = decoded.reading == DiskNameText::Reading::PlainAscii;
+    if (plain && text.find_first_of("\\\"") == std::string_view::npos) {
+        return std::string(text.substr(0, columns));
+    }
     std::string out;
     std::size_t used = 0;
     std::size_t length = 0;

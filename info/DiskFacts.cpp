@@ -1,11 +1,9 @@
 #include "info/DiskFacts.h"
 
-#include <cstdio>
-
 #include "info/Describe.h"
 #include "rules/Recognition.h"
 
-DiskFacts describeDisk(D88Image& reader, std::int32_t index, std::uint8_t* buffer)
+DiskFacts describeDisk(D88Image& reader, std::int32_t index, std::uint8_t* buffer, bool withProblems)
 {
     DiskFacts facts;
     facts.index = index;
@@ -13,9 +11,14 @@ DiskFacts describeDisk(D88Image& reader, std::int32_t index, std::uint8_t* buffe
     facts.offset = static_cast<std::uint32_t>(reader.diskOffsetAt(index));
     facts.size = static_cast<std::uint32_t>(reader.currentDiskSize());
     facts.mediaType = static_cast<unsigned>(reader.mediaType() & 0xFF);
-    std::snprintf(facts.name, sizeof facts.name, "%s", reader.diskName());
+    const char* name = reader.diskName();
+    for (int i = 0; i < DiskHeader::nameLength && name[i] != 0; ++i) {
+        facts.name[i] = name[i];
+    }
     if (facts.kind == DiskKind::noBootSector) {
-        facts.bootProblem = whyUnreadable(reader, buffer, {0, 0, 0, 1}, 1, bootSectorSize);
+        if (withProblems) {
+            facts.bootProblem = whyUnreadable(reader, buffer, {0, 0, 0, 1}, 1, bootSectorSize);
+        }
         return facts;
     }
     facts.bootByte = buffer[0];
@@ -23,7 +26,7 @@ DiskFacts describeDisk(D88Image& reader, std::int32_t index, std::uint8_t* buffe
         CutRequest cuts[maxDiskACuts];
         facts.cutCount = listDiskACuts(cuts);
         for (std::int32_t i = 0; i < facts.cutCount; ++i) {
-            facts.cuts[i] = tryCut(reader, buffer, cuts[i]);
+            facts.cuts[i] = tryCut(reader, buffer, cuts[i], withProblems);
         }
     }
     return facts;

@@ -19,7 +19,7 @@ struct DiskFacts {
     char name[DiskHeader::nameLength + 1] = {};
     DiskKind kind = DiskKind::noBootSector;
     // The boot sector's first byte, unless there is no readable boot sector;
-    // then why not.
+    // then why not, when the problems are asked for.
     unsigned bootByte = 0;
     std::string bootProblem;
     std::int32_t cutCount = 0;
@@ -28,4 +28,7 @@ struct DiskFacts {
 
 // Makes disk index of the open image the reader's current disk, as d88cut's
 // disk loop does, and tells its facts; buffer is transferBufferSize bytes.
-DiskFacts describeDisk(D88Image& reader, std::int32_t index, std::uint8_t* buffer);
+// withProblems tells why the boot sector or a cut cannot be read (the
+// texts bootProblem and problem), which a report that shows no such text
+// need not pay for.
+DiskFacts describeDisk(D88Image& reader, std::int32_t index, std::uint8_t* buffer, bool withProblems);

@@ -60,6 +60,11 @@ bool isIn(const CodeRange (&ranges)[size], char32_t codePoint)
 // The columns of the character at the start of text, and its length.
 std::size_t columnsAt(std::string_view text, std::size_t& length)
 {
+    // Every ASCII character is one column: no range above holds one.
+    if (static_cast<unsigned char>(text[0]) < 0x80) {
+        length = 1;
+        return 1;
+    }
     const Utf8Char next = utf8CharAt(text);
     length = next.length;
     return next.kind == Utf8Char::Kind::Whole ? columnsOf(next.codePoint) : 1;

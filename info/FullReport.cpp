@@ -55,7 +55,7 @@ void reportBootSector(const DiskFacts& disk)
 
 void reportDisk(D88Image& reader, std::uint8_t* buffer, std::int32_t index, bool tracks)
 {
-    const DiskFacts disk = describeDisk(reader, index, buffer);
+    const DiskFacts disk = describeDisk(reader, index, buffer, true);
     standardOutput().print("\nDisk %d \"%s\"\n", static_cast<int>(index), printableName(disk.name).c_str());
     standardOutput().print("  offset %lu (0x%lX), %lu bytes, media type 0x%02X\n", static_cast<unsigned long>(disk.offset),
                 static_cast<unsigned long>(disk.offset), static_cast<unsigned long>(disk.size), disk.mediaType);

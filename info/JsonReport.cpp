@@ -226,7 +226,7 @@ void JsonReport::image(const ImagePlace& place, D88Image& reader, std::uint8_t* 
     const std::int32_t count = reader.diskCount();
     for (std::int32_t index = 0; index < count; ++index) {
         line += index == 0 ? "" : ",";
-        appendDisk(line, reader, describeDisk(reader, index, buffer));
+        appendDisk(line, reader, describeDisk(reader, index, buffer, true));
     }
     line += ']';
     endLine();

@@ -1,6 +1,6 @@
 #include "info/SummaryReport.h"
 
-#include <cstdio>
+#include <string>
 
 #include "info/Describe.h"
 #include "info/DiskFacts.h"
@@ -53,13 +53,12 @@ std::string entryFor(const DiskFacts& disk, bool& complete)
         }
     }
     complete = done == disk.cutCount;
-    char text[32];
-    int used = std::snprintf(text, sizeof text, "A %d/%d", done, static_cast<int>(disk.cutCount));
+    std::string text = "A " + std::to_string(done) + "/" + std::to_string(disk.cutCount);
     if (shortRuns > 0) {
-        used += std::snprintf(text + used, sizeof text - static_cast<std::size_t>(used), " %ds", shortRuns);
+        text += " " + std::to_string(shortRuns) + "s";
     }
     if (notCut > 0) {
-        std::snprintf(text + used, sizeof text - static_cast<std::size_t>(used), " %dn", notCut);
+        text += " " + std::to_string(notCut) + "n";
     }
     return text;
 }
@@ -80,7 +79,7 @@ void SummaryReport::image(const ImagePlace& place, D88Image& reader, std::uint8_
     std::string field;
     std::string names;
     for (std::int32_t index = 0; index < count; ++index) {
-        const DiskFacts disk = describeDisk(reader, index, buffer);
+        const DiskFacts disk = describeDisk(reader, index, buffer, false);
         bool complete = false;
         std::string entry = entryFor(disk, complete);
         if (disk.kind == DiskKind::diskA) {
@@ -103,8 +102,17 @@ void SummaryReport::image(const ImagePlace& place, D88Image& reader, std::uint8_
     padTo(field, fieldWidth);
     const std::size_t namesColumns = displayWidth(names);
     names.append(namesColumns < namesWidth ? namesWidth - namesColumns : 0, ' ');
-    standardOutput().print("%2d  %s  %s  %s\n", static_cast<int>(count), field.c_str(), names.c_str(),
-                           printablePlace(place).c_str());
+    // The count right-aligned in two columns, as "%2d" would give it.
+    std::string line = count < 10 ? " " : "";
+    line += std::to_string(count);
+    line += "  ";
+    line += field;
+    line += "  ";
+    line += names;
+    line += "  ";
+    line += printablePlace(place);
+    line += '\n';
+    standardOutput().write(line);
 }
 
 void SummaryReport::unreadable(const ImagePlace& place, const std::string& reason)

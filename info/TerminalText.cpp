@@ -38,6 +38,17 @@ std::string escapeControls(std::string_view text)
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
+        // Printable ASCII, nearly all of a path, is neither a control nor
+        // part of one: it goes as it is, a stretch at a time.
+        std::size_t plain = i;
+        while (plain < text.size() && text[plain] >= 0x20 && text[plain] < 0x7F) {
+            ++plain;
+        }
+        out.append(text.substr(i, plain - i));
+        i = plain;
+        if (i == text.size()) {
+            break;
+        }
         const std::string_view rest = text.substr(i);
         const std::size_t control = controlAt(rest);
         if (control == 0) {

@@ -1,5 +1,6 @@
 #include "rules/CutTable.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "d88/SectorHeader.h"
@@ -29,9 +30,7 @@ CutRequest request(const char* fileName, const ExtractEntry& entry)
     return cut;
 }
 
-}  // namespace
-
-std::int32_t listDiskACuts(CutRequest (&cuts)[maxDiskACuts])
+std::int32_t buildDiskACuts(CutRequest (&cuts)[maxDiskACuts])
 {
     std::int32_t count = 0;
     cuts[count++] = request(driverFileName, driverEntry);
@@ -40,6 +39,17 @@ std::int32_t listDiskACuts(CutRequest (&cuts)[maxDiskACuts])
         std::snprintf(fileName, sizeof fileName, musNamePattern, i);
         cuts[count++] = request(fileName, musTable[i]);
     }
+    return count;
+}
+
+}  // namespace
+
+// The table never changes: its names are made once, and each call copies it.
+std::int32_t listDiskACuts(CutRequest (&cuts)[maxDiskACuts])
+{
+    static CutRequest built[maxDiskACuts] = {};
+    static const std::int32_t count = buildDiskACuts(built);
+    std::copy(built, built + count, cuts);
     return count;
 }
 

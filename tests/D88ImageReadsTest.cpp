@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "d88/ByteSource.h"
@@ -184,9 +185,11 @@ DiskBuilder fullDiskA(int tracks)
 
 TEST_F(D88ImageReadsTest, DiskACostsAFewReads)
 {
-    // open: the one header (the file's size says that no disk follows); the
-    // boot sector: one block; the six cuts: track 28, then tracks 29 to 32
-    // in one window, or all in one window where they follow the boot block.
+    // open: one block, which holds the one header (the file's size says
+    // that no disk follows) and the boot sector, so that reading the boot
+    // sector costs no read of its own (two reads before); the six cuts:
+    // track 28, then tracks 29 to 32 in one window, or all in one window
+    // where they follow the first block.
     struct Case {
         const char* name;
         Bytes image;
@@ -201,10 +204,10 @@ TEST_F(D88ImageReadsTest, DiskACostsAFewReads)
         SCOPED_TRACE(c.name);
         openCounted(c.image);
         EXPECT_EQ(counted.reads, 1);
-        EXPECT_EQ(counted.bytes, 688);
+        EXPECT_EQ(counted.bytes, 4096);
         selectAndBoot(0);
-        EXPECT_EQ(counted.reads, 2);
-        EXPECT_EQ(counted.bytes, 688 + 4096);
+        EXPECT_EQ(counted.reads, 1);
+        EXPECT_EQ(counted.bytes, 4096);
         for (int i = 0; i < 6; ++i) {
             const CutRequest cut = cutAt(i);
             SCOPED_TRACE(cut.fileName);
@@ -212,37 +215,85 @@ TEST_F(D88ImageReadsTest, DiskACostsAFewReads)
             ASSERT_EQ(readCut(image, cut, buffer.data()), cut.length);
             EXPECT_EQ(buffer, runPattern(cut.track, cut.r, cut.length / 256));
         }
-        EXPECT_EQ(counted.reads, 2 + c.cutReads);
+        EXPECT_EQ(counted.reads, 1 + c.cutReads);
         EXPECT_EQ(counted.readsAtOrPastEnd, 0);
     }
 }
 
 TEST_F(D88ImageReadsTest, DirectoryEndsAtTheFileSizeWithoutARead)
 {
-    const Bytes first = DiskBuilder().bootSector(0x7F).build();
+    // The first read is a block: the headers that lie whole in it cost no
+    // read of their own (one read a header before); after a first disk
+    // longer than a block, each header that follows is one read.
+    const Bytes small = DiskBuilder().bootSector(0x7F).build();
+    const Bytes large = DiskBuilder().bootSector(0x7F).sectors(1, 1, 16).build();
     const Bytes second = DiskBuilder().sectors(0, 1, 3).build();
     struct Case {
         const char* name;
+        const Bytes& first;
         std::size_t extra;
         std::int32_t disks;
+        std::int64_t reads;
     };
     const Case cases[] = {
-        {"exact", 0, 2},
-        {"687 bytes more", 687, 2},
-        {"688 bytes more make a third header", 688, 3},
+        {"exact, all in the first block", small, 0, 2, 1},
+        {"687 bytes more, all in the first block", small, 687, 2, 1},
+        {"688 bytes more make a third header, all in the first block", small, 688, 3, 1},
+        {"exact, past the first block", large, 0, 2, 2},
+        {"687 bytes more, past the first block", large, 687, 2, 2},
+        {"688 bytes more make a third header, past the first block", large, 688, 3, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        openCounted(concat({first, second, Bytes(c.extra, 0x11)}));
+        openCounted(concat({c.first, second, Bytes(c.extra, 0x11)}));
         EXPECT_EQ(image.diskCount(), c.disks);
-        EXPECT_EQ(counted.reads, c.disks);
+        EXPECT_EQ(counted.reads, c.reads);
         // Each header was read once: selecting reads nothing.
         for (std::int32_t index = 0; index < c.disks; ++index) {
             EXPECT_TRUE(image.selectDisk(index));
         }
-        EXPECT_EQ(counted.reads, c.disks);
+        EXPECT_EQ(counted.reads, c.reads);
         EXPECT_EQ(counted.readsAtOrPastEnd, 0);
     }
+}
+
+// Bytes that end before the size the source tells (a file cut short after
+// its size was taken): each read counted, and each at or past the bytes' end.
+class ShortSource final : public ByteSource {
+public:
+    ShortSource(Bytes held, std::int64_t told) : bytes(std::move(held)), toldSize(told) {}
+    std::int64_t size() const override { return toldSize; }
+    std::int32_t readAt(std::int64_t position, std::uint8_t* destination, std::int32_t count) override
+    {
+        ++reads;
+        const auto held = static_cast<std::int64_t>(bytes.size());
+        if (position >= held) {
+            ++readsAtOrPastEnd;
+            return 0;
+        }
+        const auto arrived = static_cast<std::int32_t>(std::min<std::int64_t>(count, held - position));
+        std::memcpy(destination, bytes.data() + position, static_cast<std::size_t>(arrived));
+        return arrived;
+    }
+
+    Bytes bytes;
+    std::int64_t toldSize;
+    std::int64_t reads = 0;
+    std::int64_t readsAtOrPastEnd = 0;
+};
+
+TEST(D88ImageShortFile, FirstBlockThatEndsEarlyEndsTheDirectory)
+{
+    // Two disks, and room by the told size for three more headers: the
+    // first block brings all there is, and the directory ends there without
+    // asking again where the bytes have already ended.
+    const Bytes bytes = concat({DiskBuilder().bootSector(0x7F).build(), DiskBuilder().sectors(0, 1, 3).build()});
+    ShortSource source(bytes, static_cast<std::int64_t>(bytes.size()) + std::int64_t{3} * 688);
+    D88Image image;
+    ASSERT_TRUE(image.open(source));
+    EXPECT_EQ(image.diskCount(), 2);
+    EXPECT_EQ(source.reads, 1);
+    EXPECT_EQ(source.readsAtOrPastEnd, 0);
 }
 
 TEST_F(D88ImageReadsTest, NothingIsReadAtOrPastTheEndOfTheFile)
@@ -411,6 +462,31 @@ struct WalkOutcome {
     std::uint8_t value;  // the first and last byte found
     std::int32_t listed;
 };
+
+TEST_F(D88ImageReadsTest, SearchGoesOnWhereTheRememberedHeadersEnd)
+{
+    // A listing that stops early remembers the track's first headers, the
+    // last of them inside the run of equal ones; a search then passes the
+    // remembered headers and walks on from the first header after them.
+    // Their sector count names the position of the sector sought, so a walk
+    // that went on from anywhere else inside the run would end there.
+    constexpr int run = 5;
+    SectorPlan plan = sectorPlan(0, 0, 0xFE, 1, Bytes(49));
+    plan.sectorCount = run + 2;
+    const Bytes bytes = runThenSector(plan, run).build();
+    for (std::int32_t remembered = 1; remembered <= run + 2; ++remembered) {
+        SCOPED_TRACE(testing::Message() << remembered << " headers listed first");
+        openCounted(bytes);
+        ASSERT_TRUE(image.selectDisk(0));
+        std::vector<SectorHeader> headers(std::size_t{run} + 10);
+        ASSERT_EQ(image.listSectorHeaders(0, headers.data(), remembered), remembered);
+        Bytes buffer(256, 0xCC);
+        ASSERT_EQ(image.readSector(0, 0, 0, 1, 1, buffer.data(), 256), 256);
+        EXPECT_EQ(buffer, Bytes(256, foundValue));
+        EXPECT_EQ(image.listSectorHeaders(0, headers.data(), static_cast<std::int32_t>(headers.size())), run + 3);
+        EXPECT_EQ(counted.readsAtOrPastEnd, 0);
+    }
+}
 
 TEST_F(D88ImageReadsTest, SearchEndsInsideARunOfEqualHeadersWhereTheirCountSays)
 {

@@ -483,6 +483,9 @@ TEST_F(D88ImageTest, ReadSectorMatchesAllFourIdentificationBytes)
         {"exact", 1, 0, 5, 1, 256},     {"other C", 0, 0, 5, 1, 0},   {"other H", 1, 1, 5, 1, 0},
         {"other R", 1, 0, 6, 1, 0},     {"other N", 1, 0, 5, 0, 0},   {"C beyond a byte", 257, 0, 5, 1, 0},
         {"negative R", 1, 0, -251, 1, 0},
+        // After the exact search has remembered the header: an R past a
+        // byte whose ninth bit would stand where N's first does.
+        {"R beyond a byte, as if it held N", 1, 0, 5 + 256, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
