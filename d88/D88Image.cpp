@@ -13,6 +13,11 @@ constexpr std::int32_t maxSizeCode = SectorHeader::maxSizeCode;
 
 }  // namespace
 
+// Made here rather than in the header: a reader built where it is declared
+// would be laid out byte for byte in the program file (its window, headers
+// and runs, some 80 KiB), where now it takes no room until the program runs.
+D88Image::D88Image() noexcept = default;
+
 D88Image::~D88Image() { close(); }
 
 void D88Image::close()

@@ -28,7 +28,7 @@ public:
     // twice: as this many runs of equal headers that follow one another.
     static constexpr std::int32_t rememberedRuns = 1024;
 
-    D88Image() = default;
+    D88Image() noexcept;
     ~D88Image();
     D88Image(const D88Image&) = delete;
     D88Image& operator=(const D88Image&) = delete;
