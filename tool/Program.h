@@ -7,7 +7,6 @@
 
 // The program-wide objects: the one image that every read goes through, and
 // the buffer that every sector read lands in.
-
 extern D88Image image;
 extern std::uint8_t transferBuffer[transferBufferSize];
 
