@@ -3,8 +3,28 @@
 #include <cstdint>
 
 #include "d88/SectorPosition.h"
-#include "rules/CutRequest.h"
-#include "rules/ExtractEntry.h"
+
+// One run of sectors to cut: its first track index and sector number, and the
+// number of bytes. A sector of 0 ends a table of entries.
+struct ExtractEntry {
+    std::int32_t track;
+    std::int32_t sector;
+    std::int32_t length;
+};
+
+// One cut: the output file's name, the run's first sector (track index and
+// identification), and the bytes of the run skipped and written. These are
+// the arguments of d88cut's cutFile, in its order.
+struct CutRequest {
+    char fileName[16];
+    std::int32_t track;
+    std::int32_t c;
+    std::int32_t h;
+    std::int32_t r;
+    std::int32_t n;
+    std::int32_t skip;
+    std::int32_t length;
+};
 
 // Every run of a cut is read into a buffer of this many bytes: d88cut's
 // transferBuffer, and d88info's own, so that any run d88cut reads fits it.

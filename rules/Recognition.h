@@ -3,7 +3,14 @@
 #include <cstdint>
 
 #include "d88/D88Image.h"
-#include "rules/DiskKind.h"
+
+// What the disk loop makes of a disk, by its boot sector.
+enum class DiskKind {
+    noBootSector,  // no sector C 0 H 0 R 1 N 1 with data in track 0: passed over
+    passedOver,    // a boot sector whose first byte marks neither disk
+    diskA,         // first byte 0xF3: its files are cut
+    diskB,         // first byte 0x7F: only reported
+};
 
 constexpr std::uint8_t diskABootByte = 0xF3;
 constexpr std::uint8_t diskBBootByte = 0x7F;

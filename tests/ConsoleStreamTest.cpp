@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "info/ConsoleStream.h"
+#include "info/text/ConsoleStream.h"
 #include "tests/support/ImageBuilder.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "d88/D88Image.h"
-#include "info/Cp932ToUtf8.h"
-#include "info/DiskNameText.h"
+#include "info/text/Cp932ToUtf8.h"
+#include "info/text/DiskNameText.h"
 #include "tests/support/ImageBuilder.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "info/DisplayWidth.h"
-#include "info/Utf8Char.h"
+#include "info/text/DisplayWidth.h"
+#include "info/text/Utf8Char.h"
 
 namespace {
 

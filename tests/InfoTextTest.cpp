@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <string>
 
-#include "info/DisplayWidth.h"
-#include "info/FileSystem.h"
-#include "info/JsonText.h"
-#include "info/ProgressLine.h"
-#include "info/TerminalText.h"
+#include "info/text/DisplayWidth.h"
+#include "info/text/JsonText.h"
+#include "info/text/ProgressLine.h"
+#include "info/text/TerminalText.h"
+#include "info/walk/FileSystem.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "info/MemberName.h"
+#include "info/text/MemberName.h"
 
 namespace {
 

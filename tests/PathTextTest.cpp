@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "info/PathText.h"
+#include "info/text/PathText.h"
 
 namespace {
 

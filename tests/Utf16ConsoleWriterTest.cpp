@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "info/ConsoleSink.h"
-#include "info/Utf16ConsoleWriter.h"
+#include "info/text/Utf16ConsoleWriter.h"
+#include "info/text/Utf16ConsoleWriter.h"
 
 namespace {
 
 // A console that keeps what it is given, each write apart.
-class StandInConsole : public ConsoleSink {
+class StandInConsole : public Utf16Console {
 public:
     bool write(const char16_t* units, std::size_t count) override
     {

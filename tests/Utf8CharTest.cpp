@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "info/Utf8Char.h"
+#include "info/text/Utf8Char.h"
 
 namespace {
 

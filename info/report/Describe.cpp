@@ -1,0 +1,106 @@
+#include "info/report/Describe.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "info/text/DiskNameText.h"
+#include "info/text/DisplayWidth.h"
+#include "info/text/TerminalText.h"
+#include "rules/CutTable.h"
+
+std::string printableName(const char* name, std::size_t columns)
+{
+    const DiskNameText decoded = decodeDiskName(name);
+    const bool raw = decoded.reading == DiskNameText::Reading::RawBytes;
+    const std::string_view text = raw ? std::string_view(name) : std::string_view(decoded.text);
+    // Most names are printable ASCII with nothing to escape: a column a
+    // character, shown as they are.
+    const bool plain = decoded.reading == DiskNameText::Reading::PlainAscii;
+    if (plain && text.find_first_of("\\\"") == std::string_view::npos) {
+        return std::string(text.substr(0, columns));
+    }
+    std::string out;
+    std::size_t used = 0;
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < text.size(); i += length) {
+        const std::string_view rest = text.substr(i);
+        const auto byte = static_cast<unsigned char>(rest[0]);
+        std::string piece;
+        length = raw ? 1 : characterAt(rest);
+        if (byte == '\\' || byte == '"') {
+            piece = {'\\', static_cast<char>(byte)};
+        } else if (!raw && controlAt(rest) > 0) {
+            length = controlAt(rest);
+            piece = escapeControls(rest.substr(0, length));
+        } else if (raw && (byte < 0x20 || byte > 0x7E)) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(byte));
+            piece = escape;
+        } else {
+            piece = rest.substr(0, length);
+        }
+        const std::size_t width = displayWidth(piece);
+        if (width > columns - used) {
+            break;
+        }
+        used += width;
+        out += piece;
+    }
+    return out;
+}
+
+std::string printablePath(const std::string& path) { return escapeControls(path); }
+
+std::string printablePlace(const ImagePlace& place)
+{
+    if (!place.member) {
+        return printablePath(place.path);
+    }
+    return printablePath(place.path) + " (member " + escapeControls(place.member->text) + ")";
+}
+
+std::string archiveNote(const ImagePlace& place, const std::string& reason)
+{
+    return std::string(place.member ? "cannot read the image '" : "cannot read the archive '") +
+           printablePlace(place) + "': " + reason;
+}
+
+std::string identification(std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "C %d H %d R %d N %d", static_cast<int>(c), static_cast<int>(h),
+                  static_cast<int>(r), static_cast<int>(n));
+    return text;
+}
+
+std::string whyUnreadable(D88Image& reader, std::uint8_t* buffer, SectorPosition at, std::int32_t n,
+                          std::int32_t maximum)
+{
+    char text[160];
+    const int track = static_cast<int>(at.track);
+    if (at.track < 0 || at.track >= D88Image::trackCount) {
+        std::snprintf(text, sizeof text, "track %d is past the end of the track table", track);
+        return text;
+    }
+    const auto offset = static_cast<std::uint32_t>(reader.trackOffsetAt(at.track));
+    if (offset == 0) {
+        std::snprintf(text, sizeof text, "track %d is not in the image", track);
+        return text;
+    }
+    const auto size = static_cast<std::uint32_t>(reader.currentDiskSize());
+    if (offset > size) {
+        std::snprintf(text, sizeof text, "track %d starts outside the disk, at 0x%lX", track,
+                      static_cast<unsigned long>(offset));
+        return text;
+    }
+    const std::int32_t wanted = maximum < transferBufferSize ? maximum : transferBufferSize;
+    const std::int32_t got = reader.readSector(at.track, at.c, at.h, at.r, n, buffer, wanted);
+    const std::string id = identification(at.c, at.h, at.r, n);
+    if (got == 0) {
+        std::snprintf(text, sizeof text, "no sector %s with data in track %d", id.c_str(), track);
+    } else {
+        std::snprintf(text, sizeof text, "sector %s of track %d holds only %d of %d bytes", id.c_str(), track,
+                      static_cast<int>(got), static_cast<int>(wanted));
+    }
+    return text;
+}

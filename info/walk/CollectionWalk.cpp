@@ -1,0 +1,199 @@
+#include "info/walk/CollectionWalk.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "info/report/Describe.h"
+#include "info/text/OutputStream.h"
+#include "info/walk/FileSystem.h"
+#include "info/walk/ImageNames.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class EntryKind { folder, file, link, other };
+
+struct Entry {
+    std::string name;
+    EntryKind kind;
+    // False when the system's name does not convert to d88info's text.
+    bool named;
+};
+
+// What the walk says of a name that does not convert.
+constexpr const char* unconvertedName = "the name is not valid Unicode";
+
+// From what listing the folder gave, so that no entry but a link costs a
+// look of its own where the system tells the type with the name.
+EntryKind kindOf(const fs::directory_entry& entry)
+{
+    std::error_code error;
+    if (entry.is_symlink(error)) {
+        return EntryKind::link;
+    }
+    if (entry.is_directory(error)) {
+        // Windows tells no link from a folder here: a junction or a folder
+        // link is a reparse point, and is taken as a link.
+        return isReparsePoint(entry.path()) ? EntryKind::link : EntryKind::folder;
+    }
+    if (entry.is_regular_file(error)) {
+        return EntryKind::file;
+    }
+    return EntryKind::other;
+}
+
+bool isTaken(const std::string& name) { return hasImageName(name) || hasArchiveName(name); }
+
+std::string joinPath(const std::string& folder, const std::string& name)
+{
+#ifdef _WIN32
+    // The separator the user wrote, or else the backslash.
+    const std::size_t last = folder.find_last_of("/\\");
+    const char separator = last == std::string::npos ? '\\' : folder[last];
+    const bool ended = !folder.empty() && (folder.back() == '/' || folder.back() == '\\' || folder.back() == ':');
+#else
+    const char separator = '/';
+    const bool ended = !folder.empty() && folder.back() == '/';
+#endif
+    return ended ? folder + name : folder + separator + name;
+}
+
+}  // namespace
+
+std::string reasonFor(const std::error_code& error)
+{
+    if (error == std::errc::no_such_file_or_directory) {
+        return "no such file or folder";
+    }
+    if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted) {
+        return "permission denied";
+    }
+    return error.message();
+}
+
+void CollectionWalk::take(const std::string& path, bool archive)
+{
+    if (archive) {
+        found.archive(path);
+    } else {
+        found.image(path);
+    }
+}
+
+void CollectionWalk::note(const std::string& text)
+{
+    progress.hide();
+    standardOutput().flush();
+    standardError().print("d88info: %s\n", text.c_str());
+}
+
+void CollectionWalk::walkPath(const std::string& path)
+{
+    std::error_code error;
+    fs::path native;
+    if (!nativePath(path, native)) {
+        progress.addFound(1);
+        found.unreadable(path, unconvertedName);
+        return;
+    }
+    const fs::file_status status = fs::status(native, error);
+    if (fs::is_directory(status)) {
+        walkFolder(path, native);
+        return;
+    }
+    progress.addFound(1);
+    if (error) {
+        found.unreadable(path, reasonFor(error));
+    } else if (fs::is_regular_file(status)) {
+        found.named(path);
+    } else {
+        found.unreadable(path, "not a regular file");
+    }
+}
+
+void CollectionWalk::walkFolder(const std::string& path, const fs::path& native)
+{
+    // A folder already on the way down to here (reached again through a
+    // bind mount, or a link that Windows does not show as one) is not
+    // entered again, so that every walk ends.
+    FolderId id;
+    const bool known = folderIdOf(native, id);
+    if (known && std::find(foldersOnPath.begin(), foldersOnPath.end(), id) != foldersOnPath.end()) {
+        return;
+    }
+    if (known) {
+        foldersOnPath.push_back(id);
+    }
+    listFolder(path, native);
+    if (known) {
+        foldersOnPath.pop_back();
+    }
+}
+
+void CollectionWalk::listFolder(const std::string& path, const fs::path& native)
+{
+    progress.enterFolder(path);
+    std::vector<Entry> entries;
+    std::error_code error;
+    fs::directory_iterator listing(native, error);
+    for (const fs::directory_iterator end; !error && listing != end; listing.increment(error)) {
+        std::string name;
+        const bool named = textOf(listing->path().filename(), name);
+        entries.push_back({name, kindOf(*listing), named});
+    }
+    if (error) {
+        foldersRead = false;
+        note("cannot read the folder '" + printablePath(path) + "': " + reasonFor(error));
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+
+    progress.addFound(std::count_if(entries.begin(), entries.end(), [](const Entry& entry) {
+        return entry.kind != EntryKind::folder && entry.kind != EntryKind::other && isTaken(entry.name);
+    }));
+    for (const Entry& entry : entries) {
+        if (entry.kind != EntryKind::folder && !isTaken(entry.name)) {
+            continue;
+        }
+        const std::string child = joinPath(path, entry.name);
+        // A file is opened by its text; a folder or a link is looked at
+        // through its system's path. A name that converted, joined to a
+        // folder's path that did, converts too.
+        fs::path childNative;
+        if (!entry.named || (entry.kind != EntryKind::file && !nativePath(child, childNative))) {
+            // Such a name cannot be opened by d88info's text of it.
+            if (entry.kind == EntryKind::folder) {
+                foldersRead = false;
+                note("cannot read the folder '" + printablePath(child) + "': " + unconvertedName);
+            } else {
+                found.unreadable(child, unconvertedName);
+            }
+            continue;
+        }
+        if (entry.kind == EntryKind::folder) {
+            walkFolder(child, childNative);
+            continue;
+        }
+        const bool archive = hasArchiveName(entry.name);
+        if (entry.kind == EntryKind::file) {
+            take(child, archive);
+            continue;
+        }
+        fs::file_type type = fs::file_type::unknown;
+        if (entry.kind == EntryKind::link) {
+            const fs::file_status status = fs::status(childNative, error);
+            if (error) {
+                found.unreadable(child, reasonFor(error));
+                continue;
+            }
+            type = status.type();
+        }
+        if (type == fs::file_type::regular) {
+            take(child, archive);
+        } else if (type != fs::file_type::directory) {
+            note("passed by '" + printablePath(child) + "': not a regular file");
+        }
+    }
+}

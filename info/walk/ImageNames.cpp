@@ -1,0 +1,27 @@
+#include "info/walk/ImageNames.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+std::string lowerEnding(std::string_view name)
+{
+    std::string ending(name.substr(name.size() - 4));
+    std::transform(ending.begin(), ending.end(), ending.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return ending;
+}
+
+}  // namespace
+
+bool hasImageName(std::string_view name)
+{
+    if (name.size() < 4) {
+        return false;
+    }
+    const std::string ending = lowerEnding(name);
+    return ending == ".d88" || ending == ".d77" || ending == ".d68" || ending == ".88d";
+}
+
+bool hasArchiveName(std::string_view name) { return name.size() >= 4 && lowerEnding(name) == ".zip"; }

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "info/facts/ImagePlace.h"
+#include "info/report/Report.h"
+#include "info/text/Progress.h"
+#include "info/walk/CollectionWalk.h"
+#include "zip/ArchiveFile.h"
+#include "zip/ZipArchive.h"
+
+// Opens each image the walk finds with the one reader and hands it to the
+// report; in each archive, every member that is an image, inflated into
+// memory that is kept from member to member and archive to archive, so that
+// it grows only to the largest member read.
+class ImageReading : public FoundFiles {
+public:
+    ImageReading(Report& imageReport, Progress& walkProgress) : report(imageReport), progress(walkProgress) {}
+
+    void image(const std::string& path) override;
+    void archive(const std::string& path) override;
+    // A file named on the command line is told by its bytes: it is an
+    // archive when it starts as one or its name ends in .zip, and its
+    // directory reads; or, read or not (a damaged archive), when both hold
+    // and it does not start as a D88 image. Any other file is an image. A
+    // D88 image starts with a disk name, text without the bytes 03 to 05 of
+    // an archive's first signature, and ends in no central directory.
+    void named(const std::string& path) override;
+    void unreadable(const std::string& path, const std::string& reason) override;
+
+    // False once an image, member or archive could not be read.
+    bool everyImageRead() const { return allRead; }
+
+private:
+    void unreadable(const ImagePlace& place, const std::string& reason);
+    void readArchive(const std::string& path, ZipStatus status);
+
+    Report& report;
+    Progress& progress;
+    ArchiveFile archiveFile;
+    ZipArchive zip;
+    std::vector<std::uint8_t> memberBytes;
+    bool allRead = true;
+};
