@@ -18,6 +18,8 @@ struct SectorHeader {
     static constexpr int size = 16;
     // The largest size code whose size, 128 << N, fits a signed 32-bit count.
     static constexpr std::int32_t maxSizeCode = 23;
+    // The bytes of a sector of size code n, 0 to maxSizeCode.
+    static constexpr std::int32_t sizeOfCode(std::int32_t n) { return 128 << n; }
 
     std::uint8_t c = 0;
     std::uint8_t h = 0;

@@ -82,12 +82,10 @@ constexpr char helpText[] =
 // d88cut's.
 int checkOutput(int status)
 {
-    errno = 0;
-    const bool written = standardOutput().finish();
-    const int flushError = errno;
-    if (written) {
+    if (standardOutput().finish()) {
         return status;
     }
+    const int flushError = standardOutput().error();
     if (flushError != 0) {
         standardError().print("d88info: standard output was not written: %s\n", std::strerror(flushError));
     } else {

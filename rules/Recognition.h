@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "d88/D88Image.h"
+#include "d88/ReadOutcome.h"
 
 // What the disk loop makes of a disk, by its boot sector.
 enum class DiskKind {
@@ -21,3 +22,6 @@ constexpr std::int32_t bootSectorSize = 256;
 // least bootSectorSize bytes) and tells what the disk is. Unless the result
 // is noBootSector, buffer[0] is the boot sector's first byte.
 DiskKind recogniseDisk(D88Image& image, std::int32_t index, std::uint8_t* buffer);
+// The same, with how the boot sector's read went: for noBootSector, why it
+// gave nothing.
+DiskKind recogniseDisk(D88Image& image, std::int32_t index, std::uint8_t* buffer, ReadOutcome& boot);

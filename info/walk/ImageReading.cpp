@@ -7,6 +7,7 @@
 #include "d88/D88Image.h"
 #include "d88/DiskHeader.h"
 #include "d88/MemorySource.h"
+#include "info/facts/ImageFacts.h"
 #include "info/text/MemberName.h"
 #include "info/text/OutputStream.h"
 #include "info/walk/ImageNames.h"
@@ -77,7 +78,7 @@ void ImageReading::image(const std::string& path)
         return;
     }
     progress.beforeOutput();
-    report.image(place, infoImage, infoBuffer);
+    report.image(gatherImageFacts(infoImage, infoBuffer, place, report.listsTracks()));
     (void)infoImage.open(nullptr);
     progress.imageDone();
 }
@@ -167,7 +168,7 @@ void ImageReading::readArchive(const std::string& path, ZipStatus status)
         MemorySource bytes(memberBytes.data(), static_cast<std::int64_t>(memberBytes.size()));
         (void)infoImage.open(bytes);
         progress.beforeOutput();
-        report.image(place, infoImage, infoBuffer);
+        report.image(gatherImageFacts(infoImage, infoBuffer, place, report.listsTracks()));
         // The reader lets go of the bytes before the next member's.
         (void)infoImage.open(nullptr);
         progress.imageDone();
