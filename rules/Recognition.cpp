@@ -1,5 +1,7 @@
 #include "rules/Recognition.h"
 
+#include "d88/D88Image.h"
+
 DiskKind recogniseDisk(D88Image& image, std::int32_t index, std::uint8_t* buffer)
 {
     ReadOutcome boot;

@@ -2,8 +2,9 @@
 
 #include <cstdint>
 
-#include "d88/D88Image.h"
 #include "d88/ReadOutcome.h"
+
+class D88Image;
 
 // What the disk loop makes of a disk, by its boot sector.
 enum class DiskKind {
