@@ -434,7 +434,7 @@ ReadOutcome D88Image::readSectorOutcome(std::int32_t track, std::int32_t c, std:
         std::int64_t start = 0;
         for (; fromRun < runCount; ++fromRun) {
             const SectorHeader& header = runHeaders[fromRun];
-            if (header.sectorCount == 0) {
+            if (header.endsSearch()) {
                 return outcome;
             }
             if (inRange && header.key() == wanted) {
@@ -451,8 +451,7 @@ ReadOutcome D88Image::readSectorOutcome(std::int32_t track, std::int32_t c, std:
     // The search lets pass, with nothing done, every header that does not end
     // it: so it passes over equal headers alike.
     walkHeaders<true>(offset, [&](const SectorHeader& header, std::int64_t at) {
-        // A sector count of 0 ends the search before the identification counts.
-        if (header.sectorCount == 0) {
+        if (header.endsSearch()) {
             return false;
         }
         if (!header.matches(c, h, r, n)) {

@@ -53,6 +53,10 @@ struct SectorHeader {
         return c == wantC && h == wantH && r == wantR && n == wantN;
     }
 
+    // A search for a sector ends at a header that gives 0 sectors, before
+    // its identification is compared; a listing goes on past it.
+    bool endsSearch() const { return sectorCount == 0; }
+
     // Every field read, compared: two such headers end or go on with any
     // search alike.
     bool sameAs(const SectorHeader& other) const

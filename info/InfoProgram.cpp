@@ -23,8 +23,8 @@ constexpr char usageLine[] = "Usage: d88info [--tracks | --summary | --json] PAT
 // The build gives the project's version.
 constexpr char versionLine[] = "d88info " D88CUT_VERSION "\n";
 
+// What --help shows after the usage line.
 constexpr char helpText[] =
-    "Usage: d88info [--tracks | --summary | --json] PATH...\n"
     "\n"
     "Shows what D88 images hold and what d88cut makes of them, reading them\n"
     "through the same reader, disk recognition and cut table. Nothing is\n"
@@ -109,6 +109,7 @@ int runInfo(int argc, char* argv[])
 {
     const CommandLine line = parseCommandLine(argc, argv);
     if (line.help) {
+        standardOutput().write(usageLine);
         standardOutput().write(helpText);
         return checkOutput(0);
     }

@@ -1,20 +1,14 @@
 #include "info/report/JsonReport.h"
 
-#include <algorithm>
 #include <string_view>
 
 #include "info/report/ReportText.h"
 #include "info/text/DiskNameText.h"
 #include "info/text/JsonText.h"
 #include "info/text/OutputStream.h"
+#include "info/text/Utf8Char.h"
 
 namespace {
-
-// Printable ASCII only (0x20 to 0x7E): a name a script can take as it stands.
-bool isPrintableAscii(std::string_view bytes)
-{
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
-}
 
 const char* kindName(DiskKind kind)
 {

@@ -6,6 +6,7 @@
 #include "info/text/DiskNameText.h"
 #include "info/text/DisplayWidth.h"
 #include "info/text/TerminalText.h"
+#include "info/text/Utf8Char.h"
 
 std::string printableName(const char* name, std::size_t columns)
 {
@@ -31,7 +32,7 @@ std::string printableName(const char* name, std::size_t columns)
         } else if (!raw && controlAt(rest) > 0) {
             length = controlAt(rest);
             piece = escapeControls(rest.substr(0, length));
-        } else if (raw && (byte < 0x20 || byte > 0x7E)) {
+        } else if (raw && !isPrintableAscii(byte)) {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(byte));
             piece = escape;

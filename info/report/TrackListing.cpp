@@ -30,12 +30,12 @@ void appendSector(std::string& out, const std::vector<SectorHeader>& headers, st
 // sectors that the track's space holds.
 void appendSectorCount(std::string& out, const DiskFacts& disk, const TrackFacts& track)
 {
-    const std::vector<SectorHeader>& headers = track.headers;
-    const auto listed = static_cast<std::int32_t>(headers.size());
+    const SectorHeader* headers = track.headers.data();
+    const auto listed = static_cast<std::int32_t>(track.headers.size());
     const std::uint32_t end = track.end;
     std::int64_t at = track.offset;
     std::int32_t inside = 0;
-    for (const SectorHeader& header : headers) {
+    for (const SectorHeader& header : track.headers) {
         if (at < end) {
             ++inside;
         }
@@ -86,9 +86,9 @@ void appendSectorCount(std::string& out, const DiskFacts& disk, const TrackFacts
     }
 
     // A search for a sector, unlike the listing, ends at the first header
-    // that gives 0 sectors.
+    // that says so.
     for (std::int32_t i = 0; i < listed; ++i) {
-        if (headers[i].sectorCount == 0) {
+        if (headers[i].endsSearch()) {
             appendFormat(out, "    a search ends at sector %d, whose header gives 0 sectors: no sector from there on "
                               "is found\n",
                          static_cast<int>(i + 1));

@@ -2,7 +2,6 @@
 
 namespace {
 
-bool inRange(unsigned char byte, unsigned low, unsigned high) { return byte >= low && byte <= high; }
 
 }  // namespace
 
@@ -67,6 +66,16 @@ bool isValidUtf8(std::string_view bytes)
             return false;
         }
         i += length;
+    }
+    return true;
+}
+
+bool isPrintableAscii(std::string_view bytes)
+{
+    for (const char c : bytes) {
+        if (!isPrintableAscii(static_cast<unsigned char>(c))) {
+            return false;
+        }
     }
     return true;
 }
