@@ -64,6 +64,12 @@ TEST(ReadOutcome, SaysWhereAndWhyAReadStopped)
             plan.data.resize(100);
         }
     });
+    DiskBuilder noData;
+    noData.sectors(30, 1, 16).changeSectors(30, [](SectorPlan& plan) {
+        if (plan.r == 14) {
+            plan.data.clear();
+        }
+    });
     DiskBuilder outside;
     outside.sectors(30, 1, 16).trackOffset(31, 0x7FFFFF00);
     DiskBuilder whole;
@@ -77,6 +83,8 @@ TEST(ReadOutcome, SaysWhereAndWhyAReadStopped)
          {31, 15, 1, 1}, 0, 256},
         {"a run to a short sector", shortSector, {30, 15, 0, 13}, 1, 1024, 1, 16, true, 512, Stop::sectorShort,
          {30, 15, 0, 15}, 100, 256},
+        {"a run to a sector found without data", noData, {30, 15, 0, 13}, 1, 512, 1, 16, true, 256,
+         Stop::sectorMissing, {30, 15, 0, 14}, 0, 256},
         {"a run to an absent track", whole, {30, 15, 0, 16}, 1, 512, 1, 16, true, 256, Stop::trackAbsent,
          {31, 15, 1, 1}, 0, 256},
         {"a run to a track outside the disk", outside, {30, 15, 0, 16}, 1, 512, 1, 16, true, 256,
