@@ -942,6 +942,46 @@ TEST_F(D88ImageTest, ReadRunOverATrackLongerThanTheWindow)
     EXPECT_EQ(Bytes(trackEnd, buffer.end()), noise(256, 200));
 }
 
+TEST_F(D88ImageTest, SectorWhoseDataRunsPastItsTracksEndIsReadWhole)
+{
+    // Track 1 begins inside the data of track 0's R 1, as where a writer laid
+    // its tracks over each other. R 1 is read, then R 3, which lies past the
+    // window's reach, then R 1 again from the remembered headers: the window
+    // then starts at R 1's data, and the fill takes all of it, not only the
+    // bytes up to where track 1 begins.
+    const Bytes first = noise(256, 6);
+    const Bytes large = noise(20000, 7);
+    const Bytes third = noise(256, 8);
+    constexpr std::uint32_t firstData = 0x2B0 + 16;
+    struct Case {
+        const char* name;
+        std::uint32_t nextTrack;  // where track 1 begins, from R 1's data on
+    };
+    const Case cases[] = {
+        {"one byte into the data", 1},
+        {"in the middle of the data", 128},
+        {"one byte before the data's end", 255},
+        {"right after the data", 256},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        selectOnly(DiskBuilder()
+                       .sector(0, sectorPlan(0, 0, 1, 1, first))
+                       .sector(0, sectorPlan(0, 0, 2, 7, large))
+                       .sector(0, sectorPlan(0, 0, 3, 1, third))
+                       .trackOffset(1, firstData + c.nextTrack));
+        ASSERT_EQ(image.trackEndOffset(0x2B0), firstData + c.nextTrack);
+        for (int r : {1, 3, 1, 3}) {
+            SCOPED_TRACE(r);
+            const Bytes& expected = r == 1 ? first : third;
+            Bytes buffer(257, 0xCC);
+            EXPECT_EQ(image.readSector(0, 0, 0, r, 1, buffer.data(), 256), 256);
+            EXPECT_EQ(Bytes(buffer.begin(), buffer.end() - 1), expected);
+            EXPECT_EQ(buffer.back(), 0xCC);
+        }
+    }
+}
+
 TEST_F(D88ImageTest, ReaderTakesTheFileAsLongAsItWasAtOpen)
 {
     // The file ends inside R 2's data at open. Bytes appended later lie past
