@@ -495,6 +495,44 @@ TEST_F(D88ImageTest, ReadSectorMatchesAllFourIdentificationBytes)
     }
 }
 
+TEST_F(D88ImageTest, IdentificationOf255IsFoundAgainFromTheRememberedHeaders)
+{
+    // Each field at its largest, 255, and all four at once, each sector
+    // searched twice in a row: the second search goes through the
+    // remembered headers, and finds its sector there, not the later one with
+    // the same identification, nor none.
+    struct Case {
+        const char* name;
+        std::uint8_t c, h, r, n;
+        std::uint8_t value;
+    };
+    const Case cases[] = {
+        {"R 255", 0, 0, 255, 1, 0x21},   {"C 255", 255, 0, 1, 1, 0x22},
+        {"H 255", 0, 255, 1, 1, 0x23},   {"N 255", 0, 0, 1, 255, 0x24},
+        {"all four 255", 255, 255, 255, 255, 0x25},
+    };
+    DiskBuilder disk;
+    for (const Case& c : cases) {
+        disk.sector(0, sectorPlan(c.c, c.h, c.r, c.n, filled(256, c.value)));
+    }
+    for (const Case& c : cases) {
+        disk.sector(0, sectorPlan(c.c, c.h, c.r, c.n, filled(256, 0x66)));
+    }
+    selectOnly(disk);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            for (int search = 0; search < 2; ++search) {
+                SCOPED_TRACE(search);
+                Bytes buffer(256, 0xCC);
+                EXPECT_EQ(image.readSector(0, c.c, c.h, c.r, c.n, buffer.data(), 256), 256);
+                EXPECT_EQ(buffer, filled(256, c.value));
+            }
+        }
+    }
+}
+
 TEST_F(D88ImageTest, SearchCoversExactlyTheTracksSectorCount)
 {
     // Sixteen headers that say 16, then a 17th sector that a search must not
