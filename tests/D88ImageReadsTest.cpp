@@ -776,6 +776,42 @@ TEST_F(D88ImageReadsTest, FileSourceReadsAtAPositionUpToItsSize)
     EXPECT_FALSE(file.isOpen());
 }
 
+// A device tells no size, so the reader asks it at every read, as far as it
+// gives bytes: on a POSIX system /dev/zero gives zeros at any position, read
+// as a disk of size 0 at offset 0 over and over, up to the directory's
+// limit; on Windows NUL gives none.
+TEST_F(D88ImageReadsTest, DeviceHasAnUnknownSizeAndIsReadAsFarAsItGives)
+{
+#ifdef _WIN32
+    const char* device = "NUL";
+    const std::int32_t arrives = 0;
+    const std::int32_t disks = 0;
+#else
+    const char* device = "/dev/zero";
+    const std::int32_t arrives = 16;
+    const std::int32_t disks = D88Image::maxDisks;
+#endif
+    FileSource file;
+    ASSERT_TRUE(file.open(device));
+    EXPECT_FALSE(file.isRegularFile());
+    EXPECT_EQ(file.size(), ByteSource::unknownSize);
+    Bytes buffer(17, 0xCC);
+    EXPECT_EQ(file.readAt(std::int64_t{1} << 40, buffer.data(), 16), arrives);
+    Bytes expected(17, 0xCC);
+    std::fill(expected.begin(), expected.begin() + arrives, 0);
+    EXPECT_EQ(buffer, expected);
+
+    ASSERT_TRUE(image.open(device));
+    EXPECT_FALSE(image.isRegularFile());
+    ASSERT_EQ(image.diskCount(), disks);
+    for (std::int32_t index = 0; index < disks; ++index) {
+        EXPECT_EQ(image.diskOffsetAt(index), 0);
+    }
+    EXPECT_EQ(image.selectDisk(0), disks > 0);
+    std::uint8_t boot[256] = {};
+    EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, boot, 256), 0);
+}
+
 TEST_F(D88ImageReadsTest, MemorySourceReadsAtAPositionUpToItsSize)
 {
     const Bytes bytes = patterned(10000);
