@@ -485,9 +485,9 @@ TEST_F(D88ImageReadsTest, SearchGoesOnRightAfterAFullMemoryOfRuns)
                     EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, buffer.data(), 256), 256);
                     EXPECT_EQ(buffer, Bytes(256, 0x11));
                 }
-                Bytes run(4 * 256, 0xCC);
+                Bytes run(std::size_t{4} * 256, 0xCC);
                 EXPECT_EQ(image.readRun(0, 0, 0, 1, 1, run.data(), 4 * 256), c.run);
-                Bytes expected(4 * 256, 0xCC);
+                Bytes expected(std::size_t{4} * 256, 0xCC);
                 for (std::int32_t i = 0; i < c.run; ++i) {
                     expected[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(0x11 + i / 256);
                 }

@@ -507,8 +507,10 @@ TEST_F(D88ImageTest, IdentificationOf255IsFoundAgainFromTheRememberedHeaders)
         std::uint8_t value;
     };
     const Case cases[] = {
-        {"R 255", 0, 0, 255, 1, 0x21},   {"C 255", 255, 0, 1, 1, 0x22},
-        {"H 255", 0, 255, 1, 1, 0x23},   {"N 255", 0, 0, 1, 255, 0x24},
+        {"R 255", 0, 0, 255, 1, 0x21},
+        {"C 255", 255, 0, 1, 1, 0x22},
+        {"H 255", 0, 255, 1, 1, 0x23},
+        {"N 255", 0, 0, 1, 255, 0x24},
         {"all four 255", 255, 255, 255, 255, 0x25},
     };
     DiskBuilder disk;
@@ -982,8 +984,8 @@ TEST_F(D88ImageTest, ReadRunOverATrackLongerThanTheWindow)
 
 TEST_F(D88ImageTest, SectorWhoseDataRunsPastItsTracksEndIsReadWhole)
 {
-    // Track 1 begins inside the data of track 0's R 1, as where a writer laid
-    // its tracks over each other. R 1 is read, then R 3, which lies past the
+    // Track 1 begins inside the data of track 0's R 1: the tracks lie over
+    // each other. R 1 is read, then R 3, which lies past the
     // window's reach, then R 1 again from the remembered headers: the window
     // then starts at R 1's data, and the fill takes all of it, not only the
     // bytes up to where track 1 begins.
