@@ -60,6 +60,8 @@ TEST(CutFile, KeepsSkipAndLengthWithinTheBuffer)
         {"skip and length past 2^31", intMax, 1, false},
         {"length alone fills the buffer", 0, largest, true},
         {"length alone past the buffer", 0, largest + 1, false},
+        {"skip alone fills the buffer", largest, 0, true},
+        {"skip alone one byte past the buffer", largest + 1, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
