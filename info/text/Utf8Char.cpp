@@ -1,5 +1,7 @@
 #include "info/text/Utf8Char.h"
 
+#include <algorithm>
+
 namespace {
 
 
@@ -72,10 +74,5 @@ bool isValidUtf8(std::string_view bytes)
 
 bool isPrintableAscii(std::string_view bytes)
 {
-    for (const char c : bytes) {
-        if (!isPrintableAscii(static_cast<unsigned char>(c))) {
-            return false;
-        }
-    }
-    return true;
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return isPrintableAscii(static_cast<unsigned char>(c)); });
 }
