@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -17,8 +18,8 @@
 #include "tests/support/ByteCompare.h"
 #include "tests/support/CutExpectations.h"
 #include "tests/support/ImageBuilder.h"
-#include "tests/support/ProgramTest.h"
 #include "tests/support/Mounts.h"
+#include "tests/support/ProgramTest.h"
 
 namespace {
 
@@ -640,9 +641,12 @@ TEST_F(CliTest, FileModesDecideAsBefore)
         }
         if (c.folderMode != all) {
             // The new files cannot be made there at all.
-            for (const std::string name : {"MUS00", "MUS01", "MUS02", "MUS03", "MUS04"}) {
-                lines.emplace_back(name, "Permission denied");
-            }
+            const std::vector<std::pair<std::string, std::string>> newFiles = {{"MUS00", "Permission denied"},
+                                                                               {"MUS01", "Permission denied"},
+                                                                               {"MUS02", "Permission denied"},
+                                                                               {"MUS03", "Permission denied"},
+                                                                               {"MUS04", "Permission denied"}};
+            lines.insert(lines.end(), newFiles.begin(), newFiles.end());
         } else {
             expectOtherFilesWhole(names);
         }

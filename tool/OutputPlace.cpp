@@ -29,6 +29,13 @@ int createPartial(const wchar_t* partialPath)
 
 void removePartial(const wchar_t* partialPath) { _wunlink(partialPath); }
 
+std::FILE* openInPlace(const char* fileName, int& error)
+{
+    std::FILE* stream = std::fopen(fileName, "wb");
+    error = stream == nullptr ? errno : 0;
+    return stream;
+}
+
 // The errno value for a Windows error of a move, for the not-written line.
 int errnoFor(DWORD error)
 {
@@ -59,6 +66,24 @@ int createPartial(const char* partialPath)
 }
 
 void removePartial(const char* partialPath) { ::unlink(partialPath); }
+
+std::FILE* openInPlace(const char* fileName, int& error)
+{
+    // Opened without waiting, so that a FIFO with no reader fails at once;
+    // the writes then wait for a reader as usual.
+    const int fd = ::open(fileName, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = errno;
+        return nullptr;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    std::FILE* stream = flags != -1 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1 ? ::fdopen(fd, "wb") : nullptr;
+    if (stream == nullptr) {
+        error = errno;
+        ::close(fd);
+    }
+    return stream;
+}
 
 #endif
 
@@ -161,13 +186,6 @@ std::FILE* OutputPlace::open(const char* fileName, int& error)
     return stream;
 }
 
-std::FILE* OutputPlace::openInPlace(const char* fileName, int& error)
-{
-    std::FILE* stream = std::fopen(fileName, "wb");
-    error = stream == nullptr ? errno : 0;
-    return stream;
-}
-
 bool OutputPlace::finish(int& error)
 {
     if (!replacing) {
@@ -238,24 +256,6 @@ std::FILE* OutputPlace::open(const char* fileName, int& error)
         return nullptr;
     }
     replacing = true;
-    return stream;
-}
-
-std::FILE* OutputPlace::openInPlace(const char* fileName, int& error)
-{
-    // Opened without waiting, so that a FIFO with no reader fails at once;
-    // the writes then wait for a reader as usual.
-    const int fd = ::open(fileName, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = errno;
-        return nullptr;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    std::FILE* stream = flags != -1 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1 ? ::fdopen(fd, "wb") : nullptr;
-    if (stream == nullptr) {
-        error = errno;
-        ::close(fd);
-    }
     return stream;
 }
 

@@ -29,8 +29,6 @@ public:
     void discard();
 
 private:
-    std::FILE* openInPlace(const char* fileName, int& error);
-
 #ifdef _WIN32
     static constexpr std::size_t pathSize = 32768 + 32;
     using PathChar = wchar_t;
