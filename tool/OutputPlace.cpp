@@ -7,7 +7,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
-#include <windows.h>
+
+#include "d88/WindowsApi.h"
 #else
 #include <fcntl.h>
 #include <stdlib.h>
