@@ -178,17 +178,21 @@ runCase() {
     local name=$1 out=$2 program=$3
     shift 3
     local dir=$work/run/$name
-    mkdir -p "$dir/cwd"
+    mkdir -p "$dir"
     if $first; then
         printf '%q ' "$program" "$@" >"$work/commands/${name//\//:}"
     fi
     (
-        cd "${caseCwd:-$dir/cwd}"
-        if [ -n "$caseSetup" ]; then
-            "$caseSetup"
-        fi
         tries=0
         while :; do
+            if [ -z "$caseCwd" ]; then
+                rm -rf "$dir/cwd"
+                mkdir "$dir/cwd"
+            fi
+            cd "${caseCwd:-$dir/cwd}"
+            if [ -n "$caseSetup" ]; then
+                "$caseSetup"
+            fi
             status=0
             case $out in
                 stdout) timeout -k 5 "$timeout" ${launcher[@]+"${launcher[@]}"} "$work/bin/$program$exe" "$@" \
@@ -198,10 +202,13 @@ runCase() {
                 *) timeout -k 5 "$timeout" ${launcher[@]+"${launcher[@]}"} "$work/bin/$program$exe" "$@" \
                     >"$out" 2>"$dir/stderr" </dev/null || status=$? ;;
             esac
-            # Wine now and then fails to start a process before any of its
-            # code ran; such a start did nothing and is tried again.
+            # Wine now and then fails on its own: it cannot start a process
+            # (before any of the program's code ran), or its loader trips
+            # on an assertion as the process ends. Such a run is made again
+            # from the start, in a fresh folder.
             tries=$((tries + 1))
-            if ! $wine || [ $tries -ge 5 ] || ! grep -aq 'failed to map the shared user data' "$dir/stderr"; then
+            if ! $wine || [ $tries -ge 5 ] ||
+                ! grep -aqE 'failed to map the shared user data|Inconsistency detected by ld\.so' "$dir/stderr"; then
                 break
             fi
         done
