@@ -6,6 +6,7 @@
 // machine, so that tests/compare-builds.sh can show two builds the same
 // inputs: mutated-0000-flip-headers.d88 ...
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -216,7 +217,7 @@ const Mutation mutations[] = {
      }},
     {"trailing-bytes",
      [](Bytes& image, const Layout&, Choices& choices) {
-         const std::size_t extra = choices.below(2 * DiskHeader::size);
+         const std::size_t extra = choices.below(std::size_t{2} * DiskHeader::size);
          for (std::size_t i = 0; i < extra; ++i) {
              image.push_back(choices.byte());
          }
@@ -243,10 +244,8 @@ int main(int argc, char* argv[])
         const std::filesystem::path dir = argv[1];
         std::filesystem::create_directories(dir);
         const std::vector<Bytes> bases = baseImages();
-        std::vector<Layout> layouts;
-        for (const Bytes& base : bases) {
-            layouts.push_back(layoutOf(base));
-        }
+        std::vector<Layout> layouts(bases.size());
+        std::transform(bases.begin(), bases.end(), layouts.begin(), layoutOf);
         Choices choices(static_cast<std::uint32_t>(std::stoul(seedText)));
         const int count = std::stoi(countText);
         for (int i = 0; i < count; ++i) {
