@@ -196,7 +196,7 @@ bool cutFilesAreRight()
 {
     const DiskACuts cuts;
     return std::all_of(cuts.begin(), cuts.end(), [](const CutRequest& cut) {
-        return readFile(cut.fileName) == runPattern(cut.track, cut.r, cut.length / 256);
+        return readFile(cut.fileName) == runPattern(cut.track, cut.r, static_cast<int>(cut.length / idealSectorSize));
     });
 }
 
@@ -274,12 +274,13 @@ void BM_FloorReads(benchmark::State& state)
             state.SkipWithError("cannot open the image");
             break;
         }
-        bool complete = ::pread(fd, transferBuffer, 256, idealSectorData(0, 1)) == 256;
+        bool complete = ::pread(fd, transferBuffer, bootSectorSize, idealSectorData(0, 1)) == bootSectorSize;
         for (const CutRequest& cut : cuts) {
             SectorPosition at{cut.track, cut.c, cut.h, cut.r};
-            for (std::int32_t done = 0; done < cut.length; done += 256) {
-                complete = complete && ::pread(fd, transferBuffer + done, 256, idealSectorData(at.track, at.r)) == 256;
-                at = nextInRun(at, 1, 16);
+            for (std::int64_t done = 0; done < cut.length; done += idealSectorSize) {
+                complete = complete && ::pread(fd, transferBuffer + done, idealSectorSize,
+                                               idealSectorData(at.track, at.r)) == idealSectorSize;
+                at = nextInRun(at, runFirstSector, runLastSector);
             }
         }
         ::close(fd);
