@@ -46,16 +46,12 @@ if [ $# -lt 2 ] || [ $# -gt 3 ]; then
     exit 2
 fi
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+if [ ! -d "$1" ] || [ ! -d "$2" ]; then
+    echo "compare-builds: OLD_BUILD and NEW_BUILD must be build folders" >&2
+    exit 2
+fi
 old=$(cd "$1" && pwd)
 new=$(cd "$2" && pwd)
-if [ $# -eq 3 ]; then
-    mkdir -p "$3"
-    work=$(cd "$3" && pwd)
-    keep=true
-else
-    work=$(mktemp -d "${TMPDIR:-/tmp}/d88cut-compare-XXXXXX")
-    keep=false
-fi
 jobs=${JOBS:-$(nproc)}
 timeout=${TIMEOUT:-60}
 generators=${GENERATORS:-$root/build/bench}
@@ -78,9 +74,19 @@ exeSuffix() {
     fi
 }
 exe=$(exeSuffix "$old")
-if [ "$(exeSuffix "$new")" != "$exe" ]; then
+newExe=$(exeSuffix "$new")
+if [ "$newExe" != "$exe" ]; then
     echo "compare-builds: the two builds are not for the same system" >&2
     exit 2
+fi
+
+if [ $# -eq 3 ]; then
+    mkdir -p "$3"
+    work=$(cd "$3" && pwd)
+    keep=true
+else
+    work=$(mktemp -d "${TMPDIR:-/tmp}/d88cut-compare-XXXXXX")
+    keep=false
 fi
 
 rm -rf "${work:?}/in" "${work:?}/old" "${work:?}/new" "${work:?}/run" "${work:?}/bin" "${work:?}/commands"
