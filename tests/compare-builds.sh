@@ -32,8 +32,8 @@
 # (default 60 seconds) ends a case that hangs, which then differs or not by
 # its status 124.
 #
-# Exit status: 0 when every case matches, 1 when one differs, 2 when the
-# script could not run.
+# Exit status: 0 when every case matches, 1 when one differs, 2 for a wrong
+# command line or build folder.
 set -euo pipefail
 
 quick=false
