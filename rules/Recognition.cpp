@@ -11,7 +11,7 @@ DiskKind recogniseDisk(D88Image& image, std::int32_t index, std::uint8_t* buffer
 DiskKind recogniseDisk(D88Image& image, std::int32_t index, std::uint8_t* buffer, ReadOutcome& boot)
 {
     (void)image.selectDisk(index);
-    image.setSectorRange(1, 16);
+    image.setSectorRange(runFirstSector, runLastSector);
     // A disk without a readable boot sector is passed over: the buffer
     // still holds an earlier read, which says nothing about this disk.
     boot = image.readSectorOutcome(0, 0, 0, 1, 1, buffer, bootSectorSize);
