@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "info/report/FullReport.h"
@@ -73,7 +76,7 @@ DiskFacts noBootDisk(const ReadOutcome& boot = stoppedAt(Stop::trackAbsent, 0, 1
     return disk;
 }
 
-// A Disk A as d88cut's sample makes it, every cut complete.
+// A Disk A as the black-box tests' diskA() builds it, every cut complete.
 DiskFacts diskA(std::string_view name = "DISK A")
 {
     DiskFacts disk = diskOf(DiskKind::diskA, 0xF3, name);
@@ -395,7 +398,8 @@ std::vector<FullCase> fullCases()
         for (int i = 0; i < count; ++i) {
             text += diskBText(i, 960UL * static_cast<unsigned long>(i));
         }
-        add(std::to_string(count) + " disks", imageOf("image.d88", std::vector<DiskFacts>(static_cast<std::size_t>(count), diskB())), text);
+        const std::vector<DiskFacts> disks(static_cast<std::size_t>(count), diskB());
+        add(std::to_string(count) + " disks", imageOf("image.d88", disks), text);
     }
 
     add("a member of an archive",
@@ -675,7 +679,8 @@ std::vector<ListingCase> listingCases()
                      "      1  C 0 H 0 R 1 N 1      256 bytes\n"
                      "      2  C 0 H 0 R 2 N 1      256 bytes\n"
                      "    the file ends after sector 2; the headers give 0 sectors\n"
-                     "    a search ends at sector 1, whose header gives 0 sectors: no sector from there on is found\n"});
+                     "    a search ends at sector 1, whose header gives 0 sectors: no sector from there on is "
+                     "found\n"});
     cases.push_back({"a 0 count inside the track",
                      diskWith({trackOf(2, 0x2B0, {header(1, 0, 1, 1, 3), header(1, 0, 2, 1, 0),
                                                   header(1, 0, 3, 1, 3)})}),
@@ -684,7 +689,8 @@ std::vector<ListingCase> listingCases()
                      "      2  C 1 H 0 R 2 N 1      256 bytes\n"
                      "      3  C 1 H 0 R 3 N 1      256 bytes\n"
                      "    the headers disagree on the number of sectors in the track: 3, 0\n"
-                     "    a search ends at sector 2, whose header gives 0 sectors: no sector from there on is found\n"});
+                     "    a search ends at sector 2, whose header gives 0 sectors: no sector from there on is "
+                     "found\n"});
     return cases;
 }
 
@@ -786,14 +792,16 @@ std::vector<SummaryCase> summaryCases()
         " 2  A 6/6       B            DISK A            DISK B            set.d88\n");
     add("three disks push the path", imageOf("three.d88", {diskA(), otherDisk(), diskB()}),
         " 3  A 6/6       other       B  DISK A            OTHER             DISK B  three.d88\n");
-    {
-        std::string line = "10  ";
-        for (int i = 0; i < 9; ++i) {
+    // The count right-aligned in two columns, the last of one digit and the
+    // first of two; nameless disks, each but the last filled.
+    for (const int count : {9, 10}) {
+        std::string line = count == 9 ? " 9  " : "10  ";
+        for (int i = 1; i < count; ++i) {
             line += "B           ";
         }
-        line += "B  " + std::string(9 * 18, ' ') + "  ten.d88\n";
-        add("ten disks: the count takes both columns", imageOf("ten.d88", std::vector<DiskFacts>(10, diskB(""))),
-            line);
+        line += "B  " + std::string(static_cast<std::size_t>(count - 1) * 18, ' ') + "  many.d88\n";
+        add(count == 9 ? "nine disks" : "ten disks",
+            imageOf("many.d88", std::vector<DiskFacts>(static_cast<std::size_t>(count), diskB(""))), line);
     }
     add("names of 16 columns", imageOf("n.d88", {diskB("ABCDEFGHIJKLMNOP"), diskB("QRSTUVWXYZ012345")}),
         " 2  B           B            ABCDEFGHIJKLMNOP  QRSTUVWXYZ012345  n.d88\n");
@@ -1074,7 +1082,8 @@ TEST(JsonReport, ImageThatCannotBeReadGivesItsReason)
         std::string reason;
         std::string line;
     } cases[] = {
-        {"a file", file, "no such file or folder", "{\"path\":\"missing.d88\",\"reason\":\"no such file or folder\"}\n"},
+        {"a file", file, "no such file or folder",
+         "{\"path\":\"missing.d88\",\"reason\":\"no such file or folder\"}\n"},
         {"a path that is not UTF-8", notUtf8, "permission denied",
          "{\"path\":\"\\u0082\\u00A0.d88\",\"pathHex\":\"82A02E643838\",\"reason\":\"permission denied\"}\n"},
         {"a member", memberOf("set.zip", MemberName::Reading::ShiftJis, "あ.d88", "\x82\xA0.d88"),
