@@ -193,9 +193,9 @@ void appendJsonLine(std::string& line, const ImageFacts& facts)
     line += ',';
     appendKey(line, "disks");
     line += '[';
-    for (const DiskFacts& disk : facts.disks) {
-        line += disk.index == 0 ? "" : ",";
-        appendDisk(line, disk);
+    for (std::size_t i = 0; i < facts.disks.size(); ++i) {
+        line += i == 0 ? "" : ",";
+        appendDisk(line, facts.disks[i]);
     }
     line += "]}\n";
 }
