@@ -1,6 +1,25 @@
 #include "info/CommandLine.h"
 
 #include <cstring>
+#include <string>
+
+namespace {
+
+// A number of workers from 1 to maxJobs, in decimal digits only; 0 for
+// anything else.
+int jobCount(const char* text)
+{
+    int count = 0;
+    for (const char* digit = text; *digit != '\0'; ++digit) {
+        if (*digit < '0' || *digit > '9' || count > CommandLine::maxJobs) {
+            return 0;
+        }
+        count = count * 10 + (*digit - '0');
+    }
+    return count <= CommandLine::maxJobs ? count : 0;
+}
+
+}  // namespace
 
 CommandLine parseCommandLine(int argc, const char* const argv[])
 {
@@ -22,6 +41,16 @@ CommandLine parseCommandLine(int argc, const char* const argv[])
             line.summary = true;
         } else if (std::strcmp(argument, "--json") == 0) {
             line.json = true;
+        } else if (std::strcmp(argument, "-j") == 0 || std::strcmp(argument, "--jobs") == 0) {
+            // The number is the next argument; an option there is no number,
+            // and is read as the option it is.
+            const char* count = i + 1 < argc && argv[i + 1][0] != '-' ? argv[++i] : nullptr;
+            line.jobs = count != nullptr ? jobCount(count) : 0;
+            if (line.jobs == 0 && line.problem.empty()) {
+                line.problem = std::string(argument) + " wants a number of workers from 1 to " +
+                               std::to_string(CommandLine::maxJobs) +
+                               (count != nullptr ? std::string(", not '") + count + "'" : std::string());
+            }
         } else if (line.problem.empty()) {
             line.problem = std::string("unknown option '") + argument + "'";
         }

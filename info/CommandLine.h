@@ -8,13 +8,19 @@
 // without --help the version line and nothing else; otherwise every other
 // argument that starts with '-' (but "-" alone) is an option, and one it
 // does not know is an error. "--" ends the options, so that the
-// arguments after it are paths even when they start with '-'.
+// arguments after it are paths even when they start with '-'. -j and
+// --jobs take the next argument as their number, unless it starts with '-'.
 struct CommandLine {
+    // The most workers -j may ask for.
+    static constexpr int maxJobs = 64;
+
     bool help = false;
     bool version = false;
     bool tracks = false;
     bool summary = false;
     bool json = false;
+    // The workers asked for with -j; 0 when not asked.
+    int jobs = 0;
     std::vector<std::string> paths;
     // Empty when the command line is valid; otherwise what is wrong with it.
     std::string problem;

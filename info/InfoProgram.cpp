@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "info/CommandLine.h"
 #include "info/report/FullReport.h"
@@ -15,6 +16,8 @@
 #include "info/text/Progress.h"
 #include "info/walk/CollectionWalk.h"
 #include "info/walk/ImageReading.h"
+#include "info/walk/ParallelReading.h"
+#include "info/walk/ReportWriter.h"
 
 namespace {
 
@@ -64,6 +67,12 @@ constexpr char helpText[] =
     "             (passed over), no boot (no readable boot sector)\n"
     "  --json     one JSON object per image on a line of its own (JSON\n"
     "             Lines), with the facts of the report above\n"
+    "  -j N, --jobs N\n"
+    "             read up to N images at once (1 to 64), each worker with\n"
+    "             a reader of its own; the output is the same, in the same\n"
+    "             order, whatever N is. The default is the number of\n"
+    "             threads the machine runs at once, at most 16; -j 1 reads\n"
+    "             one image after another\n"
     "  --help     show this text, whatever else is given\n"
     "  --version  show the name and version, whatever else is given but\n"
     "             --help\n"
@@ -92,6 +101,14 @@ int checkOutput(int status)
         standardError().write("d88info: standard output was not written\n");
     }
     return 1;
+}
+
+// As many workers as the machine runs threads at once, up to 16: past that
+// the file system, not the workers, sets the pace.
+int defaultJobs()
+{
+    const unsigned threads = std::thread::hardware_concurrency();
+    return threads == 0 ? 1 : threads > 16 ? 16 : static_cast<int>(threads);
 }
 
 int commandLineError(const std::string& problem)
@@ -130,12 +147,24 @@ int runInfo(int argc, char* argv[])
         report = std::make_unique<FullReport>(line.tracks);
     }
     Progress progress;
-    ImageReading reading(*report, progress);
-    CollectionWalk walk(reading, progress);
+    ReportWriter writer(*report, progress);
+    std::unique_ptr<FoundFiles> reading;
+    const int jobs = line.jobs != 0 ? line.jobs : defaultJobs();
+    if (jobs > 1) {
+        auto parallel = std::make_unique<ParallelReading>(writer, jobs);
+        if (parallel->workerCount() > 0) {
+            reading = std::move(parallel);
+        }
+    }
+    if (!reading) {
+        reading = std::make_unique<ImageReading>(writer);
+    }
+    CollectionWalk walk(*reading, progress);
     for (const std::string& path : line.paths) {
         walk.walkPath(path);
     }
+    reading->finish();
     progress.hide();
     report->finish();
-    return checkOutput(reading.everyImageRead() && walk.everyFolderRead() ? 0 : 1);
+    return checkOutput(writer.everyImageRead() && walk.everyFolderRead() ? 0 : 1);
 }

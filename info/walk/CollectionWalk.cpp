@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "info/text/OutputStream.h"
 #include "info/text/TerminalText.h"
 #include "info/walk/FileSystem.h"
 #include "info/walk/ImageNames.h"
@@ -83,12 +82,7 @@ void CollectionWalk::take(const std::string& path, bool archive)
     }
 }
 
-void CollectionWalk::note(const std::string& text)
-{
-    progress.hide();
-    standardOutput().flush();
-    standardError().print("d88info: %s\n", text.c_str());
-}
+void CollectionWalk::note(const std::string& text) { found.note(text); }
 
 void CollectionWalk::walkPath(const std::string& path)
 {

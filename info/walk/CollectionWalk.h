@@ -10,8 +10,8 @@
 
 // What a walk hands on, in walk order: each file to read as an image or as
 // an archive of images, each file named on the command line, which is read
-// as one or the other by its bytes, and each path that was to be read and
-// cannot be.
+// as one or the other by its bytes, each path that was to be read and
+// cannot be, and the walk's own notes, which keep their place among them.
 class FoundFiles {
 public:
     FoundFiles() = default;
@@ -23,6 +23,11 @@ public:
     virtual void archive(const std::string& path) = 0;
     virtual void named(const std::string& path) = 0;
     virtual void unreadable(const std::string& path, const std::string& reason) = 0;
+    // A folder that cannot be read, a file passed by: the text after
+    // "d88info: ".
+    virtual void note(const std::string& text) = 0;
+    // After the walk's last path: whatever was handed on is written by now.
+    virtual void finish() {}
 };
 
 // Walks the paths of the command line in a stable order. A file named there

@@ -9,16 +9,10 @@
 #include "d88/MemorySource.h"
 #include "info/facts/ImageFacts.h"
 #include "info/text/MemberName.h"
-#include "info/text/OutputStream.h"
 #include "info/walk/ImageNames.h"
 #include "rules/CutTable.h"
 
 namespace {
-
-// d88info's own reader and the buffer its sector reads land in: one image
-// is open at a time, however many the run reads.
-D88Image infoReader;
-std::uint8_t infoBuffer[transferBufferSize];
 
 // The reason a file that the walk saw cannot be opened now, from errno.
 std::string openFailure(const char* fallback)
@@ -77,10 +71,8 @@ void ImageReading::image(const std::string& path)
         unreadable(place, "not a regular file");
         return;
     }
-    progress.beforeOutput();
-    report.image(gatherImageFacts(infoReader, infoBuffer, place, report.listsTracks()));
+    output.image(gatherImageFacts(infoReader, infoBuffer, place, output.listsTracks()));
     (void)infoReader.open(nullptr);
-    progress.imageDone();
 }
 
 void ImageReading::archive(const std::string& path)
@@ -122,13 +114,7 @@ void ImageReading::named(const std::string& path)
 
 void ImageReading::unreadable(const ImagePlace& place, const std::string& reason)
 {
-    progress.hide();
-    // What went before stays before the note on standard error, also
-    // when both streams go to one file.
-    standardOutput().flush();
-    report.unreadable(place, reason);
-    progress.imageDone();
-    allRead = false;
+    output.unreadable(place, reason);
 }
 
 void ImageReading::unreadable(const std::string& path, const std::string& reason)
@@ -152,7 +138,7 @@ void ImageReading::readArchive(const std::string& path, ZipStatus status)
     }
     const std::vector<ZipMember>& members = zip.members();
     const auto images = std::count_if(members.begin(), members.end(), isImageMember);
-    progress.addFound(static_cast<std::int64_t>(images) - 1);
+    output.addFound(static_cast<std::int64_t>(images) - 1);
     for (std::size_t index = 0; index < members.size(); ++index) {
         const ZipMember& member = members[index];
         if (!isImageMember(member)) {
@@ -167,11 +153,9 @@ void ImageReading::readArchive(const std::string& path, ZipStatus status)
         }
         MemorySource bytes(memberBytes.data(), static_cast<std::int64_t>(memberBytes.size()));
         (void)infoReader.open(bytes);
-        progress.beforeOutput();
-        report.image(gatherImageFacts(infoReader, infoBuffer, place, report.listsTracks()));
+        output.image(gatherImageFacts(infoReader, infoBuffer, place, output.listsTracks()));
         // The reader lets go of the bytes before the next member's.
         (void)infoReader.open(nullptr);
-        progress.imageDone();
     }
     archiveFile.close();
 }

@@ -4,20 +4,22 @@
 #include <string>
 #include <vector>
 
+#include "d88/D88Image.h"
 #include "info/facts/ImageFacts.h"
-#include "info/report/Report.h"
-#include "info/text/Progress.h"
 #include "info/walk/CollectionWalk.h"
+#include "info/walk/ReadingOutput.h"
+#include "rules/CutTable.h"
 #include "zip/ArchiveFile.h"
 #include "zip/ZipArchive.h"
 
-// Opens each image the walk finds with the one reader and hands it to the
-// report; in each archive, every member that is an image, inflated into
+// Opens each image the walk finds with its own reader and hands its facts
+// on to the output; in each archive, every member that is an image, inflated into
 // memory that is kept from member to member and archive to archive, so that
-// it grows only to the largest member read.
+// it grows only to the largest member read. It holds the reader's transfer
+// buffer (transferBufferSize bytes): make it on the heap.
 class ImageReading : public FoundFiles {
 public:
-    ImageReading(Report& imageReport, Progress& walkProgress) : report(imageReport), progress(walkProgress) {}
+    explicit ImageReading(ReadingOutput& readingOutput) : output(readingOutput) {}
 
     void image(const std::string& path) override;
     void archive(const std::string& path) override;
@@ -29,18 +31,18 @@ public:
     // an archive's first signature, and ends in no central directory.
     void named(const std::string& path) override;
     void unreadable(const std::string& path, const std::string& reason) override;
-
-    // False once an image, member or archive could not be read.
-    bool everyImageRead() const { return allRead; }
+    void note(const std::string& text) override { output.note(text); }
 
 private:
     void unreadable(const ImagePlace& place, const std::string& reason);
     void readArchive(const std::string& path, ZipStatus status);
 
-    Report& report;
-    Progress& progress;
+    ReadingOutput& output;
+    // The reader and the buffer its sector reads land in: one image is open
+    // at a time, however many this reading reads.
+    D88Image infoReader;
+    std::uint8_t infoBuffer[transferBufferSize] = {};
     ArchiveFile archiveFile;
     ZipArchive zip;
     std::vector<std::uint8_t> memberBytes;
-    bool allRead = true;
 };

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "info/walk/CollectionWalk.h"
+#include "info/walk/ReportWriter.h"
+
+// Reads the files a walk hands on with several workers, each with an
+// ImageReading of its own (its reader, buffers and archive reader), while
+// the thread that walks is the one writer: it takes what each file gave in
+// walk order and writes it through the ReportWriter, so that the output is
+// byte for byte what one ImageReading writes. A file, an archive with all
+// its members among them, is read by one worker. At most a fixed number of
+// files are handed on and not yet written; at that number the walk waits
+// for the oldest, so that a walk of any length holds as much.
+class ParallelReading : public FoundFiles {
+public:
+    // The files that may wait, per worker.
+    static constexpr int tasksPerWorker = 4;
+
+    ParallelReading(ReportWriter& reportWriter, int workers);
+    ~ParallelReading() override;
+    ParallelReading(const ParallelReading&) = delete;
+    ParallelReading& operator=(const ParallelReading&) = delete;
+
+    // The workers that started: fewer than asked, or none, when the system
+    // gives no more threads.
+    int workerCount() const { return static_cast<int>(workers.size()); }
+
+    void image(const std::string& path) override;
+    void archive(const std::string& path) override;
+    void named(const std::string& path) override;
+    void unreadable(const std::string& path, const std::string& reason) override;
+    void note(const std::string& text) override;
+    void finish() override;
+
+    // What reading a file gave, in the order the reading gave it.
+    struct Unreadable {
+        ImagePlace place;
+        std::string reason;
+    };
+    struct Found {
+        std::int64_t count;
+    };
+    struct Note {
+        std::string text;
+    };
+    using Step = std::variant<ImageFacts, Unreadable, Found, Note>;
+
+private:
+    enum class TaskKind { image, archive, named, unreadable, note };
+
+    // A file handed on, and once done, what its reading gave.
+    struct Task {
+        TaskKind kind = TaskKind::image;
+        std::string path;
+        // The reason a path cannot be read, or the note.
+        std::string text;
+        std::vector<Step> steps;
+        bool done = false;
+    };
+    struct Worker;
+
+    void handOn(TaskKind kind, const std::string& path, const std::string& text);
+    void writeOldest(std::unique_lock<std::mutex>& lock);
+    void work(Worker& worker);
+    void stop();
+
+    ReportWriter& writer;
+    std::vector<std::unique_ptr<Worker>> workers;
+    // The tasks in a ring: task n stands at n % tasks.size().
+    std::vector<Task> tasks;
+    std::mutex mutex;
+    std::condition_variable taskReady;
+    std::condition_variable taskDone;
+    // Counts of tasks: handed on by the walk, taken by a worker, written.
+    std::size_t handedOn = 0;
+    std::size_t taken = 0;
+    std::size_t written = 0;
+    bool stopping = false;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "info/facts/ImageFacts.h"
+
+// Where the reading of the files a walk hands on goes, in walk order: each
+// image's facts, each place that cannot be read and why, the images more
+// that an archive holds, and the walk's own notes. One ReportWriter writes
+// them to the report and the progress line; a worker of a parallel walk
+// keeps what its file gave, for the writer to write in its turn.
+class ReadingOutput {
+public:
+    ReadingOutput() = default;
+    virtual ~ReadingOutput() = default;
+    ReadingOutput(const ReadingOutput&) = delete;
+    ReadingOutput& operator=(const ReadingOutput&) = delete;
+
+    // Whether the facts must hold every present track's sectors.
+    virtual bool listsTracks() const = 0;
+    virtual void image(ImageFacts&& facts) = 0;
+    virtual void unreadable(const ImagePlace& place, const std::string& reason) = 0;
+    // An archive, counted as one image found, holds count images more (or
+    // one fewer, when it holds none).
+    virtual void addFound(std::int64_t count) = 0;
+    // A note of the walk's own on standard error: a folder that cannot be
+    // read, a file passed by.
+    virtual void note(const std::string& text) = 0;
+};

@@ -1,0 +1,28 @@
+#include "info/walk/ReportWriter.h"
+
+#include "info/text/OutputStream.h"
+
+void ReportWriter::image(ImageFacts&& facts)
+{
+    progress.beforeOutput();
+    report.image(facts);
+    progress.imageDone();
+}
+
+void ReportWriter::unreadable(const ImagePlace& place, const std::string& reason)
+{
+    progress.hide();
+    // What went before stays before the note on standard error, also
+    // when both streams go to one file.
+    standardOutput().flush();
+    report.unreadable(place, reason);
+    progress.imageDone();
+    allRead = false;
+}
+
+void ReportWriter::note(const std::string& text)
+{
+    progress.hide();
+    standardOutput().flush();
+    standardError().print("d88info: %s\n", text.c_str());
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "info/report/Report.h"
+#include "info/text/Progress.h"
+#include "info/walk/ReadingOutput.h"
+
+// The one writer of a run: it hands each image's facts and each place that
+// cannot be read to the report, writes the walk's notes, and counts the
+// images done on the progress line, which it alone draws. Standard output
+// is flushed before every line on standard error, so that each note keeps
+// its place among the report's lines when both go to one file.
+class ReportWriter : public ReadingOutput {
+public:
+    ReportWriter(Report& imageReport, Progress& walkProgress) : report(imageReport), progress(walkProgress) {}
+
+    bool listsTracks() const override { return report.listsTracks(); }
+    void image(ImageFacts&& facts) override;
+    void unreadable(const ImagePlace& place, const std::string& reason) override;
+    void addFound(std::int64_t count) override { progress.addFound(count); }
+    void note(const std::string& text) override;
+
+    // False once an image, member or archive could not be read.
+    bool everyImageRead() const { return allRead; }
+
+private:
+    Report& report;
+    Progress& progress;
+    bool allRead = true;
+};
