@@ -1,0 +1,310 @@
+// d88info with several workers (-j, --jobs) against one: over a generated
+// collection, a zipped one and a tree of every fault the walk survives, the
+// bytes of standard output and standard error, the two in one file (each
+// note in its place among the report's lines) and the exit status are
+// those of -j 1, for every report. The tree lies in ../images, seen from
+// the working directory the program runs in, which must stay empty.
+//
+// A Windows build (D88INFO_EXE with D88CUT_LAUNCHER, under wine) runs the
+// same cases but the fault tree, whose FIFOs, links and file modes are
+// POSIX's.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/CollectionImages.h"
+#include "tests/support/ByteCompare.h"
+#include "tests/support/ImageBuilder.h"
+#include "tests/support/InfoOutput.h"
+#include "tests/support/ProgramTest.h"
+#include "tests/support/ZipBuilder.h"
+
+namespace {
+
+const std::string images = "../images/";
+
+// The worker counts each run is compared at, -j 1's run the one they are
+// held to; an empty count runs d88info without -j, with the default.
+const std::vector<std::vector<std::string>> jobSettings = {{"-j", "2"}, {"--jobs", "8"}, {}};
+
+// The reports: full, --summary, --json, and --tracks.
+const std::vector<std::vector<std::string>> plainReports = {{}, {"--summary"}, {"--json"}};
+const std::vector<std::vector<std::string>> reportsWithTracks = {{}, {"--summary"}, {"--json"}, {"--tracks"}};
+
+// Where two outputs first differ, with the text around it on each side.
+::testing::AssertionResult sameOutput(const Bytes& actual, const Bytes& expected)
+{
+    if (actual == expected) {
+        return ::testing::AssertionSuccess();
+    }
+    std::size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) {
+        ++at;
+    }
+    const std::size_t from = at < 200 ? 0 : at - 200;
+    const auto around = [from](const Bytes& bytes) {
+        return from >= bytes.size() ? std::string() : asText(Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                                                                  bytes.begin() + static_cast<std::ptrdiff_t>(
+                                                                                      std::min(bytes.size(), from + 400))));
+    };
+    return ::testing::AssertionFailure() << "the outputs differ at byte " << at << " of " << actual.size() << " and "
+                                         << expected.size() << "\n--- with workers:\n"
+                                         << around(actual) << "\n--- with -j 1:\n"
+                                         << around(expected);
+}
+
+Bytes textBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+class InfoJobsTest : public ProgramTest {
+protected:
+    InfoJobsTest() : ProgramTest(D88INFO_DEFAULT_EXE, "D88INFO_EXE") {}
+
+    // Runs d88info with -j 1 and then with each of jobSettings on the same
+    // paths, for each of the reports given, and holds every run to the
+    // first: the two streams apart, then in one file. Gives the -j 1 runs'
+    // outputs, the streams apart, for the caller to check that they say
+    // something.
+    std::vector<ProcessResult> expectSameWithAnyJobs(const std::vector<std::string>& paths,
+                                                     const std::vector<std::vector<std::string>>& reports,
+                                                     ProcessOptions options = {})
+    {
+        std::vector<ProcessResult> alone;
+        for (const std::vector<std::string>& report : reports) {
+            for (const bool merged : {false, true}) {
+                options.errorsWithOutput = merged;
+                std::vector<std::string> arguments = report;
+                arguments.insert(arguments.end(), paths.begin(), paths.end());
+                std::vector<std::string> one = {"-j", "1"};
+                one.insert(one.end(), arguments.begin(), arguments.end());
+                const ProcessResult expected = run(one, options);
+                if (!merged) {
+                    alone.push_back(expected);
+                }
+                for (const std::vector<std::string>& jobs : jobSettings) {
+                    std::vector<std::string> withJobs = jobs;
+                    withJobs.insert(withJobs.end(), arguments.begin(), arguments.end());
+                    std::string shown = merged ? "both streams in one file:" : "";
+                    for (const std::string& argument : jobs.empty() ? report : withJobs) {
+                        shown += " " + argument;
+                    }
+                    SCOPED_TRACE(shown.empty() ? "the default" : shown);
+                    const ProcessResult result = run(withJobs, options);
+                    EXPECT_EQ(result.exitStatus, expected.exitStatus);
+                    EXPECT_TRUE(sameOutput(result.out, expected.out)) << "standard output";
+                    EXPECT_TRUE(sameOutput(result.err, expected.err)) << "standard error";
+                }
+            }
+        }
+        EXPECT_TRUE(filesLeft().empty());
+        return alone;
+    }
+};
+
+// ---- A generated collection ---------------------------------------------
+
+// 2,000 images of every kind of the benchmark's collection in turn, 50 to a
+// folder, with a text file in each folder that the walk passes by.
+TEST_F(InfoJobsTest, GeneratedCollectionIsTheSameWithAnyJobs)
+{
+    constexpr int count = 2000;
+    constexpr int perFolder = 50;
+    std::vector<Bytes> kinds;
+    for (int kind = 0; kind < 10; ++kind) {
+        kinds.push_back(collectionImage(kind, 0));
+    }
+    const std::filesystem::path tree = imageDir() / "collection";
+    for (int i = 0; i < count; ++i) {
+        const std::filesystem::path folder = boxFolder(tree, i, perFolder);
+        if (i % perFolder == 0) {
+            std::filesystem::create_directories(folder);
+            writeFile(folder / "notes.txt", textBytes("Not an image.\n"));
+        }
+        // The texts (kind 9) of every length up to a disk header's and past.
+        writeFile(folder / (numbered("image", i, 5) + ".d88"), i % 10 == 9 ? collectionImage(9, i % 997) : kinds[static_cast<std::size_t>(i % 10)]);
+    }
+    const std::vector<ProcessResult> alone = expectSameWithAnyJobs({images + "collection"}, reportsWithTracks);
+    const std::vector<std::string> summary = linesOf(asText(alone[1].out));
+    ASSERT_EQ(summary.size(), static_cast<std::size_t>(count) + 1);
+    EXPECT_EQ(summary.back(), linesOf(totals(count, 400, 400, 400, 0)).back());
+    EXPECT_EQ(alone[1].exitStatus, 0);
+}
+
+// ---- A zipped collection ------------------------------------------------
+
+// Archives of one image each among loose images, an archive of many
+// members with texts among them, an archive whose members cannot be read,
+// one that holds no image and one cut short before its directory.
+TEST_F(InfoJobsTest, ZippedCollectionIsTheSameWithAnyJobs)
+{
+    const int kinds[] = {0, 1, 2, 3, 5};
+    std::vector<Bytes> archives;
+    for (const int kind : kinds) {
+        archives.push_back(ZipBuilder().member(deflatedMember("image.d88", collectionImage(kind, 0))).build());
+    }
+    for (int i = 0; i < 160; ++i) {
+        const std::string folder = "zipped/" + numbered("box", i / 20, 2) + "/";
+        put(folder + numbered("image", i, 5) + ".zip", archives[static_cast<std::size_t>(i % 5)]);
+        if (i % 7 == 0) {
+            put(folder + numbered("image", i, 5) + "-loose.d88", collectionImage(i % 10, i));
+        }
+    }
+    ZipBuilder set;
+    for (int i = 0; i < 120; ++i) {
+        if (i % 50 == 0) {
+            set.member(deflatedMember(numbered("notes", i, 5) + ".txt", textBytes("Not an image.\n")));
+        }
+        set.member(deflatedMember(numbered("image", i, 5) + ".d88", collectionImage(kinds[i % 5], 0)));
+    }
+    const Bytes many = set.build();
+    put("zipped/box-03/many.zip", many);
+    ZipEntryPlan crc = storedMember("crc.d88", collectionImage(3, 0));
+    crc.crc = crcOf(collectionImage(3, 0)) ^ 1U;
+    ZipEntryPlan packed = storedMember("packed.d88", collectionImage(3, 0));
+    packed.method = 14;
+    put("zipped/box-05/faults.zip", ZipBuilder()
+                                        .member(storedMember("ok.d88", collectionImage(0, 0)))
+                                        .member(crc)
+                                        .member(storedMember("between.d88", collectionImage(3, 0)))
+                                        .member(packed)
+                                        .build());
+    put("zipped/box-05/none.zip", ZipBuilder().member(storedMember("readme.txt", textBytes("Nothing.\n"))).build());
+    Bytes broken = many;
+    broken.resize(broken.size() / 2);
+    put("zipped/box-07/broken.zip", broken);
+
+    const std::vector<ProcessResult> alone =
+        expectSameWithAnyJobs({images + "zipped", images + "zipped/box-03/many.zip", images + "zipped/box-00"}, plainReports);
+    const std::string summary = asText(alone[1].out);
+    EXPECT_EQ(alone[1].exitStatus, 1);
+    EXPECT_NE(summary.find("../images/zipped/box-03/many.zip (member image-00119.d88)\n"), std::string::npos);
+    const std::string notes = asText(alone[1].err);
+    EXPECT_NE(notes.find("(member crc.d88)': CRC-32 mismatch\n"), std::string::npos) << notes;
+    EXPECT_NE(notes.find("'../images/zipped/box-07/broken.zip': directory cannot be read"), std::string::npos)
+        << notes;
+}
+
+// ---- Every fault the walk survives ---------------------------------------
+
+// Among a few hundred images, so that many workers are busy: a FIFO of an
+// image's name, a link that leads nowhere, links to the folders above, a
+// file and a folder whose modes keep them from being read, a text and a cut
+// off image of an image's name; named on the command line, a path that is
+// missing, a FIFO, a link to a folder above, a text file and a folder.
+TEST_F(InfoJobsTest, FaultTreeIsTheSameWithAnyJobs)
+{
+    if (windowsBuild()) {
+        GTEST_SKIP() << "FIFOs, links and file modes are POSIX's; the Windows build is not tried on them";
+    }
+    for (int i = 0; i < 300; ++i) {
+        const std::string folder = "f/" + numbered("box", i / 30, 2) + "/";
+        put(folder + numbered("image", i, 3) + ".d88", collectionImage(i % 9, 0));
+        if (i % 30 == 10) {
+            ASSERT_EQ(mkfifo((imageDir() / (folder + numbered("image", i, 3) + "-fifo.d88")).c_str(), 0600), 0);
+        }
+        if (i % 30 == 20) {
+            std::filesystem::create_symlink("nowhere.d88", imageDir() / (folder + numbered("image", i, 3) + "-gone.d88"));
+            std::filesystem::create_directory_symlink("..", imageDir() / (folder + numbered("up", i, 3) + ".d88"));
+        }
+    }
+    put("f/box-02/locked.d88", collectionImage(3, 0));
+    put("f/box-04/shut/inside.d88", collectionImage(3, 0));
+    put("f/box-06/text.d88", collectionImage(9, 300));
+    put("f/box-06/cut.d88", collectionImage(8, 0));
+    put("named.txt", textBytes("Not an image.\n"));
+    ASSERT_EQ(mkfifo((imageDir() / "named-fifo.d88").c_str(), 0600), 0);
+    std::filesystem::create_directory_symlink("f", imageDir() / "named-link");
+    ASSERT_EQ(chmod((imageDir() / "f/box-02/locked.d88").c_str(), 0), 0);
+    ASSERT_EQ(chmod((imageDir() / "f/box-04/shut").c_str(), 0), 0);
+    // Run as root, the program runs as an unprivileged user, to whom the
+    // modes apply, and who must reach the tree and the working directory.
+    for (const std::filesystem::path& folder : {dir.path(), imageDir(), workDir()}) {
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                                 std::filesystem::perms::group_exec |
+                                                 std::filesystem::perms::others_read |
+                                                 std::filesystem::perms::others_exec);
+    }
+    ProcessOptions unprivileged;
+    unprivileged.unprivileged = true;
+    const std::vector<ProcessResult> alone =
+        expectSameWithAnyJobs({images + "f", images + "missing.d88", images + "named-fifo.d88", images + "named.txt",
+                               images + "named-link/box-01", images + "f/box-02/locked.d88"},
+                              reportsWithTracks, unprivileged);
+    ASSERT_EQ(chmod((imageDir() / "f/box-04/shut").c_str(), 0700), 0);
+    EXPECT_EQ(alone[1].exitStatus, 1);
+    const std::string notes = asText(alone[1].err);
+    for (const char* note :
+         {"d88info: passed by '../images/f/box-00/image-010-fifo.d88': not a regular file\n",
+          "d88info: cannot open the image '../images/f/box-00/image-020-gone.d88': no such file or folder\n",
+          "d88info: cannot open the image '../images/f/box-02/locked.d88': permission denied\n",
+          "d88info: cannot read the folder '../images/f/box-04/shut': permission denied\n",
+          "d88info: cannot open the image '../images/missing.d88': no such file or folder\n",
+          "d88info: cannot open the image '../images/named-fifo.d88': not a regular file\n"}) {
+        EXPECT_NE(notes.find(note), std::string::npos) << note;
+    }
+    EXPECT_EQ(linesOf(asText(alone[1].out)).back(), linesOf(totals(348, 74, 74, 74, 15)).back());
+}
+
+// ---- The command line -------------------------------------------------------
+
+// -j and --jobs take a number of workers from 1 to 64, the next argument;
+// anything else is a command-line error, with the usage lines, before any
+// image is read.
+TEST_F(InfoJobsTest, WorkerCountOutsideItsRangeIsACommandLineError)
+{
+    const std::string image = images + "a.d88";
+    put("a.d88", collectionImage(0, 0));
+    const std::string usage = "Usage: d88info [--tracks | --summary | --json] PATH...\n"
+                              "d88info --help explains the command.\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string problem;  // empty for a valid command line
+    };
+    const Case cases[] = {
+        {"one", {"-j", "1", image}, ""},
+        {"the most", {"--jobs", "64", image}, ""},
+        {"with a leading zero", {"-j", "08", image}, ""},
+        {"zero", {"-j", "0", image}, "-j wants a number of workers from 1 to 64, not '0'"},
+        {"one past the most", {"--jobs", "65", image}, "--jobs wants a number of workers from 1 to 64, not '65'"},
+        {"far past the most", {"-j", "99999999999999999999", image},
+         "-j wants a number of workers from 1 to 64, not '99999999999999999999'"},
+        {"not a number", {"-j", "many", image}, "-j wants a number of workers from 1 to 64, not 'many'"},
+        {"a number and more", {"-j", "4x", image}, "-j wants a number of workers from 1 to 64, not '4x'"},
+        {"empty", {"-j", "", image}, "-j wants a number of workers from 1 to 64, not ''"},
+        {"negative, which is an option", {"-j", "-4", image}, "-j wants a number of workers from 1 to 64"},
+        {"at the end", {image, "--jobs"}, "--jobs wants a number of workers from 1 to 64"},
+        {"joined to it", {"-j4", image}, "unknown option '-j4'"},
+    };
+    const std::string report = asText(run({"-j", "1", image}).out);
+    ASSERT_FALSE(report.empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProcessResult result = run(c.arguments);
+        if (c.problem.empty()) {
+            EXPECT_EQ(result.exitStatus, 0);
+            EXPECT_EQ(asText(result.out), report);
+            EXPECT_EQ(asText(result.err), "");
+        } else {
+            EXPECT_EQ(result.exitStatus, 1);
+            EXPECT_EQ(asText(result.out), "");
+            EXPECT_EQ(asText(result.err), "d88info: " + c.problem + "\n" + usage);
+        }
+    }
+    // --help wins over a count that is wrong, and is no count itself.
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"-j", "0", "--help"}, {"-j", "--help"}}) {
+        const ProcessResult help = run(arguments);
+        EXPECT_EQ(help.exitStatus, 0);
+        EXPECT_EQ(asText(help.out).rfind("Usage: d88info", 0), 0U);
+        EXPECT_NE(asText(help.out).find("  -j N, --jobs N\n"), std::string::npos);
+    }
+}
+
+}  // namespace
