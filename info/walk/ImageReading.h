@@ -39,9 +39,10 @@ private:
 
     ReadingOutput& output;
     // The reader and the buffer its sector reads land in: one image is open
-    // at a time, however many this reading reads.
+    // at a time, however many this reading reads. The buffer is left as it
+    // comes, so that the pages a run never reads into cost nothing.
     D88Image infoReader;
-    std::uint8_t infoBuffer[transferBufferSize] = {};
+    std::uint8_t infoBuffer[transferBufferSize];
     ArchiveFile archiveFile;
     ZipArchive zip;
     std::vector<std::uint8_t> memberBytes;

@@ -1,5 +1,6 @@
 #include "info/walk/ParallelReading.h"
 
+#include <algorithm>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -39,19 +40,25 @@ struct ParallelReading::Worker {
     std::thread thread;
 };
 
-ParallelReading::ParallelReading(ReportWriter& reportWriter, int workerCount) : writer(reportWriter)
+ParallelReading::ParallelReading(ReportWriter& reportWriter, int workerCount)
+    : writer(reportWriter), mostWorkers(static_cast<std::size_t>(workerCount)),
+      tasks(static_cast<std::size_t>(workerCount) * tasksPerWorker)
 {
-    tasks.resize(static_cast<std::size_t>(workerCount) * tasksPerWorker);
-    for (int i = 0; i < workerCount; ++i) {
-        auto worker = std::make_unique<Worker>(writer.listsTracks());
-        try {
-            worker->thread = std::thread(&ParallelReading::work, this, std::ref(*worker));
-        } catch (const std::system_error&) {
-            // No more threads: the walk goes on with those it has.
-            break;
-        }
-        workers.push_back(std::move(worker));
+    startWorker();
+}
+
+// One worker more, unless the system gives no more threads: the walk goes
+// on with those it has.
+void ParallelReading::startWorker()
+{
+    auto worker = std::make_unique<Worker>(writer.listsTracks());
+    try {
+        worker->thread = std::thread(&ParallelReading::work, this, std::ref(*worker));
+    } catch (const std::system_error&) {
+        mostWorkers = workers.size();
+        return;
     }
+    workers.push_back(std::move(worker));
 }
 
 ParallelReading::~ParallelReading() { stop(); }
@@ -69,40 +76,74 @@ void ParallelReading::note(const std::string& text) { handOn(TaskKind::note, {},
 
 void ParallelReading::finish()
 {
-    std::unique_lock<std::mutex> lock(mutex);
-    while (written < handedOn) {
-        writeOldest(lock);
+    while (written < filled) {
+        writeOldest();
     }
 }
 
 void ParallelReading::handOn(TaskKind kind, const std::string& path, const std::string& text)
 {
-    std::unique_lock<std::mutex> lock(mutex);
-    while (handedOn - written == tasks.size()) {
-        writeOldest(lock);
+    while (filled - written == tasks.size()) {
+        writeOldest();
     }
-    Task& task = tasks[handedOn % tasks.size()];
+    // No worker touches a task past those handed on.
+    Task& task = tasks[filled % tasks.size()];
     task.kind = kind;
     task.path = path;
     task.text = text;
     task.steps.clear();
-    task.done = false;
-    ++handedOn;
-    taskReady.notify_one();
+    task.done.store(false, std::memory_order_relaxed);
+    ++filled;
+    if (filled % batch == 0) {
+        publish();
+    }
     // What is done already goes out now, so that the report keeps pace
     // with the walk.
-    while (written < handedOn && tasks[written % tasks.size()].done) {
-        writeOldest(lock);
+    while (written < filled && tasks[written % tasks.size()].done.load(std::memory_order_acquire)) {
+        writeOldest();
     }
 }
 
-// Waits for the oldest task, then writes what it gave. The lock is let go
-// meanwhile: no worker touches a task that is done.
-void ParallelReading::writeOldest(std::unique_lock<std::mutex>& lock)
+// Hands the tasks filled in on to the workers. A sleeping worker is woken,
+// or one more started, only when those awake are two batches behind (or
+// none is awake): on the page cache a file takes about what waking a thread
+// does, and a short walk starts no more threads than it needs.
+void ParallelReading::publish()
+{
+    bool another = false;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        handedOn = filled;
+        const bool behind = handedOn - taken >= 2 * batch;
+        if (sleeping > 0 && (behind || sleeping == workers.size())) {
+            taskReady.notify_one();
+        } else if (sleeping == 0 && behind) {
+            another = workers.size() < mostWorkers;
+        }
+    }
+    if (another) {
+        startWorker();
+    }
+}
+
+// Waits for the oldest task, then writes what it gave.
+void ParallelReading::writeOldest()
 {
     Task& task = tasks[written % tasks.size()];
-    taskDone.wait(lock, [&task] { return task.done; });
-    lock.unlock();
+    if (!task.done.load(std::memory_order_acquire)) {
+        std::unique_lock<std::mutex> lock(mutex);
+        // Before the walk waits, every task it filled in is being read.
+        handedOn = filled;
+        if (sleeping > 0 && taken < handedOn) {
+            taskReady.notify_all();
+        } else if (taken < handedOn && workers.size() < mostWorkers) {
+            startWorker();
+        }
+        writerWaits = true;
+        awaited = written;
+        taskDone.wait(lock, [&task] { return task.done.load(std::memory_order_acquire); });
+        writerWaits = false;
+    }
     for (Step& step : task.steps) {
         if (auto* facts = std::get_if<ImageFacts>(&step)) {
             writer.image(std::move(*facts));
@@ -115,43 +156,63 @@ void ParallelReading::writeOldest(std::unique_lock<std::mutex>& lock)
         }
     }
     task.steps.clear();
-    lock.lock();
     ++written;
 }
 
+// Takes the next tasks in walk order, up to a batch, and reads them; the
+// writer, when it waits for one of them, is woken once they are all read.
 void ParallelReading::work(Worker& worker)
 {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-        taskReady.wait(lock, [this] { return stopping || taken < handedOn; });
+        if (!stopping && taken == handedOn) {
+            ++sleeping;
+            taskReady.wait(lock, [this] { return stopping || taken < handedOn; });
+            --sleeping;
+        }
         if (taken == handedOn) {
             return;
         }
-        Task& task = tasks[taken % tasks.size()];
-        ++taken;
+        const std::size_t first = taken;
+        taken += std::min(handedOn - taken, batch);
+        const std::size_t end = taken;
+        // More than this worker takes: another may help.
+        if (sleeping > 0 && handedOn - taken >= 2 * batch) {
+            taskReady.notify_one();
+        }
         lock.unlock();
-        worker.output.into(task.steps);
-        ImageReading& reading = *worker.reading;
-        switch (task.kind) {
-        case TaskKind::image:
-            reading.image(task.path);
-            break;
-        case TaskKind::archive:
-            reading.archive(task.path);
-            break;
-        case TaskKind::named:
-            reading.named(task.path);
-            break;
-        case TaskKind::unreadable:
-            reading.unreadable(task.path, task.text);
-            break;
-        case TaskKind::note:
-            reading.note(task.text);
-            break;
+        for (std::size_t index = first; index < end; ++index) {
+            Task& task = tasks[index % tasks.size()];
+            read(worker, task);
+            task.done.store(true, std::memory_order_release);
         }
         lock.lock();
-        task.done = true;
-        taskDone.notify_one();
+        if (writerWaits && awaited >= first && awaited < end) {
+            taskDone.notify_one();
+        }
+    }
+}
+
+void ParallelReading::read(Worker& worker, Task& task)
+{
+    worker.output.into(task.steps);
+    ImageReading& reading = *worker.reading;
+    switch (task.kind) {
+    case TaskKind::image:
+        reading.image(task.path);
+        break;
+    case TaskKind::archive:
+        reading.archive(task.path);
+        break;
+    case TaskKind::named:
+        reading.named(task.path);
+        break;
+    case TaskKind::unreadable:
+        reading.unreadable(task.path, task.text);
+        break;
+    case TaskKind::note:
+        reading.note(task.text);
+        break;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -20,18 +21,26 @@
 // its members among them, is read by one worker. At most a fixed number of
 // files are handed on and not yet written; at that number the walk waits
 // for the oldest, so that a walk of any length holds as much.
+//
+// A file of the page cache is read in microseconds, about what waking a
+// thread costs: so a worker takes several files at a time, in walk order,
+// and a sleeping worker is woken for a batch of files, or when the walk is
+// about to wait.
 class ParallelReading : public FoundFiles {
 public:
     // The files that may wait, per worker.
-    static constexpr int tasksPerWorker = 4;
+    static constexpr int tasksPerWorker = 64;
+    // The most files a worker takes at a time, and the files waiting that
+    // wake a sleeping worker.
+    static constexpr std::size_t batch = 32;
 
     ParallelReading(ReportWriter& reportWriter, int workers);
     ~ParallelReading() override;
     ParallelReading(const ParallelReading&) = delete;
     ParallelReading& operator=(const ParallelReading&) = delete;
 
-    // The workers that started: fewer than asked, or none, when the system
-    // gives no more threads.
+    // The workers that started: one at first, and more as the walk needs
+    // them, up to the number asked; none when the system gives no thread.
     int workerCount() const { return static_cast<int>(workers.size()); }
 
     void image(const std::string& path) override;
@@ -64,25 +73,40 @@ private:
         // The reason a path cannot be read, or the note.
         std::string text;
         std::vector<Step> steps;
-        bool done = false;
+        // Set by the worker once the steps are all there; the writer looks
+        // without the lock.
+        std::atomic<bool> done{false};
     };
     struct Worker;
 
     void handOn(TaskKind kind, const std::string& path, const std::string& text);
-    void writeOldest(std::unique_lock<std::mutex>& lock);
+    void startWorker();
+    void publish();
+    void writeOldest();
     void work(Worker& worker);
+    static void read(Worker& worker, Task& task);
     void stop();
 
     ReportWriter& writer;
     std::vector<std::unique_ptr<Worker>> workers;
+    std::size_t mostWorkers;
     // The tasks in a ring: task n stands at n % tasks.size().
     std::vector<Task> tasks;
+    // Counts of tasks that only the walk's thread keeps: filled in by the
+    // walk (a task is handed on a batch at a time), and written.
+    std::size_t filled = 0;
+    std::size_t written = 0;
+
     std::mutex mutex;
     std::condition_variable taskReady;
     std::condition_variable taskDone;
-    // Counts of tasks: handed on by the walk, taken by a worker, written.
+    // Under the mutex: the tasks handed on to the workers and those they
+    // took, the workers waiting for tasks, and the task the writer waits
+    // for, when it waits.
     std::size_t handedOn = 0;
     std::size_t taken = 0;
-    std::size_t written = 0;
+    std::size_t sleeping = 0;
+    bool writerWaits = false;
+    std::size_t awaited = 0;
     bool stopping = false;
 };
