@@ -624,7 +624,7 @@ TEST_F(InfoTest, StandardOutputThatCannotBeWrittenFailsTheRun)
     }
     const std::string path = image(diskA().build());
     const std::vector<std::vector<std::string>> cases = {{path}, {"--tracks", path}, {"--summary", path},
-                                                         {"--json", path}, {"--help"}};
+                                                         {"--json", path}, {"--help"}, {"--version"}};
     for (const auto& arguments : cases) {
         SCOPED_TRACE(::testing::PrintToString(arguments));
         const ProcessResult result = run(arguments, "/dev/full");
