@@ -510,18 +510,14 @@ TEST_F(InfoCollectionTest, FileAndFolderWithoutReadPermissionAreReported)
     ASSERT_EQ(chmod((imageDir() / "m/locked.d88").c_str(), 0), 0);
     ASSERT_EQ(chmod((imageDir() / "m/shut").c_str(), 0), 0);
     // Root reads whatever the modes say, so run as root, the program runs
-    // as an unprivileged user, who must reach the tree and the working
-    // directory.
-    for (const std::filesystem::path& folder : {dir.path(), imageDir(), imageDir() / "m", workDir()}) {
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                                                 std::filesystem::perms::group_exec |
-                                                 std::filesystem::perms::others_read |
-                                                 std::filesystem::perms::others_exec);
-    }
-    ProcessOptions unprivileged;
-    unprivileged.unprivileged = true;
-    const ProcessResult locked = run({"--summary", images + "m"}, unprivileged);
-    const ProcessResult shut = run({"--summary", images + "m/shut"}, unprivileged);
+    // as an unprivileged user, who must reach the tree.
+    std::filesystem::permissions(imageDir() / "m", std::filesystem::perms::owner_all |
+                                                       std::filesystem::perms::group_read |
+                                                       std::filesystem::perms::group_exec |
+                                                       std::filesystem::perms::others_read |
+                                                       std::filesystem::perms::others_exec);
+    const ProcessResult locked = runUnprivileged({"--summary", images + "m"});
+    const ProcessResult shut = runUnprivileged({"--summary", images + "m/shut"});
     ASSERT_EQ(chmod((imageDir() / "m/shut").c_str(), 0700), 0);
     EXPECT_EQ(locked.exitStatus, 1);
     EXPECT_EQ(asText(locked.out), " 1  A 6/6                    DISK A                              ../images/m/a.d88\n"
