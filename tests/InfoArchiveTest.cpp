@@ -181,6 +181,76 @@ TEST_F(InfoArchiveTest, ExitStatusTellsWhetherEveryMemberAndArchiveWasRead)
     }
 }
 
+// A member is an image by the ending of the name it is shown by: the
+// Unicode path field's where there is one, over the name field's.
+TEST_F(InfoArchiveTest, MemberIsAnImageByTheNameItIsShownBy)
+{
+    struct Case {
+        const char* name;
+        std::string raw;
+        std::string unicodePath;  // empty: none
+        std::string out;
+    };
+    const std::string archive = images + "named.zip";
+    const Case cases[] = {
+        {"an image's name over another", "x.bin", "x.d88",
+         summaryRow(" 1  B", "DISK B", memberOf(archive, "x.d88")) + totals(1, 0, 0, 1, 0)},
+        {"another name over an image's", "x.d88", "x.bin", totals(0, 0, 0, 0, 0)},
+        {"an image's name, no Unicode path", "x.d88", "",
+         summaryRow(" 1  B", "DISK B", memberOf(archive, "x.d88")) + totals(1, 0, 0, 1, 0)},
+        {"another name, no Unicode path", "x.bin", "", totals(0, 0, 0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZipEntryPlan member = storedMember(c.raw, diskB());
+        if (!c.unicodePath.empty()) {
+            member.centralExtra = unicodePathField(crcOf(textBytes(c.raw)), c.unicodePath);
+        }
+        put("named.zip", ZipBuilder().member(member).build());
+        const ProcessResult result = info({"--summary", archive});
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(asText(result.out), c.out);
+        EXPECT_EQ(asText(result.err), "");
+    }
+}
+
+// A member's name is escaped as a path is, in the summary, the full report
+// and the notes: C0, DEL, a line end and a C1 control as the \xNN of their
+// bytes.
+TEST_F(InfoArchiveTest, MemberNamesAreEscapedAsPathsAre)
+{
+    struct Case {
+        const char* name;
+        std::string member;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"C0", "a\x01" "b.d88", "a\\x01b.d88"},
+        {"DEL", "c\x7F" "d.d88", "c\\x7Fd.d88"},
+        {"a line end", "e\nf.d88", "e\\x0Af.d88"},
+        {"a C1 control in UTF-8", "g\xC2\x85h.d88", "g\\xC2\\x85h.d88"},
+    };
+    const std::string archive = images + "escaped.zip";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZipEntryPlan bad = storedMember("bad-" + c.member, diskB());
+        bad.crc = crcOf(diskB()) ^ 1U;
+        put("escaped.zip", ZipBuilder().member(storedMember(c.member, diskB())).member(bad).build());
+        const ProcessResult summary = info({"--summary", archive});
+        EXPECT_EQ(summary.exitStatus, 1);
+        EXPECT_EQ(asText(summary.out), summaryRow(" 1  B", "DISK B", memberOf(archive, c.shown)) +
+                                           unreadableRow(memberOf(archive, "bad-" + c.shown)) +
+                                           totals(2, 0, 0, 1, 1));
+        const std::string note =
+            "d88info: cannot read the image '" + memberOf(archive, "bad-" + c.shown) + "': CRC-32 mismatch\n";
+        EXPECT_EQ(asText(summary.err), note);
+        const ProcessResult full = info({archive});
+        EXPECT_EQ(full.exitStatus, 1);
+        EXPECT_EQ(asText(full.out).rfind(memberOf(archive, c.shown) + ": 1 disk\n", 0), 0U) << asText(full.out);
+        EXPECT_EQ(asText(full.err), note);
+    }
+}
+
 // ---- Full report -----------------------------------------------------------
 
 // A member's report is the report of the same bytes as a file, but for its
@@ -268,6 +338,49 @@ TEST_F(InfoArchiveTest, JsonGivesTheArchiveAndTheMember)
     EXPECT_EQ(broken.keys, (std::vector<std::string>{"path", "reason"}));
     EXPECT_EQ(broken["path"].text, "../images/z/broken.zip");
     EXPECT_EQ(broken["reason"].text, "directory cannot be read: no end of central directory record");
+}
+
+// The name field's bytes stand beside the member's name as memberHex
+// whenever either is not plain ASCII, so that a script can tell the member
+// whatever the reading of its name.
+TEST_F(InfoArchiveTest, JsonGivesTheRawNameWhereEitherNameIsNotPlainAscii)
+{
+    struct Case {
+        const char* name;
+        std::string raw;
+        std::uint16_t flags;
+        std::string unicodePath;  // empty: none
+        std::string member;
+        std::string memberHex;  // empty: none
+    };
+    const Case cases[] = {
+        {"plain ASCII", "a.d88", 0, "", "a.d88", ""},
+        {"plain ASCII in both fields", "a.d88", 0, "b.d88", "b.d88", ""},
+        {"code page 932", sjisName, 0, "", sjisShown, "836683428358834E2E643838"},
+        {"UTF-8, flagged", utf8Name, 0x0800, "", utf8Name, "E697A5E69CAC2E443737"},
+        {"an ASCII stand-in for a Unicode path", "????.d88", 0, utf8Name, utf8Name, "3F3F3F3F2E643838"},
+        {"code page 932 under an ASCII Unicode path", sjisName, 0, "disk.d88", "disk.d88",
+         "836683428358834E2E643838"},
+        {"a control character", "a\x01.d88", 0, "", "a\x01.d88", "61012E643838"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZipEntryPlan member = flagged(storedMember(c.raw, diskB()), c.flags);
+        if (!c.unicodePath.empty()) {
+            member.centralExtra = unicodePathField(crcOf(textBytes(c.raw)), c.unicodePath);
+        }
+        put("names.zip", ZipBuilder().member(member).build());
+        const ProcessResult result = info({"--json", images + "names.zip"});
+        EXPECT_EQ(result.exitStatus, 0);
+        const std::vector<std::string> lines = linesOf(asText(result.out));
+        ASSERT_EQ(lines.size(), 1U) << asText(result.out);
+        const JsonValue object = parseJson(lines[0]);
+        EXPECT_EQ(object["member"].text, c.member);
+        EXPECT_EQ(object.has("memberHex") ? object["memberHex"].text : "", c.memberHex);
+        EXPECT_EQ(object.keys, c.memberHex.empty()
+                                   ? (std::vector<std::string>{"path", "member", "size", "disks"})
+                                   : (std::vector<std::string>{"path", "member", "memberHex", "size", "disks"}));
+    }
 }
 
 // ---- Named paths -------------------------------------------------------------
