@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
@@ -632,6 +634,18 @@ TEST_F(InfoTest, StandardOutputThatCannotBeWrittenFailsTheRun)
         EXPECT_EQ(asText(result.err), "d88info: standard output was not written: No space left on device\n");
         EXPECT_TRUE(filesLeft().empty());
     }
+
+    // The note on a FIFO passed by flushes what the report wrote before it,
+    // and that failed write fails the run, though nothing is written after
+    // it (and its reason is no longer known at the end).
+    put("t/a.d88", diskA().build());
+    ASSERT_EQ(mkfifo((imageDir() / "t/b.d88").c_str(), 0600), 0);
+    const ProcessResult result = run({(imageDir() / "t").string()}, "/dev/full");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(asText(result.err), "d88info: passed by '" + (imageDir() / "t/b.d88").string() +
+                                      "': not a regular file\n"
+                                      "d88info: standard output was not written\n");
+    EXPECT_TRUE(filesLeft().empty());
 }
 
 // A lone "-" names a path, as it does for most programs, not an option.
@@ -660,6 +674,8 @@ TEST_F(InfoTest, TracksPresentReachTheEndOfTheTable)
               std::string::npos)
         << out;
     EXPECT_EQ(out.find("track table"), std::string::npos) << out;
+    const std::string json = info(disk.build(), {"--json"});
+    EXPECT_NE(json.find("\"tracks\":[0,162,163],"), std::string::npos) << json;
 }
 
 // Many writers end the track table where the first track starts; the
