@@ -792,13 +792,18 @@ class InfoProgressTest : public InfoCollectionTest {
 protected:
     // 1,000 images in one folder whose name holds a C1 control, with a FIFO
     // among them (after the first 700, when the progress line stands), so
-    // that the run passes it by with a note.
-    void makeLongWalk()
+    // that the run passes it by with a note; or in its place a link that
+    // leads nowhere, an image that cannot be opened.
+    void makeLongWalk(bool fifo = true)
     {
         for (int i = 0; i < 1000; ++i) {
             put(folder + "/image-" + std::to_string(1000 + i) + ".d88", diskB());
         }
-        ASSERT_EQ(mkfifo((imageDir() / (folder + "/image-1700-fifo.d88")).c_str(), 0600), 0);
+        if (fifo) {
+            ASSERT_EQ(mkfifo((imageDir() / (folder + "/image-1700-fifo.d88")).c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_symlink("nowhere", imageDir() / (folder + "/image-1700-gone.d88"));
+        }
     }
 
     // The report is held back long enough for the line to show; then it is
@@ -879,6 +884,7 @@ TEST_F(InfoProgressTest, ProgressLineFitsTheTerminalAndLeavesNothingBehind)
         EXPECT_EQ(asText(result.out).find(note), std::string::npos);
         const std::vector<std::string> lines = progressLines(result.terminal);
         ASSERT_GE(lines.size(), 2U) << hexDump(result.terminal);
+        const long long first = std::stoll(lines.front());
         long long previous = 0;
         for (const std::string& line : lines) {
             SCOPED_TRACE(line);
@@ -892,6 +898,8 @@ TEST_F(InfoProgressTest, ProgressLineFitsTheTerminalAndLeavesNothingBehind)
             EXPECT_EQ(line.find("\xC2\x85"), std::string::npos);
             EXPECT_NE(line.find("walk"), std::string::npos);
         }
+        // The count goes on from line to line.
+        EXPECT_GT(previous, first);
         if (columns == 40) {
             // Too narrow for the folder's whole path: it loses its start.
             const std::string last = lines.back().substr(0, lines.back().find_last_not_of(' ') + 1);
@@ -904,6 +912,26 @@ TEST_F(InfoProgressTest, ProgressLineFitsTheTerminalAndLeavesNothingBehind)
         expected.emplace_back();
         EXPECT_EQ(screenRows(result.terminal, columns), expected);
     }
+}
+
+// An image that cannot be opened, met while the line stands, takes it away
+// before its note, which stands alone on its row.
+TEST_F(InfoProgressTest, ImageThatCannotBeOpenedTakesTheLineAwayFirst)
+{
+    if (windowsBuild()) {
+        GTEST_SKIP() << "a pseudo-terminal is POSIX's; wine shows the program no console on it";
+    }
+    makeLongWalk(false);
+    const unsigned short columns = 60;
+    const TerminalRun result = runLong(columns, true, false, true);
+    EXPECT_EQ(result.exitStatus, 1);
+    ASSERT_FALSE(progressLines(result.terminal).empty()) << hexDump(result.terminal);
+    const std::string gone = "d88info: cannot open the image '../images/long\\xC2\\x85walk/image-1700-gone.d88'";
+    // One erase for the note, one at the end.
+    EXPECT_EQ(erasesIn(result.terminal), 2U) << hexDump(result.terminal);
+    std::vector<std::string> expected = wrapped(gone, columns);
+    expected.emplace_back();
+    EXPECT_EQ(screenRows(result.terminal, columns), expected);
 }
 
 // With the report on the terminal too, the line is taken away before each
