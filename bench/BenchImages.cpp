@@ -1,6 +1,7 @@
 #include "bench/BenchImages.h"
 
 #include "bench/IdealLayout.h"
+#include "rules/Recognition.h"
 
 namespace {
 
@@ -16,8 +17,8 @@ Bytes fullDiskA(int tracks, char mark)
 {
     DiskBuilder disk;
     disk.name("FULL DISK A");
-    Bytes boot = sectorPattern(0, 1, 256, mark);
-    boot[0] = 0xF3;
+    Bytes boot = sectorPattern(0, 1, bootSectorSize, mark);
+    boot[0] = diskABootByte;
     disk.sector(0, plannedSector(0, 1, 1, boot));
     disk.sectors(0, 2, static_cast<int>(idealSectorsPerTrack), mark);
     for (int track = 1; track < tracks; ++track) {
@@ -30,7 +31,7 @@ Bytes fullOtherDisk(int tracks, int perTrack, int sizeCode)
 {
     DiskBuilder disk;
     disk.name("FULL OTHER");
-    Bytes boot = sectorPattern(0, 1, 256);
+    Bytes boot = sectorPattern(0, 1, bootSectorSize);
     boot[0] = 0x00;
     disk.sector(0, plannedSector(0, 1, 1, boot));
     for (int track = 0; track < tracks; ++track) {

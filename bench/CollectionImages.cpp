@@ -2,13 +2,15 @@
 
 #include <cstdio>
 
+#include "rules/Recognition.h"
+
 namespace {
 
 constexpr int boxesPerShelf = 10;
 
 Bytes textBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-Bytes diskB() { return DiskBuilder().name("DISK B").bootSector(0x7F).sectors(1, 1, 16).build(); }
+Bytes diskB() { return DiskBuilder().name("DISK B").bootSector(diskBBootByte).sectors(1, 1, 16).build(); }
 
 Bytes otherDisk(int tracks)
 {

@@ -1,15 +1,9 @@
-// How fast d88cut cuts a Disk A and walks the disks of an image, and how many
-// bytes it reads from the image to do so, inside one process. The whole
-// processes, d88cut against a floor program, are compared by compare.sh.
+// How fast d88cut cuts a Disk A and walks the disks of an image, inside one
+// process. The whole processes, d88cut against a floor program, are compared
+// by compare.sh, which also counts the bytes and the system calls of each on
+// the same images.
 //
 // Every case runs on images made by the image builder in a scratch directory.
-// Besides the time, each case reports what it took from the kernel per
-// iteration, read from /proc/self/io before and after its timed loop:
-// read_bytes (rchar: every byte that read() delivered, so a fill of the
-// reader's window counts whole, not just the bytes the program asked for) and
-// read_calls (syscr). Nothing but the image is read inside the loops; the
-// bytes written to the output files are not counted. On a system without
-// /proc/self/io the two counters are left out.
 
 #include <benchmark/benchmark.h>
 
@@ -19,12 +13,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <numeric>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -38,84 +29,6 @@
 #include "tool/Program.h"
 
 namespace {
-
-// ---------------------------------------------------------------------------
-// Counting the bytes read
-
-struct IoCount {
-    std::int64_t bytes = 0;
-    std::int64_t calls = 0;
-};
-
-std::optional<IoCount> readIoCount()
-{
-    const int fd = ::open("/proc/self/io", O_RDONLY);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    char text[512];
-    std::size_t used = 0;
-    for (;;) {
-        const ssize_t got = ::read(fd, text + used, sizeof text - 1 - used);
-        if (got <= 0) {
-            break;
-        }
-        used += static_cast<std::size_t>(got);
-    }
-    ::close(fd);
-    text[used] = '\0';
-    IoCount count;
-    const char* bytes = std::strstr(text, "rchar: ");
-    const char* calls = std::strstr(text, "syscr: ");
-    if (bytes == nullptr || calls == nullptr) {
-        return std::nullopt;
-    }
-    count.bytes = std::strtoll(bytes + 7, nullptr, 10);
-    count.calls = std::strtoll(calls + 7, nullptr, 10);
-    return count;
-}
-
-// What one look at /proc/self/io adds to the counters itself, taken off every
-// measurement.
-IoCount ioOverhead()
-{
-    static const IoCount overhead = [] {
-        IoCount smallest{INT64_MAX, INT64_MAX};
-        for (int i = 0; i < 8; ++i) {
-            const auto first = readIoCount();
-            const auto second = readIoCount();
-            if (!first || !second) {
-                return IoCount{};
-            }
-            smallest.bytes = std::min(smallest.bytes, second->bytes - first->bytes);
-            smallest.calls = std::min(smallest.calls, second->calls - first->calls);
-        }
-        return smallest;
-    }();
-    return overhead;
-}
-
-// Starts counting when made; report() puts the reads per iteration into the
-// state's counters.
-class ReadCounter {
-public:
-    ReadCounter() : start(readIoCount()) {}
-
-    void report(benchmark::State& state) const
-    {
-        const auto end = readIoCount();
-        if (!start || !end || state.iterations() == 0) {
-            return;
-        }
-        const IoCount overhead = ioOverhead();
-        const auto iterations = static_cast<double>(state.iterations());
-        state.counters["read_bytes"] = static_cast<double>(end->bytes - start->bytes - overhead.bytes) / iterations;
-        state.counters["read_calls"] = static_cast<double>(end->calls - start->calls - overhead.calls) / iterations;
-    }
-
-private:
-    std::optional<IoCount> start;
-};
 
 // The program prints its lines on standard output; while a case runs they go
 // to /dev/null, so that only the benchmark's report reaches the console.
@@ -196,7 +109,7 @@ bool cutFilesAreRight()
 {
     const DiskACuts cuts;
     return std::all_of(cuts.begin(), cuts.end(), [](const CutRequest& cut) {
-        return readFile(cut.fileName) == runPattern(cut.track, cut.r, cut.length / 256);
+        return readFile(cut.fileName) == runPattern(cut.track, cut.r, static_cast<int>(cut.length / idealSectorSize));
     });
 }
 
@@ -218,11 +131,9 @@ void BM_WholeCut(benchmark::State& state)
     removeCutFiles();
     {
         const QuietStdout quiet;
-        const ReadCounter counter;
         for (auto _ : state) {
             benchmark::DoNotOptimize(runOn(path));
         }
-        counter.report(state);
     }
     if (!cutFilesAreRight()) {
         state.SkipWithError("the cut files differ from the image");
@@ -241,7 +152,6 @@ void BM_ReaderOnlyCut(benchmark::State& state)
         return sum + image.readRun(cut.track, cut.c, cut.h, cut.r, cut.n, transferBuffer, wholeRun(cut));
     };
     std::int64_t completed = 0;
-    const ReadCounter counter;
     for (auto _ : state) {
         if (!image.open(path.c_str()) || recogniseDisk(image, 0, transferBuffer) != DiskKind::diskA) {
             state.SkipWithError("the image is no Disk A");
@@ -250,7 +160,6 @@ void BM_ReaderOnlyCut(benchmark::State& state)
         completed = std::accumulate(cuts.begin(), cuts.end(), completed, readWhole);
         benchmark::ClobberMemory();
     }
-    counter.report(state);
     const std::int64_t wanted = std::accumulate(cuts.begin(), cuts.end(), std::int64_t{0},
                                                 [&wholeRun](std::int64_t sum, const CutRequest& cut) {
                                                     return sum + wholeRun(cut);
@@ -267,19 +176,19 @@ void BM_FloorReads(benchmark::State& state)
 {
     const std::string& path = scratch().diskA;
     const DiskACuts cuts;
-    const ReadCounter counter;
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_RDONLY);
         if (fd < 0) {
             state.SkipWithError("cannot open the image");
             break;
         }
-        bool complete = ::pread(fd, transferBuffer, 256, idealSectorData(0, 1)) == 256;
+        bool complete = ::pread(fd, transferBuffer, bootSectorSize, idealSectorData(0, 1)) == bootSectorSize;
         for (const CutRequest& cut : cuts) {
             SectorPosition at{cut.track, cut.c, cut.h, cut.r};
-            for (std::int32_t done = 0; done < cut.length; done += 256) {
-                complete = complete && ::pread(fd, transferBuffer + done, 256, idealSectorData(at.track, at.r)) == 256;
-                at = nextInRun(at, 1, 16);
+            for (std::int64_t done = 0; done < cut.length; done += idealSectorSize) {
+                complete = complete && ::pread(fd, transferBuffer + done, idealSectorSize,
+                                               idealSectorData(at.track, at.r)) == idealSectorSize;
+                at = nextInRun(at, runFirstSector, runLastSector);
             }
         }
         ::close(fd);
@@ -289,7 +198,6 @@ void BM_FloorReads(benchmark::State& state)
             break;
         }
     }
-    counter.report(state);
 }
 
 // The directory walk and the boot-sector reads of 64 disks of 1.2 MB. No disk
@@ -298,11 +206,9 @@ void BM_DirectoryWalk64Disks(benchmark::State& state)
 {
     const std::string& path = scratch().walk64;
     state.counters["image_bytes"] = static_cast<double>(std::filesystem::file_size(path));
-    const ReadCounter counter;
     for (auto _ : state) {
         benchmark::DoNotOptimize(runOn(path));
     }
-    counter.report(state);
     if (image.diskCount() != 64) {
         state.SkipWithError("the walk did not find 64 disks");
     }
@@ -331,10 +237,6 @@ public:
             if ((single || median) && !run.error_occurred && run.iterations > 0) {
                 const std::string name = run.run_name.str();
                 seconds[name] = run.GetAdjustedRealTime();
-                const auto bytes = run.counters.find("read_bytes");
-                if (bytes != run.counters.end()) {
-                    readBytes[name] = bytes->second.value;
-                }
             }
         }
     }
@@ -342,7 +244,7 @@ public:
     void Finalize() override
     {
         std::ostream& out = GetOutputStream();
-        out << "\nRatio (time; bytes read from the image):\n";
+        out << "\nRatio (time):\n";
         ratio(out, "reader-only cut / floor reads", "BM_ReaderOnlyCut", "BM_FloorReads");
     }
 
@@ -358,19 +260,11 @@ private:
             return;
         }
         char line[160];
-        std::snprintf(line, sizeof line, "  %-44s %6.2f", what, t->second / b->second);
+        std::snprintf(line, sizeof line, "  %-44s %6.2f\n", what, t->second / b->second);
         out << line;
-        const auto tb = readBytes.find(top);
-        const auto bb = readBytes.find(bottom);
-        if (tb != readBytes.end() && bb != readBytes.end() && bb->second > 0) {
-            std::snprintf(line, sizeof line, "; %6.2f", tb->second / bb->second);
-            out << line;
-        }
-        out << '\n';
     }
 
     std::map<std::string, double> seconds;
-    std::map<std::string, double> readBytes;
     bool failed = false;
 };
 
@@ -384,7 +278,6 @@ int main(int argc, char** argv)
     }
     const std::filesystem::path start = std::filesystem::current_path();
     scratch();  // made before any case runs, so that no case times it
-    ioOverhead();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

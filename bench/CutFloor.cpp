@@ -17,6 +17,7 @@
 #include <cstdlib>
 
 #include "bench/IdealLayout.h"
+#include "d88/D88Image.h"
 #include "d88/SectorPosition.h"
 #include "rules/Console.h"
 #include "rules/CutTable.h"
@@ -27,7 +28,7 @@ namespace {
 constexpr char diskAText[] = "Disk A" "\x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD" ".\n";
 constexpr char diskBText[] = "Disk B" "\x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD" ".\n";
 
-std::uint8_t buffer[0x50000];
+std::uint8_t buffer[transferBufferSize];
 
 bool readAt(int fd, std::uint8_t* destination, std::int64_t size, std::int64_t position)
 {
@@ -57,7 +58,7 @@ void cutDiskA(int fd, std::int64_t disk)
                 std::exit(1);
             }
             completed += chunk;
-            at = nextInRun(at, 1, 16);
+            at = nextInRun(at, runFirstSector, runLastSector);
         }
         std::printf("cutting ... %s\n", cut.fileName);
         std::FILE* out = std::fopen(cut.fileName, "wb");
@@ -84,7 +85,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "d88cut_floor: cannot open %s\n", argv[1]);
         return 1;
     }
-    for (long long index = 0; index < disks && index < 64; ++index) {
+    for (long long index = 0; index < disks && index < D88Image::maxDisks; ++index) {
         const std::int64_t disk = index * diskSize;
         if (!readAt(fd, buffer, bootSectorSize, disk + idealSectorData(0, 1))) {
             continue;

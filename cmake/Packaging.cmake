@@ -12,10 +12,11 @@ set(D88CUT_MAINTAINER "the d88cut developers <d88cut@example.org>" CACHE STRING
 
 if(WIN32)
     # The Windows archive is flat: d88cut.exe with the README and the license
-    # beside it.
+    # beside it, and d88info's guide in info/, where the README's link finds it.
     set(d88cut_bin_dir .)
     set(d88cut_doc_dir .)
     install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${d88cut_doc_dir})
+    install(FILES ${PROJECT_SOURCE_DIR}/info/README.md DESTINATION ${d88cut_doc_dir}/info)
 elseif(D88CUT_DEBIAN_PACKAGE)
     # Debian's layout: manual pages and the changelog compressed, as a
     # README of more than 4 kB; the license in the copyright file, in the
@@ -43,8 +44,13 @@ elseif(D88CUT_DEBIAN_PACKAGE)
     find_program(D88CUT_GZIP gzip REQUIRED)
     set(compressed "")
     foreach(source IN ITEMS ${PROJECT_SOURCE_DIR}/man/d88cut.1 ${PROJECT_SOURCE_DIR}/man/d88info.1
-                            ${PROJECT_SOURCE_DIR}/README.md ${debianDir}/changelog)
+                            ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/info/README.md
+                            ${debianDir}/changelog)
         get_filename_component(name ${source} NAME)
+        # d88info's guide keeps its folder, beside the README as in the sources.
+        if(source STREQUAL "${PROJECT_SOURCE_DIR}/info/README.md")
+            set(name info/README.md)
+        endif()
         set(output ${debianDir}/gz/${name}.gz)
         add_custom_command(OUTPUT ${output}
                            COMMAND ${CMAKE_COMMAND} -E copy ${source} ${debianDir}/gz/${name}
@@ -57,6 +63,7 @@ elseif(D88CUT_DEBIAN_PACKAGE)
     install(FILES ${debianDir}/gz/d88cut.1.gz ${debianDir}/gz/d88info.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     install(FILES ${debianDir}/copyright ${debianDir}/gz/changelog.gz ${debianDir}/gz/README.md.gz
             DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    install(FILES ${debianDir}/gz/info/README.md.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}/info)
 else()
     include(GNUInstallDirs)
     set(d88cut_bin_dir ${CMAKE_INSTALL_BINDIR})
@@ -64,6 +71,7 @@ else()
     install(FILES ${PROJECT_SOURCE_DIR}/man/d88cut.1 ${PROJECT_SOURCE_DIR}/man/d88info.1
             DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${d88cut_doc_dir})
+    install(FILES ${PROJECT_SOURCE_DIR}/info/README.md DESTINATION ${d88cut_doc_dir}/info)
 endif()
 
 install(TARGETS d88cut d88info RUNTIME DESTINATION ${d88cut_bin_dir})

@@ -152,14 +152,28 @@ void D88Image::setSectorRange(std::int32_t first, std::int32_t last)
     lastSector = last;
 }
 
-bool D88Image::enterTrack(std::int32_t track, std::uint32_t& offset) const
+bool D88Image::enterTrack(std::int32_t track, std::uint32_t& offset, ReadOutcome& outcome) const
 {
-    if (source == nullptr || track < 0 || track >= trackCount) {
+    if (source == nullptr) {
+        outcome.stop = ReadOutcome::Stop::noImage;
+        return false;
+    }
+    if (track < 0 || track >= trackCount) {
+        outcome.stop = ReadOutcome::Stop::trackOutsideTable;
         return false;
     }
     // Offsets compare as unsigned: one with its top bit set is far past any disk.
     offset = static_cast<std::uint32_t>(trackOffsets[track]);
-    return offset != 0 && offset <= static_cast<std::uint32_t>(diskSize);
+    outcome.trackOffset = offset;
+    if (offset == 0) {
+        outcome.stop = ReadOutcome::Stop::trackAbsent;
+        return false;
+    }
+    if (offset > static_cast<std::uint32_t>(diskSize)) {
+        outcome.stop = ReadOutcome::Stop::trackOutsideDisk;
+        return false;
+    }
+    return true;
 }
 
 std::int64_t D88Image::trackStart(std::uint32_t offset) const
@@ -384,10 +398,32 @@ bool D88Image::rememberHeader(const SectorHeader& header, std::int64_t at)
 std::int32_t D88Image::readSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                                   std::int32_t n, std::uint8_t* destination, std::int32_t maximum)
 {
+    return readSectorOutcome(track, c, h, r, n, destination, maximum).count;
+}
+
+ReadOutcome D88Image::readSectorOutcome(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                                        std::int32_t n, std::uint8_t* destination, std::int32_t maximum)
+{
+    ReadOutcome outcome;
+    outcome.at = {track, c, h, r};
+    outcome.wanted = maximum;
     std::uint32_t offset = 0;
-    if (!enterTrack(track, offset)) {
-        return 0;
+    if (!enterTrack(track, offset, outcome)) {
+        return outcome;
     }
+    // What a found sector gives; the search below ends with one or none.
+    const auto found = [&](std::int64_t at, std::int32_t dataSize) {
+        const std::int32_t size = std::min<std::int32_t>(dataSize, maximum);
+        // Count only what arrived: an image may end inside the data.
+        outcome.count = readTrackBytes(offset, at + SectorHeader::size, destination, size);
+        outcome.got = outcome.count;
+        if (outcome.count < maximum) {
+            outcome.stop = outcome.count == 0 ? ReadOutcome::Stop::sectorMissing : ReadOutcome::Stop::sectorShort;
+        } else {
+            outcome.stop = ReadOutcome::Stop::none;
+        }
+    };
+    outcome.stop = ReadOutcome::Stop::sectorMissing;
     // The remembered runs of the track first, one test of each run's
     // identification and one of where it ends the search, as the walk below
     // would visit them; the walk goes on after them.
@@ -398,57 +434,67 @@ std::int32_t D88Image::readSector(std::int32_t track, std::int32_t c, std::int32
         std::int64_t start = 0;
         for (; fromRun < runCount; ++fromRun) {
             const SectorHeader& header = runHeaders[fromRun];
-            if (header.sectorCount == 0) {
-                return 0;
+            if (header.endsSearch()) {
+                return outcome;
             }
             if (inRange && header.key() == wanted) {
-                const std::int32_t size = std::min<std::int32_t>(header.dataSize, maximum);
-                return readTrackBytes(offset, runStarts[fromRun] + SectorHeader::size, destination, size);
+                found(runStarts[fromRun], header.dataSize);
+                return outcome;
             }
             const std::int64_t last = header.sectorCount - 1;
             if (last >= start && last < runEnds[fromRun]) {
-                return 0;
+                return outcome;
             }
             start = runEnds[fromRun];
         }
     }
-    std::int32_t result = 0;
     // The search lets pass, with nothing done, every header that does not end
     // it: so it passes over equal headers alike.
     walkHeaders<true>(offset, [&](const SectorHeader& header, std::int64_t at) {
-        // A sector count of 0 ends the search before the identification counts.
-        if (header.sectorCount == 0) {
+        if (header.endsSearch()) {
             return false;
         }
         if (!header.matches(c, h, r, n)) {
             return true;
         }
-        const std::int32_t wanted = std::min<std::int32_t>(header.dataSize, maximum);
-        // Count only what arrived: an image may end inside the data.
-        result = readTrackBytes(offset, at + SectorHeader::size, destination, wanted);
+        found(at, header.dataSize);
         return false;
     }, fromRun);
-    return result;
+    return outcome;
 }
 
 std::int32_t D88Image::readRun(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                                std::int32_t n, std::uint8_t* destination, std::int32_t length)
 {
+    return readRunOutcome(track, c, h, r, n, destination, length).count;
+}
+
+ReadOutcome D88Image::readRunOutcome(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                                     std::int32_t n, std::uint8_t* destination, std::int32_t length)
+{
+    ReadOutcome outcome;
+    outcome.at = {track, c, h, r};
     if (n < 0 || n > maxSizeCode) {
-        return 0;
+        outcome.stop = ReadOutcome::Stop::sizeCode;
+        return outcome;
     }
-    std::int32_t chunk = 128 << n;
+    std::int32_t chunk = SectorHeader::sizeOfCode(n);
     std::int32_t completed = 0;
     SectorPosition at{track, c, h, r};
     while (completed < length) {
         chunk = std::min(chunk, length - completed);
-        if (readSector(at.track, at.c, at.h, at.r, n, destination + completed, chunk) < chunk) {
-            return completed;
+        ReadOutcome sector = readSectorOutcome(at.track, at.c, at.h, at.r, n, destination + completed, chunk);
+        if (sector.count < chunk) {
+            // The sector's outcome says where and why; the run counts its
+            // whole chunks only.
+            sector.count = completed;
+            return sector;
         }
         completed += chunk;
         at = nextInRun(at, firstSector, lastSector);
     }
-    return completed;
+    outcome.count = completed;
+    return outcome;
 }
 
 // The headers of a track as walkHeaders visits them. Unlike a search, the
@@ -457,7 +503,8 @@ template <typename Visit>
 void D88Image::walkTrack(std::int32_t track, Visit visit)
 {
     std::uint32_t offset = 0;
-    if (enterTrack(track, offset)) {
+    ReadOutcome unused;
+    if (enterTrack(track, offset, unused)) {
         walkHeaders<false>(offset, [&](const SectorHeader& header, std::int64_t) { return visit(header); }, 0);
     }
 }

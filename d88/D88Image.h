@@ -5,6 +5,7 @@
 #include "d88/ByteSource.h"
 #include "d88/DiskHeader.h"
 #include "d88/FileSource.h"
+#include "d88/ReadOutcome.h"
 #include "d88/SectorHeader.h"
 
 // Read-only access to a D88 image: the directory of its disks, one current
@@ -48,6 +49,12 @@ public:
                                           std::int32_t n, std::uint8_t* destination, std::int32_t maximum);
     [[nodiscard]] std::int32_t readRun(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                                        std::int32_t n, std::uint8_t* destination, std::int32_t length);
+    // readSector and readRun with where and why they stopped: the count is
+    // their result, and nothing else about the read differs.
+    ReadOutcome readSectorOutcome(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                                  std::int32_t n, std::uint8_t* destination, std::int32_t maximum);
+    ReadOutcome readRunOutcome(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                               std::int32_t n, std::uint8_t* destination, std::int32_t length);
     [[nodiscard]] std::int32_t listSectorIds(std::int32_t track, std::uint8_t* destination, std::int32_t capacity);
     // The headers of a track in track order, walked as listSectorIds walks
     // them: at most capacity entries, the result their number.
@@ -56,6 +63,8 @@ public:
 
     // Read-only views of the directory and the current disk.
     bool isOpen() const { return source != nullptr; }
+    // The size of the open image's bytes, as its source tells it.
+    std::int64_t imageSize() const { return source != nullptr ? source->size() : 0; }
     // Whether open found a regular file at its path.
     bool isRegularFile() const { return source == &file && file.isRegularFile(); }
     std::int32_t diskOffsetAt(std::int32_t index) const;
@@ -70,7 +79,7 @@ public:
 
 private:
     // A track is known by its offset in the current disk.
-    bool enterTrack(std::int32_t track, std::uint32_t& offset) const;
+    bool enterTrack(std::int32_t track, std::uint32_t& offset, ReadOutcome& outcome) const;
     std::int64_t trackStart(std::uint32_t offset) const;
     std::int64_t trackEnd(std::uint32_t offset) const;
     std::int32_t readSource(std::int64_t position, std::uint8_t* destination, std::int32_t count);

@@ -18,6 +18,8 @@ struct SectorHeader {
     static constexpr int size = 16;
     // The largest size code whose size, 128 << N, fits a signed 32-bit count.
     static constexpr std::int32_t maxSizeCode = 23;
+    // The bytes of a sector of size code n, 0 to maxSizeCode.
+    static constexpr std::int32_t sizeOfCode(std::int32_t n) { return 128 << n; }
 
     std::uint8_t c = 0;
     std::uint8_t h = 0;
@@ -50,6 +52,10 @@ struct SectorHeader {
     {
         return c == wantC && h == wantH && r == wantR && n == wantN;
     }
+
+    // A search for a sector ends at a header that gives 0 sectors, before
+    // its identification is compared; a listing goes on past it.
+    bool endsSearch() const { return sectorCount == 0; }
 
     // Every field read, compared: two such headers end or go on with any
     // search alike.

@@ -109,7 +109,7 @@ void readRunChecked(D88Image& image, std::int32_t track, std::int32_t c, std::in
         require(got == 0, "readRun read with a size code past the largest");
         return;
     }
-    const std::int32_t chunk = 128 << n;
+    const std::int32_t chunk = SectorHeader::sizeOfCode(n);
     std::int32_t completed = 0;
     SectorPosition at{track, c, h, r};
     while (completed < length) {

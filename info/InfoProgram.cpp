@@ -23,8 +23,8 @@ constexpr char usageLine[] = "Usage: d88info [--tracks | --summary | --json] PAT
 // The build gives the project's version.
 constexpr char versionLine[] = "d88info " D88CUT_VERSION "\n";
 
+// What --help shows after the usage line.
 constexpr char helpText[] =
-    "Usage: d88info [--tracks | --summary | --json] PATH...\n"
     "\n"
     "Shows what D88 images hold and what d88cut makes of them, reading them\n"
     "through the same reader, disk recognition and cut table. Nothing is\n"
@@ -82,12 +82,10 @@ constexpr char helpText[] =
 // d88cut's.
 int checkOutput(int status)
 {
-    errno = 0;
-    const bool written = standardOutput().finish();
-    const int flushError = errno;
-    if (written) {
+    if (standardOutput().finish()) {
         return status;
     }
+    const int flushError = standardOutput().error();
     if (flushError != 0) {
         standardError().print("d88info: standard output was not written: %s\n", std::strerror(flushError));
     } else {
@@ -111,6 +109,7 @@ int runInfo(int argc, char* argv[])
 {
     const CommandLine line = parseCommandLine(argc, argv);
     if (line.help) {
+        standardOutput().write(usageLine);
         standardOutput().write(helpText);
         return checkOutput(0);
     }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "d88/SectorHeader.h"
 
 const ExtractEntry musTable[musTableRows] = {
     {29, 11, 4608},  // MUS00
@@ -51,19 +50,4 @@ std::int32_t listDiskACuts(CutRequest (&cuts)[maxDiskACuts])
     static const std::int32_t count = buildDiskACuts(built);
     std::copy(built, built + count, cuts);
     return count;
-}
-
-SectorPosition runStop(const CutRequest& cut, std::int32_t completed, std::int32_t firstSector,
-                       std::int32_t lastSector)
-{
-    SectorPosition at{cut.track, cut.c, cut.h, cut.r};
-    if (cut.n < 0 || cut.n > SectorHeader::maxSizeCode || completed <= 0) {
-        return at;
-    }
-    // Every chunk before the one a run stops at is a whole one.
-    const std::int32_t chunksDone = completed / (128 << cut.n);
-    for (std::int32_t i = 0; i < chunksDone; ++i) {
-        at = nextInRun(at, firstSector, lastSector);
-    }
-    return at;
 }

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "d88/SectorPosition.h"
 
 // One run of sectors to cut: its first track index and sector number, and the
 // number of bytes. A sector of 0 ends a table of entries.
@@ -43,9 +42,3 @@ extern const ExtractEntry musTable[musTableRows];
 // for each row of musTable up to its end row. The result is their number.
 constexpr int maxDiskACuts = 1 + musTableRows;
 std::int32_t listDiskACuts(CutRequest (&cuts)[maxDiskACuts]);
-
-// Where the run of cut stopped when readRun completed `completed` bytes of
-// it under the sector range firstSector to lastSector: the sector of the
-// chunk that could not be read whole. Steps by readRun's own rule.
-SectorPosition runStop(const CutRequest& cut, std::int32_t completed, std::int32_t firstSector,
-                       std::int32_t lastSector);

@@ -1,12 +1,21 @@
 #include "rules/Recognition.h"
 
+#include "d88/D88Image.h"
+
 DiskKind recogniseDisk(D88Image& image, std::int32_t index, std::uint8_t* buffer)
 {
+    ReadOutcome boot;
+    return recogniseDisk(image, index, buffer, boot);
+}
+
+DiskKind recogniseDisk(D88Image& image, std::int32_t index, std::uint8_t* buffer, ReadOutcome& boot)
+{
     (void)image.selectDisk(index);
-    image.setSectorRange(1, 16);
+    image.setSectorRange(runFirstSector, runLastSector);
     // A disk without a readable boot sector is passed over: the buffer
     // still holds an earlier read, which says nothing about this disk.
-    if (image.readSector(0, 0, 0, 1, 1, buffer, bootSectorSize) == 0) {
+    boot = image.readSectorOutcome(0, 0, 0, 1, 1, buffer, bootSectorSize);
+    if (boot.count == 0) {
         return DiskKind::noBootSector;
     }
     const std::uint8_t bootByte = buffer[0];

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
-#include "d88/D88Image.h"
+#include "d88/ReadOutcome.h"
+
+class D88Image;
 
 // What the disk loop makes of a disk, by its boot sector.
 enum class DiskKind {
@@ -15,9 +17,17 @@ enum class DiskKind {
 constexpr std::uint8_t diskABootByte = 0xF3;
 constexpr std::uint8_t diskBBootByte = 0x7F;
 constexpr std::int32_t bootSectorSize = 256;
+// Every run on a disk steps through sectors R 1 to 16 of a track, then on
+// to R 1 of the next track.
+constexpr std::int32_t runFirstSector = 1;
+constexpr std::int32_t runLastSector = 16;
 
 // Selects disk index of the image, sets the sector range that every run on
-// it follows (1 to 16), reads its boot sector into the start of buffer (at
-// least bootSectorSize bytes) and tells what the disk is. Unless the result
-// is noBootSector, buffer[0] is the boot sector's first byte.
+// it follows (runFirstSector to runLastSector), reads its boot sector into
+// the start of buffer (at least bootSectorSize bytes) and tells what the
+// disk is. Unless the result is noBootSector, buffer[0] is the boot
+// sector's first byte.
 DiskKind recogniseDisk(D88Image& image, std::int32_t index, std::uint8_t* buffer);
+// The same, with how the boot sector's read went: for noBootSector, why it
+// gave nothing.
+DiskKind recogniseDisk(D88Image& image, std::int32_t index, std::uint8_t* buffer, ReadOutcome& boot);

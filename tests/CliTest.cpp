@@ -5,7 +5,10 @@
 // D88CUT_LAUNCHER a command that runs it (wine, or valgrind with its options).
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -15,6 +18,7 @@
 #include "tests/support/ByteCompare.h"
 #include "tests/support/CutExpectations.h"
 #include "tests/support/ImageBuilder.h"
+#include "tests/support/Mounts.h"
 #include "tests/support/ProgramTest.h"
 
 namespace {
@@ -411,6 +415,245 @@ TEST_F(CliTest, ExistingFilesAreReplacedWhole)
     const ProcessResult result = runOn(diskA().build());
     EXPECT_EQ(result.exitStatus, 0);
     expectFiles(diskAFiles());
+}
+
+// ---- What a failed cut leaves ----------------------------------------------
+
+// A nearly full disk: each file that does not fit is reported and leaves
+// the older file of its name as it stood (or none), and no temporary.
+// The Windows C runtime's close reports success though its flush failed;
+// the run must fail all the same.
+TEST_F(CliTest, FullDiskLeavesEveryOlderFileAsItStood)
+{
+    struct Case {
+        const char* name;
+        std::size_t pages;
+        std::map<std::string, Bytes> older;
+        std::vector<std::string> notWrittenNames;
+    };
+    std::map<std::string, Bytes> smallOlder;
+    for (const auto& [name, bytes] : diskAFiles()) {
+        smallOlder[name] = text("an older " + name);
+    }
+    std::map<std::string, Bytes> largerMus00 = smallOlder;
+    largerMus00["MUS00"] = Bytes(4608, 0xEE);
+    const Case cases[] = {
+        // DRIVER's 2,560 bytes take the one page; nothing else fits.
+        {"room for 4 KiB, no older files", 1, {}, {"MUS00", "MUS01", "MUS02", "MUS03", "MUS04"}},
+        // Each older file takes the page that its own replacement needs.
+        {"full, with six older files", 6, smallOlder, {"DRIVER", "MUS00", "MUS01", "MUS02", "MUS03", "MUS04"}},
+        // One page free: every file of one page fits in turn, but MUS00's two
+        // do not, though its older file would make room for them.
+        {"one page free, with an older MUS00 of two", 8, largerMus00, {"MUS00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SmallFileSystem disk(workDir(), c.pages);
+        if (!disk.mounted()) {
+            GTEST_SKIP() << disk.whyNot();
+        }
+        for (const auto& [name, bytes] : c.older) {
+            writeFile(workDir() / name, bytes);
+        }
+        const ProcessResult result = runOn(diskA().build());
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_TRUE(sameBytes(result.out, concat({diskALine, allSixCut})));
+        std::vector<std::pair<std::string, std::string>> lines;
+        std::map<std::string, Bytes> expected = diskAFiles();
+        for (const std::string& name : c.notWrittenNames) {
+            lines.emplace_back(name, "No space left on device");
+            expected.erase(name);
+            if (c.older.count(name) != 0) {
+                expected[name] = c.older.at(name);
+            }
+        }
+        expectNotWritten(result.err, lines);
+        expectFiles(expected);
+        // Unmounted here, the small file system takes its files with it.
+    }
+}
+
+// A FIFO is written in place, never replaced, and its open does not wait
+// for a reader: with none it is reported, and the other files are cut.
+TEST_F(CliTest, FifoWithoutReaderIsReportedAtOnce)
+{
+    if (windowsBuild()) {
+        GTEST_SKIP() << "wine opens a FIFO for reading as well as writing, so it never lacks a reader";
+    }
+    const std::filesystem::path elsewhere = dir.path() / "elsewhere";
+    std::filesystem::create_directory(elsewhere);
+    struct Case {
+        const char* name;
+        std::filesystem::path fifo;
+        bool linked;
+    };
+    const Case cases[] = {
+        {"a FIFO named DRIVER", workDir() / "DRIVER", false},
+        {"DRIVER a link to a FIFO elsewhere", elsewhere / "fifo", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(mkfifo(c.fifo.c_str(), 0644), 0);
+        if (c.linked) {
+            std::filesystem::create_symlink(c.fifo, workDir() / "DRIVER");
+        }
+        ProcessOptions options;
+        options.timeout = std::chrono::seconds(20);
+        const ProcessResult result = run({image(diskA().build())}, options);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_TRUE(sameBytes(result.out, concat({diskALine, allSixCut})));
+        expectNotWritten(result.err, {{"DRIVER", "No such device or address"}});
+        EXPECT_TRUE(std::filesystem::is_fifo(c.fifo));
+        EXPECT_EQ(std::filesystem::is_symlink(workDir() / "DRIVER"), c.linked);
+        expectOtherFilesWhole({"DRIVER"});
+        clearWorkDir();
+        std::filesystem::remove(c.fifo);
+    }
+}
+
+// A link to a regular file is written through: its target is replaced
+// whole, from a temporary beside it, and the link stays as it was.
+TEST_F(CliTest, LinkToRegularFileReplacesItsTarget)
+{
+    const std::filesystem::path elsewhere = dir.path() / "elsewhere";
+    std::filesystem::create_directory(elsewhere);
+    const std::filesystem::path target = elsewhere / "driver.bin";
+    struct Case {
+        const char* name;
+        std::filesystem::path linkText;
+        std::filesystem::path via;
+    };
+    const Case cases[] = {
+        {"an absolute link", target, {}},
+        {"a relative link", "../elsewhere/driver.bin", {}},
+        {"a link to a link", elsewhere / "via", elsewhere / "via"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(target, text("an older DRIVER elsewhere"));
+        if (!c.via.empty()) {
+            std::filesystem::create_symlink(target, c.via);
+        }
+        std::filesystem::create_symlink(c.linkText, workDir() / "DRIVER");
+        const ProcessResult result = runOn(diskA().build());
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_TRUE(sameBytes(result.out, concat({diskALine, allSixCut})));
+        EXPECT_TRUE(result.err.empty());
+        ASSERT_TRUE(std::filesystem::is_symlink(workDir() / "DRIVER"));
+        EXPECT_EQ(std::filesystem::read_symlink(workDir() / "DRIVER"), c.linkText);
+        EXPECT_FALSE(std::filesystem::is_symlink(target));
+        EXPECT_TRUE(sameBytes(readFile(target), diskAFiles()["DRIVER"]));
+        EXPECT_EQ(readFile(target).size(), 2560U);
+        std::set<std::string> there = {"driver.bin"};
+        if (!c.via.empty()) {
+            there.insert("via");
+            EXPECT_TRUE(std::filesystem::is_symlink(c.via));
+        }
+        EXPECT_EQ(namesIn(elsewhere), there);
+        expectFiles(diskAFiles());
+        clearWorkDir();
+        std::filesystem::remove_all(elsewhere);
+        std::filesystem::create_directory(elsewhere);
+    }
+}
+
+// A file that takes writing but cannot be replaced (a file mounted over
+// it): the move fails, is reported, and takes its temporary with it.
+TEST_F(CliTest, FileThatCannotBeReplacedStaysAsItStood)
+{
+    const Bytes older = text("an older DRIVER");
+    const std::filesystem::path mounted = dir.path() / "mounted";
+    writeFile(mounted, older);
+    writeFile(workDir() / "DRIVER", text("under the mount"));
+    const FileOverFile mount(mounted, workDir() / "DRIVER");
+    if (!mount.mounted()) {
+        GTEST_SKIP() << mount.whyNot();
+    }
+    const ProcessResult result = runOn(diskA().build());
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(sameBytes(result.out, concat({diskALine, allSixCut})));
+    expectNotWritten(result.err, {{"DRIVER", "Device or resource busy"}});
+    EXPECT_TRUE(sameBytes(fileLeft("DRIVER"), older));
+    expectOtherFilesWhole({"DRIVER"});
+}
+
+// A run that was killed may leave its temporary: the next run makes it
+// afresh and leaves none.
+TEST_F(CliTest, TemporaryOfAKilledRunIsMadeAfresh)
+{
+    writeFile(workDir() / ".MUS00.d88cut-partial", Bytes(9000, 0xEE));
+    const ProcessResult result = runOn(diskA().build());
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(result.err.empty());
+    expectFiles(diskAFiles());
+}
+
+// File modes stay in charge: an older file that does not take writing
+// stays and is reported as before, its replacement keeps an older file's
+// mode, and a folder that takes no new file still has its files written.
+TEST_F(CliTest, FileModesDecideAsBefore)
+{
+    if (windowsBuild()) {
+        GTEST_SKIP() << "file modes are POSIX's; the Windows build is not tried on them";
+    }
+    struct Case {
+        const char* name;
+        std::filesystem::perms olderMode;
+        std::filesystem::perms folderMode;
+        bool written;
+    };
+    using std::filesystem::perms;
+    const perms all = perms::owner_all | perms::group_all | perms::others_all;
+    const perms readOnly = perms::owner_read | perms::group_read | perms::others_read;
+    const perms readWrite = readOnly | perms::owner_write | perms::group_write | perms::others_write;
+    const perms readExec = readOnly | perms::owner_exec | perms::group_exec | perms::others_exec;
+    const Case cases[] = {
+        {"an older file that does not take writing", readOnly, all, false},
+        {"an older file of its own mode", readWrite | perms::owner_exec, all, true},
+        {"a folder that takes no new file", readWrite, readExec, true},
+    };
+    // Run as root, the program runs as an unprivileged user, who must reach
+    // the working directory.
+    const perms reach = perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
+                        perms::others_exec;
+    for (const std::filesystem::path& folder : {dir.path(), imageDir()}) {
+        std::filesystem::permissions(folder, reach);
+    }
+    const std::string path = image(diskA().build());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes older = text("an older DRIVER");
+        writeFile(workDir() / "DRIVER", older);
+        std::filesystem::permissions(workDir() / "DRIVER", c.olderMode);
+        std::filesystem::permissions(workDir(), c.folderMode);
+        ProcessOptions unprivileged;
+        unprivileged.unprivileged = true;
+        const ProcessResult result = run({path}, unprivileged);
+        std::filesystem::permissions(workDir(), all);
+        EXPECT_TRUE(sameBytes(result.out, concat({diskALine, allSixCut})));
+        EXPECT_EQ(std::filesystem::status(workDir() / "DRIVER").permissions(), c.olderMode);
+        EXPECT_TRUE(sameBytes(fileLeft("DRIVER"), c.written ? diskAFiles()["DRIVER"] : older));
+        std::vector<std::pair<std::string, std::string>> lines;
+        std::vector<std::string> names;
+        if (!c.written) {
+            lines.emplace_back("DRIVER", "Permission denied");
+            names.emplace_back("DRIVER");
+        }
+        if (c.folderMode != all) {
+            // The new files cannot be made there at all.
+            const std::vector<std::pair<std::string, std::string>> newFiles = {{"MUS00", "Permission denied"},
+                                                                               {"MUS01", "Permission denied"},
+                                                                               {"MUS02", "Permission denied"},
+                                                                               {"MUS03", "Permission denied"},
+                                                                               {"MUS04", "Permission denied"}};
+            lines.insert(lines.end(), newFiles.begin(), newFiles.end());
+        } else {
+            expectOtherFilesWhole(names);
+        }
+        EXPECT_EQ(result.exitStatus, lines.empty() ? 0 : 1);
+        expectNotWritten(result.err, lines);
+        clearWorkDir();
+    }
 }
 
 TEST_F(CliTest, EveryDiskAIsCutInTurn)

@@ -3,6 +3,7 @@
 // result, also for a file that cannot be written.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -60,6 +61,8 @@ TEST(CutFile, KeepsSkipAndLengthWithinTheBuffer)
         {"skip and length past 2^31", intMax, 1, false},
         {"length alone fills the buffer", 0, largest, true},
         {"length alone past the buffer", 0, largest + 1, false},
+        {"skip alone fills the buffer", largest, 0, true},
+        {"skip alone one byte past the buffer", largest + 1, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,7 +96,7 @@ TEST(CutFile, FileNotWrittenWholeIsFalseAndCounted)
     ASSERT_TRUE(image.open(imagePath.string().c_str()));
     ASSERT_EQ(recogniseDisk(image, 0, transferBuffer), DiskKind::passedOver);
 
-    enum class Stands { nothing, file, directory, linkToFull };
+    enum class Stands { nothing, file, directory, linkToFull, fifo };
     struct Case {
         const char* name;
         Stands stands;
@@ -114,6 +117,9 @@ TEST(CutFile, FileNotWrittenWholeIsFalseAndCounted)
         {"a link to /dev/full, close fails", Stands::linkToFull, 1, 2560, false, announced, full},
         // More than the stream's buffer, so the write itself fails.
         {"a link to /dev/full, write fails", Stands::linkToFull, 1, 4608, false, announced, full},
+        // Opened without waiting for a reader, and never replaced.
+        {"a FIFO with no reader", Stands::fifo, 1, 2560, false, announced,
+         notWritten("OUT", "No such device or address")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,6 +132,8 @@ TEST(CutFile, FileNotWrittenWholeIsFalseAndCounted)
             std::filesystem::create_directory(out);
         } else if (c.stands == Stands::linkToFull) {
             std::filesystem::create_symlink("/dev/full", out);
+        } else if (c.stands == Stands::fifo) {
+            ASSERT_EQ(mkfifo(out.c_str(), 0644), 0);
         }
         const std::int32_t before = unwrittenFiles;
         bool result = !c.cut;
@@ -142,6 +150,8 @@ TEST(CutFile, FileNotWrittenWholeIsFalseAndCounted)
             EXPECT_TRUE(sameBytes(readFile(out), runPattern(0, 1, c.length / 256)));
         } else if (c.stands == Stands::file) {
             EXPECT_TRUE(sameBytes(readFile(out), older));
+        } else if (c.stands == Stands::fifo) {
+            EXPECT_TRUE(std::filesystem::is_fifo(out));
         }
         EXPECT_EQ(namesIn(work), std::set<std::string>{"OUT"});
         std::filesystem::remove_all(work);

@@ -429,6 +429,81 @@ TEST_F(D88ImageReadsTest, SearchGoesOnBeyondTheRememberedHeaders)
     }
 }
 
+TEST_F(D88ImageReadsTest, SearchGoesOnRightAfterAFullMemoryOfRuns)
+{
+    // As many different headers as there are runs to remember, of 8 to 40
+    // data bytes, then R 1 to R 4 and a second R 1, none of which can be
+    // remembered: every search after the first passes the remembered runs
+    // and walks on from the header that follows them, each header alone. One
+    // that went on a header early or late, or inside a sector's data, would
+    // find the second R 1, another sector or none. The five sectors say a
+    // count that ends the track only at the position it names: 1,025 names
+    // the first of them, 1,024 the last remembered header. The remembered
+    // headers but the first say 3000, or 1, which names a position before
+    // their own, as the 16 of a track's sectors does after many headers.
+    constexpr int remembered = D88Image::rememberedRuns;
+    struct Case {
+        const char* name;
+        std::uint16_t count;  // of the five sectors after the runs
+        std::int32_t run;     // what a run of four sectors from R 1 gives
+        std::int32_t foundR4;
+    };
+    const Case cases[] = {
+        {"they say 3000", 3000, 4 * 256, 256},
+        {"they say 16, as a track of 16 sectors does", 16, 4 * 256, 256},
+        {"they name the last remembered header", remembered, 4 * 256, 256},
+        {"they name R 1, the first after the runs", remembered + 1, 256, 0},
+        {"they name R 3", remembered + 3, 3 * 256, 0},
+        {"they name R 4", remembered + 4, 4 * 256, 256},
+        {"they name the second R 1", remembered + 5, 4 * 256, 256},
+    };
+    for (const std::uint16_t rememberedCount : {std::uint16_t{3000}, std::uint16_t{1}}) {
+        SCOPED_TRACE(testing::Message() << "the remembered headers say " << rememberedCount);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            DiskBuilder disk;
+            for (int i = 0; i < remembered; ++i) {
+                const auto size = static_cast<std::size_t>(8 * (1 + i % 5));
+                SectorPlan plan = sectorPlan(static_cast<std::uint8_t>(i % 256), static_cast<std::uint8_t>(i / 256),
+                                             0xFE, 1, Bytes(size, static_cast<std::uint8_t>(i)));
+                plan.sectorCount = i == 0 ? 3000 : rememberedCount;
+                disk.sector(0, plan);
+            }
+            for (std::uint8_t r = 1; r <= 5; ++r) {
+                SectorPlan plan = sectorPlan(0, 0, r == 5 ? 1 : r, 1, Bytes(256, static_cast<std::uint8_t>(0x10 + r)));
+                plan.sectorCount = c.count;
+                disk.sector(0, plan);
+            }
+            openCounted(disk.build());
+            ASSERT_TRUE(image.selectDisk(0));
+            const bool listedToTheEnd = c.count <= remembered || c.count > remembered + 5;
+            const std::int32_t listed = listedToTheEnd ? remembered + 5 : c.count;
+            for (int pass = 0; pass < 2; ++pass) {
+                SCOPED_TRACE(pass);
+                for (int search = 0; search < 2; ++search) {
+                    Bytes buffer(256, 0xCC);
+                    EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, buffer.data(), 256), 256);
+                    EXPECT_EQ(buffer, Bytes(256, 0x11));
+                }
+                Bytes run(std::size_t{4} * 256, 0xCC);
+                EXPECT_EQ(image.readRun(0, 0, 0, 1, 1, run.data(), 4 * 256), c.run);
+                Bytes expected(std::size_t{4} * 256, 0xCC);
+                for (std::int32_t i = 0; i < c.run; ++i) {
+                    expected[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(0x11 + i / 256);
+                }
+                EXPECT_EQ(run, expected);
+                Bytes last(256, 0xCC);
+                EXPECT_EQ(image.readSector(0, 0, 0, 4, 1, last.data(), 256), c.foundR4);
+                EXPECT_EQ(last, Bytes(256, c.foundR4 != 0 ? 0x14 : 0xCC));
+                std::vector<SectorHeader> headers(std::size_t{remembered} + 10);
+                const auto capacity = static_cast<std::int32_t>(headers.size());
+                EXPECT_EQ(image.listSectorHeaders(0, headers.data(), capacity), listed);
+            }
+            EXPECT_EQ(counted.readsAtOrPastEnd, 0);
+        }
+    }
+}
+
 // ---- Runs of equal headers ---------------------------------------------------
 
 // The search of these tests, for C 0 H 0 R 1 N 1, and the sector it finds
@@ -699,6 +774,42 @@ TEST_F(D88ImageReadsTest, FileSourceReadsAtAPositionUpToItsSize)
     EXPECT_FALSE(file.open((dir.path() / "folder.d88").string().c_str()));
     EXPECT_FALSE(file.open((dir.path() / "missing.d88").string().c_str()));
     EXPECT_FALSE(file.isOpen());
+}
+
+// A device tells no size, so the reader asks it at every read, as far as it
+// gives bytes: on a POSIX system /dev/zero gives zeros at any position, read
+// as a disk of size 0 at offset 0 over and over, up to the directory's
+// limit; on Windows NUL gives none.
+TEST_F(D88ImageReadsTest, DeviceHasAnUnknownSizeAndIsReadAsFarAsItGives)
+{
+#ifdef _WIN32
+    const char* device = "NUL";
+    const std::int32_t arrives = 0;
+    const std::int32_t disks = 0;
+#else
+    const char* device = "/dev/zero";
+    const std::int32_t arrives = 16;
+    const std::int32_t disks = D88Image::maxDisks;
+#endif
+    FileSource file;
+    ASSERT_TRUE(file.open(device));
+    EXPECT_FALSE(file.isRegularFile());
+    EXPECT_EQ(file.size(), ByteSource::unknownSize);
+    Bytes buffer(17, 0xCC);
+    EXPECT_EQ(file.readAt(std::int64_t{1} << 40, buffer.data(), 16), arrives);
+    Bytes expected(17, 0xCC);
+    std::fill(expected.begin(), expected.begin() + arrives, 0);
+    EXPECT_EQ(buffer, expected);
+
+    ASSERT_TRUE(image.open(device));
+    EXPECT_FALSE(image.isRegularFile());
+    ASSERT_EQ(image.diskCount(), disks);
+    for (std::int32_t index = 0; index < disks; ++index) {
+        EXPECT_EQ(image.diskOffsetAt(index), 0);
+    }
+    EXPECT_EQ(image.selectDisk(0), disks > 0);
+    std::uint8_t boot[256] = {};
+    EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, boot, 256), 0);
 }
 
 TEST_F(D88ImageReadsTest, MemorySourceReadsAtAPositionUpToItsSize)

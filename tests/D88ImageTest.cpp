@@ -495,6 +495,46 @@ TEST_F(D88ImageTest, ReadSectorMatchesAllFourIdentificationBytes)
     }
 }
 
+TEST_F(D88ImageTest, IdentificationOf255IsFoundAgainFromTheRememberedHeaders)
+{
+    // Each field at its largest, 255, and all four at once, each sector
+    // searched twice in a row: the second search goes through the
+    // remembered headers, and finds its sector there, not the later one with
+    // the same identification, nor none.
+    struct Case {
+        const char* name;
+        std::uint8_t c, h, r, n;
+        std::uint8_t value;
+    };
+    const Case cases[] = {
+        {"R 255", 0, 0, 255, 1, 0x21},
+        {"C 255", 255, 0, 1, 1, 0x22},
+        {"H 255", 0, 255, 1, 1, 0x23},
+        {"N 255", 0, 0, 1, 255, 0x24},
+        {"all four 255", 255, 255, 255, 255, 0x25},
+    };
+    DiskBuilder disk;
+    for (const Case& c : cases) {
+        disk.sector(0, sectorPlan(c.c, c.h, c.r, c.n, filled(256, c.value)));
+    }
+    for (const Case& c : cases) {
+        disk.sector(0, sectorPlan(c.c, c.h, c.r, c.n, filled(256, 0x66)));
+    }
+    selectOnly(disk);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            for (int search = 0; search < 2; ++search) {
+                SCOPED_TRACE(search);
+                Bytes buffer(256, 0xCC);
+                EXPECT_EQ(image.readSector(0, c.c, c.h, c.r, c.n, buffer.data(), 256), 256);
+                EXPECT_EQ(buffer, filled(256, c.value));
+            }
+        }
+    }
+}
+
 TEST_F(D88ImageTest, SearchCoversExactlyTheTracksSectorCount)
 {
     // Sixteen headers that say 16, then a 17th sector that a search must not
@@ -940,6 +980,46 @@ TEST_F(D88ImageTest, ReadRunOverATrackLongerThanTheWindow)
     const auto trackEnd = buffer.begin() + static_cast<std::ptrdiff_t>(expected.size());
     EXPECT_EQ(Bytes(buffer.begin(), trackEnd), expected);
     EXPECT_EQ(Bytes(trackEnd, buffer.end()), noise(256, 200));
+}
+
+TEST_F(D88ImageTest, SectorWhoseDataRunsPastItsTracksEndIsReadWhole)
+{
+    // Track 1 begins inside the data of track 0's R 1: the tracks lie over
+    // each other. R 1 is read, then R 3, which lies past the
+    // window's reach, then R 1 again from the remembered headers: the window
+    // then starts at R 1's data, and the fill takes all of it, not only the
+    // bytes up to where track 1 begins.
+    const Bytes first = noise(256, 6);
+    const Bytes large = noise(20000, 7);
+    const Bytes third = noise(256, 8);
+    constexpr std::uint32_t firstData = 0x2B0 + 16;
+    struct Case {
+        const char* name;
+        std::uint32_t nextTrack;  // where track 1 begins, from R 1's data on
+    };
+    const Case cases[] = {
+        {"one byte into the data", 1},
+        {"in the middle of the data", 128},
+        {"one byte before the data's end", 255},
+        {"right after the data", 256},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        selectOnly(DiskBuilder()
+                       .sector(0, sectorPlan(0, 0, 1, 1, first))
+                       .sector(0, sectorPlan(0, 0, 2, 7, large))
+                       .sector(0, sectorPlan(0, 0, 3, 1, third))
+                       .trackOffset(1, firstData + c.nextTrack));
+        ASSERT_EQ(image.trackEndOffset(0x2B0), firstData + c.nextTrack);
+        for (int r : {1, 3, 1, 3}) {
+            SCOPED_TRACE(r);
+            const Bytes& expected = r == 1 ? first : third;
+            Bytes buffer(257, 0xCC);
+            EXPECT_EQ(image.readSector(0, 0, 0, r, 1, buffer.data(), 256), 256);
+            EXPECT_EQ(Bytes(buffer.begin(), buffer.end() - 1), expected);
+            EXPECT_EQ(buffer.back(), 0xCC);
+        }
+    }
 }
 
 TEST_F(D88ImageTest, ReaderTakesTheFileAsLongAsItWasAtOpen)

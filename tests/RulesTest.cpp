@@ -1,5 +1,6 @@
 // The rules that d88cut and d88info share: the cuts of a Disk A in their
-// order, and where a cut's run stops.
+// order and which disk is which; and where and why the reader says a read
+// stopped.
 
 #include <gtest/gtest.h>
 
@@ -39,57 +40,102 @@ TEST(CutTable, ListsDriverThenEveryMusRowInOrder)
     }
 }
 
-CutRequest cutFrom(SectorPosition at, std::int32_t n, std::int32_t length)
+// The reader tells where and why a run or a sector read stopped, from the
+// very read whose count it returns.
+TEST(ReadOutcome, SaysWhereAndWhyAReadStopped)
 {
-    return CutRequest{"X", at.track, at.c, at.h, at.r, n, 0, length};
-}
-
-TEST(RunStop, NamesTheSectorThatARunStoppedAt)
-{
-    // A real run: from track 30 R 13 it reads R 13 to 16 and stops at track
-    // 31 R 1, which is missing.
-    TempDir dir;
-    const std::filesystem::path path = dir.path() / "image.d88";
-    DiskBuilder disk;
-    disk.sectors(29, 1, 16).sectors(30, 1, 16).sectors(31, 2, 16);
-    writeFile(path, disk.build());
-    D88Image image;
-    ASSERT_TRUE(image.open(path.string().c_str()));
-    ASSERT_TRUE(image.selectDisk(0));
-    Bytes buffer(1792);
-    const CutRequest mus01 = cutFrom({30, 15, 0, 13}, 1, 1792);
-    const std::int32_t completed = image.readRun(30, 15, 0, 13, 1, buffer.data(), 1792);
-    ASSERT_EQ(completed, 1024);
-    const SectorPosition stop = runStop(mus01, completed, image.sectorRangeFirst(), image.sectorRangeLast());
-    EXPECT_EQ(stop.track, 31);
-    EXPECT_EQ(stop.c, 15);
-    EXPECT_EQ(stop.h, 1);
-    EXPECT_EQ(stop.r, 1);
-
+    using Stop = ReadOutcome::Stop;
     struct Case {
         const char* name;
+        DiskBuilder disk;
         SectorPosition start;
-        std::int32_t n, completed, first, last;
-        SectorPosition expected;
+        std::int32_t n, length, first, last;
+        bool run;
+        std::int32_t count;
+        Stop stop;
+        SectorPosition at;
+        std::int32_t got, wanted;
     };
+    DiskBuilder mus01;
+    mus01.sectors(29, 1, 16).sectors(30, 1, 16).sectors(31, 2, 16);
+    DiskBuilder shortSector;
+    shortSector.sectors(30, 1, 16).changeSectors(30, [](SectorPlan& plan) {
+        if (plan.r == 15) {
+            plan.data.resize(100);
+        }
+    });
+    DiskBuilder noData;
+    noData.sectors(30, 1, 16).changeSectors(30, [](SectorPlan& plan) {
+        if (plan.r == 14) {
+            plan.data.clear();
+        }
+    });
+    DiskBuilder outside;
+    outside.sectors(30, 1, 16).trackOffset(31, 0x7FFFFF00);
+    DiskBuilder whole;
+    whole.sectors(29, 1, 16).sectors(30, 1, 16);
+    DiskBuilder ranged;
+    ranged.sectors(2, 5, 10).sectors(3, 5, 5);
     const Case cases[] = {
-        {"nothing read", {29, 14, 1, 11}, 1, 0, 1, 16, {29, 14, 1, 11}},
-        {"one sector less a byte", {29, 14, 1, 11}, 1, 255, 1, 16, {29, 14, 1, 11}},
-        {"to the end of the track", {29, 14, 1, 11}, 1, 6 * 256, 1, 16, {30, 15, 0, 1}},
-        {"head 1 to the next cylinder", {29, 14, 1, 11}, 1, 18 * 256, 1, 16, {30, 15, 0, 13}},
-        {"128-byte sectors", {0, 0, 0, 1}, 0, 3 * 128, 1, 16, {0, 0, 0, 4}},
-        {"the largest size code", {0, 0, 0, 1}, 23, 128 << 23, 1, 16, {0, 0, 0, 2}},
-        {"size code out of range", {0, 0, 0, 1}, 24, 4096, 1, 16, {0, 0, 0, 1}},
-        {"a negative size code", {0, 0, 0, 1}, -1, 4096, 1, 16, {0, 0, 0, 1}},
-        {"another sector range", {2, 1, 0, 9}, 1, 2 * 256, 5, 10, {3, 1, 1, 5}},
+        {"a run to a missing first sector of the next track", mus01, {30, 15, 0, 13}, 1, 1792, 1, 16, true, 1024,
+         Stop::sectorMissing, {31, 15, 1, 1}, 0, 256},
+        {"a run whose first sector is missing", mus01, {31, 15, 1, 1}, 1, 512, 1, 16, true, 0, Stop::sectorMissing,
+         {31, 15, 1, 1}, 0, 256},
+        {"a run to a short sector", shortSector, {30, 15, 0, 13}, 1, 1024, 1, 16, true, 512, Stop::sectorShort,
+         {30, 15, 0, 15}, 100, 256},
+        {"a run to a sector found without data", noData, {30, 15, 0, 13}, 1, 512, 1, 16, true, 256,
+         Stop::sectorMissing, {30, 15, 0, 14}, 0, 256},
+        {"a run to an absent track", whole, {30, 15, 0, 16}, 1, 512, 1, 16, true, 256, Stop::trackAbsent,
+         {31, 15, 1, 1}, 0, 256},
+        {"a run to a track outside the disk", outside, {30, 15, 0, 16}, 1, 512, 1, 16, true, 256,
+         Stop::trackOutsideDisk, {31, 15, 1, 1}, 0, 256},
+        {"a run past the track table", whole, {164, 82, 0, 1}, 1, 256, 1, 16, true, 0, Stop::trackOutsideTable,
+         {164, 82, 0, 1}, 0, 256},
+        {"a last chunk cut to what is left", shortSector, {30, 15, 0, 14}, 1, 256 + 150, 1, 16, true, 256,
+         Stop::sectorShort, {30, 15, 0, 15}, 100, 150},
+        {"a whole run", whole, {29, 14, 1, 11}, 1, 4608, 1, 16, true, 4608, Stop::none, {29, 14, 1, 11}, 0, 0},
+        {"another sector range", ranged, {2, 1, 0, 9}, 1, 4 * 256, 5, 10, true, 3 * 256, Stop::sectorMissing,
+         {3, 1, 1, 6}, 0, 256},
+        {"a size code out of range", whole, {29, 14, 1, 11}, 24, 256, 1, 16, true, 0, Stop::sizeCode,
+         {29, 14, 1, 11}, 0, 0},
+        {"a sector with fewer bytes than asked", shortSector, {30, 15, 0, 15}, 1, 256, 1, 16, false, 100,
+         Stop::sectorShort, {30, 15, 0, 15}, 100, 256},
+        {"a sector read whole", shortSector, {30, 15, 0, 15}, 1, 100, 1, 16, false, 100, Stop::none,
+         {30, 15, 0, 15}, 100, 100},
     };
+    TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const SectorPosition at = runStop(cutFrom(c.start, c.n, 4608), c.completed, c.first, c.last);
-        EXPECT_EQ(at.track, c.expected.track);
-        EXPECT_EQ(at.c, c.expected.c);
-        EXPECT_EQ(at.h, c.expected.h);
-        EXPECT_EQ(at.r, c.expected.r);
+        const std::filesystem::path path = dir.path() / "image.d88";
+        writeFile(path, c.disk.build());
+        D88Image image;
+        ASSERT_TRUE(image.open(path.string().c_str()));
+        ASSERT_TRUE(image.selectDisk(0));
+        image.setSectorRange(c.first, c.last);
+        Bytes buffer(static_cast<std::size_t>(c.length));
+        const SectorPosition& s = c.start;
+        const ReadOutcome outcome = c.run ? image.readRunOutcome(s.track, s.c, s.h, s.r, c.n, buffer.data(), c.length)
+                                          : image.readSectorOutcome(s.track, s.c, s.h, s.r, c.n, buffer.data(),
+                                                                    c.length);
+        EXPECT_EQ(outcome.count, c.count);
+        EXPECT_EQ(static_cast<int>(outcome.stop), static_cast<int>(c.stop));
+        if (c.stop != Stop::none) {
+            EXPECT_EQ(outcome.at.track, c.at.track);
+            EXPECT_EQ(outcome.at.c, c.at.c);
+            EXPECT_EQ(outcome.at.h, c.at.h);
+            EXPECT_EQ(outcome.at.r, c.at.r);
+        }
+        if (c.stop == Stop::sectorMissing || c.stop == Stop::sectorShort) {
+            EXPECT_EQ(outcome.got, c.got);
+            EXPECT_EQ(outcome.wanted, c.wanted);
+        }
+        if (c.stop == Stop::trackOutsideDisk) {
+            EXPECT_EQ(outcome.trackOffset, 0x7FFFFF00U);
+        }
+        // The count is the very result of the plain call.
+        const std::int32_t plain = c.run ? image.readRun(s.track, s.c, s.h, s.r, c.n, buffer.data(), c.length)
+                                         : image.readSector(s.track, s.c, s.h, s.r, c.n, buffer.data(), c.length);
+        EXPECT_EQ(plain, c.count);
     }
 }
 

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "info/text/Utf16ConsoleWriter.h"
-#include "info/text/Utf16ConsoleWriter.h"
 
 namespace {
 

@@ -5,11 +5,13 @@
 #include <cstring>
 
 #include "rules/CutTable.h"
+#include "tool/OutputPlace.h"
 #include "tool/Program.h"
 
 namespace {
 
 std::FILE* outputFile = nullptr;
+OutputPlace outputPlace;
 
 // Counts and reports an output file that was announced but not written whole.
 bool notWritten(const char* fileName, int error)
@@ -51,22 +53,31 @@ bool cutFile(const char* fileName, std::int32_t track, std::int32_t c, std::int3
     std::memset(transferBuffer + completed, 0, static_cast<std::size_t>(wanted - completed));
 
     std::printf("cutting ... %s\n", fileName);
-    outputFile = std::fopen(fileName, "wb");
+    int openError = 0;
+    outputFile = outputPlace.open(fileName, openError);
     if (outputFile == nullptr) {
-        return notWritten(fileName, errno);
+        return notWritten(fileName, openError);
     }
     const std::size_t size = static_cast<std::size_t>(length);
     const bool whole = std::fwrite(transferBuffer + skip, 1, size, outputFile) == size;
     const int writeError = errno;
-    // The close flushes what the stream still holds, so it can fail too.
+    // The stream is flushed and asked before it is closed: a close can
+    // report success though the flush inside it failed (the Windows C
+    // runtime's does).
+    const bool flushed = std::fflush(outputFile) == 0;
+    const int flushError = errno;
+    const bool clean = std::ferror(outputFile) == 0;
     const bool closed = std::fclose(outputFile) == 0;
     const int closeError = errno;
     outputFile = nullptr;
-    if (!whole) {
-        return notWritten(fileName, writeError);
+    int error = 0;
+    if (!whole || !flushed || !clean || !closed) {
+        outputPlace.discard();
+        error = !whole ? writeError : !flushed ? flushError : !clean ? 0 : closeError;
+        return notWritten(fileName, error);
     }
-    if (!closed) {
-        return notWritten(fileName, closeError);
+    if (!outputPlace.finish(error)) {
+        return notWritten(fileName, error);
     }
     return true;
 }

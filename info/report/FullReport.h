@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+
+#include "info/facts/ImageFacts.h"
 #include "info/report/Report.h"
 
 // The report for reading: every disk of an image with its header, its boot
@@ -9,10 +12,23 @@ class FullReport : public Report {
 public:
     explicit FullReport(bool tracks) : withTracks(tracks) {}
 
-    void image(const ImagePlace& place, D88Image& reader, std::uint8_t* buffer) override;
+    bool listsTracks() const override { return withTracks; }
+    void image(const ImageFacts& facts) override;
     void unreadable(const ImagePlace& place, const std::string& reason) override;
 
 private:
     bool withTracks;
     bool first = true;
 };
+
+// The full report's text of one image; with tracks, the facts hold the
+// listing of every present track, which follows each disk.
+std::string fullReportText(const ImageFacts& facts, bool tracks);
+
+// The --tracks listing of one disk: every present track's sectors, each
+// with its data size, and in plain words what is unusual about them.
+void appendTrackListing(std::string& out, const DiskFacts& disk);
+
+// The note on standard error for a path, member or archive that cannot be
+// read, without "d88info: " and the newline.
+std::string fullReportNote(const ImagePlace& place, const std::string& reason);

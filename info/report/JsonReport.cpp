@@ -1,25 +1,14 @@
 #include "info/report/JsonReport.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <filesystem>
 #include <string_view>
-#include <system_error>
 
-#include "info/facts/DiskFacts.h"
-#include "info/facts/TrackTable.h"
+#include "info/report/ReportText.h"
 #include "info/text/DiskNameText.h"
 #include "info/text/JsonText.h"
 #include "info/text/OutputStream.h"
-#include "info/walk/FileSystem.h"
+#include "info/text/Utf8Char.h"
 
 namespace {
-
-// Printable ASCII only (0x20 to 0x7E): a name a script can take as it stands.
-bool isPrintableAscii(std::string_view bytes)
-{
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
-}
 
 const char* kindName(DiskKind kind)
 {
@@ -81,9 +70,9 @@ void appendText(std::string& out, const char* key, std::string_view text)
     appendJsonString(out, text);
 }
 
-void appendCut(std::string& out, const CutOutcome& outcome)
+void appendCut(std::string& out, const CutFacts& facts)
 {
-    const CutRequest& cut = outcome.cut;
+    const CutRequest& cut = facts.cut;
     out += '{';
     appendText(out, "file", cut.fileName);
     out += ',';
@@ -93,27 +82,28 @@ void appendCut(std::string& out, const CutOutcome& outcome)
     out += ',';
     appendNumber(out, "length", cut.length);
     out += ',';
-    appendText(out, "state", stateName(outcome.state));
+    appendText(out, "state", stateName(facts.state));
     out += ',';
-    appendNumber(out, "bytesRead", outcome.completed);
-    if (outcome.state != CutState::complete) {
+    appendNumber(out, "bytesRead", facts.run.count);
+    if (facts.state != CutState::complete) {
+        const SectorPosition& stop = facts.run.at;
         out += ',';
         appendKey(out, "stop");
         out += '{';
-        appendNumber(out, "track", outcome.stop.track);
+        appendNumber(out, "track", stop.track);
         out += ',';
-        appendNumber(out, "c", outcome.stop.c);
+        appendNumber(out, "c", stop.c);
         out += ',';
-        appendNumber(out, "h", outcome.stop.h);
+        appendNumber(out, "h", stop.h);
         out += ',';
-        appendNumber(out, "r", outcome.stop.r);
+        appendNumber(out, "r", stop.r);
         out += "},";
-        appendText(out, "problem", outcome.problem);
+        appendText(out, "problem", stopReason(facts.run, cut.n));
     }
     out += '}';
 }
 
-void appendDisk(std::string& out, const D88Image& reader, const DiskFacts& disk)
+void appendDisk(std::string& out, const DiskFacts& disk)
 {
     out += '{';
     appendNumber(out, "index", disk.index);
@@ -141,14 +131,9 @@ void appendDisk(std::string& out, const D88Image& reader, const DiskFacts& disk)
     out += ',';
     appendKey(out, "tracks");
     out += '[';
-    bool first = true;
-    const std::int32_t tableLength = trackTableLength(reader);
-    for (std::int32_t t = 0; t < tableLength; ++t) {
-        if (trackPresent(reader, t, tableLength)) {
-            out += first ? "" : ",";
-            out += std::to_string(t);
-            first = false;
-        }
+    for (std::int32_t i = 0; i < disk.presentCount; ++i) {
+        out += i == 0 ? "" : ",";
+        out += std::to_string(disk.presentTracks[i]);
     }
     out += "],";
     appendKey(out, "bootByte");
@@ -157,7 +142,7 @@ void appendDisk(std::string& out, const D88Image& reader, const DiskFacts& disk)
     appendText(out, "kind", kindName(disk.kind));
     if (disk.kind == DiskKind::noBootSector) {
         out += ',';
-        appendText(out, "bootProblem", disk.bootProblem);
+        appendText(out, "bootProblem", stopReason(disk.boot, 1));
     }
     if (disk.kind == DiskKind::diskA) {
         out += ',';
@@ -172,12 +157,9 @@ void appendDisk(std::string& out, const D88Image& reader, const DiskFacts& disk)
     out += '}';
 }
 
-}  // namespace
-
-void JsonReport::beginObject(const ImagePlace& place)
+void beginObject(std::string& line, const ImagePlace& place)
 {
     const std::string& path = place.path;
-    line.clear();
     line += '{';
     appendText(line, "path", path);
     if (!isValidUtf8(path)) {
@@ -200,42 +182,42 @@ void JsonReport::beginObject(const ImagePlace& place)
     }
 }
 
-void JsonReport::endLine()
-{
-    line += "}\n";
-    standardOutput().write(line);
-}
+}  // namespace
 
-void JsonReport::image(const ImagePlace& place, D88Image& reader, std::uint8_t* buffer)
+void appendJsonLine(std::string& line, const ImageFacts& facts)
 {
-    beginObject(place);
+    beginObject(line, facts.place);
     line += ',';
     appendKey(line, "size");
-    if (place.member) {
-        line += std::to_string(place.memberSize);
-    } else {
-        std::error_code error;
-        std::filesystem::path native;
-        const bool named = nativePath(place.path, native);
-        const std::uintmax_t size = named ? std::filesystem::file_size(native, error) : 0;
-        line += !named || error ? "null" : std::to_string(size);
-    }
+    line += facts.size ? std::to_string(*facts.size) : "null";
     line += ',';
     appendKey(line, "disks");
     line += '[';
-    const std::int32_t count = reader.diskCount();
-    for (std::int32_t index = 0; index < count; ++index) {
-        line += index == 0 ? "" : ",";
-        appendDisk(line, reader, describeDisk(reader, index, buffer, true));
+    for (std::size_t i = 0; i < facts.disks.size(); ++i) {
+        line += i == 0 ? "" : ",";
+        appendDisk(line, facts.disks[i]);
     }
-    line += ']';
-    endLine();
+    line += "]}\n";
+}
+
+void appendJsonUnreadableLine(std::string& line, const ImagePlace& place, const std::string& reason)
+{
+    beginObject(line, place);
+    line += ',';
+    appendText(line, "reason", reason);
+    line += "}\n";
+}
+
+void JsonReport::image(const ImageFacts& facts)
+{
+    line.clear();
+    appendJsonLine(line, facts);
+    standardOutput().write(line);
 }
 
 void JsonReport::unreadable(const ImagePlace& place, const std::string& reason)
 {
-    beginObject(place);
-    line += ',';
-    appendText(line, "reason", reason);
-    endLine();
+    line.clear();
+    appendJsonUnreadableLine(line, place, reason);
+    standardOutput().write(line);
 }

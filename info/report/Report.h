@@ -1,13 +1,12 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 
-#include "d88/D88Image.h"
-#include "info/facts/ImagePlace.h"
+#include "info/facts/ImageFacts.h"
 
 // One way of telling what the images of a run hold: the full report, the
-// one-line summary or JSON Lines. It is given the images in walk order.
+// one-line summary or JSON Lines. It is given the images' facts in walk
+// order, and formats them; it never reads an image itself.
 class Report {
 public:
     Report() = default;
@@ -15,9 +14,9 @@ public:
     Report(const Report&) = delete;
     Report& operator=(const Report&) = delete;
 
-    // An image that reader has open; buffer takes its sector reads
-    // (transferBufferSize bytes). The report may select its disks.
-    virtual void image(const ImagePlace& place, D88Image& reader, std::uint8_t* buffer) = 0;
+    // Whether the facts must hold every present track's sectors.
+    virtual bool listsTracks() const { return false; }
+    virtual void image(const ImageFacts& facts) = 0;
     // A path or member that was to be read as an image and cannot be, or an
     // archive whose directory cannot be read, and why.
     virtual void unreadable(const ImagePlace& place, const std::string& reason) = 0;

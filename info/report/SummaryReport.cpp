@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "info/facts/DiskFacts.h"
-#include "info/report/Describe.h"
+#include "info/report/ReportText.h"
 #include "info/text/DisplayWidth.h"
 #include "info/text/OutputStream.h"
 
@@ -72,20 +71,20 @@ void padTo(std::string& text, std::size_t width)
 
 }  // namespace
 
-void SummaryReport::image(const ImagePlace& place, D88Image& reader, std::uint8_t* buffer)
+std::string summaryLine(const ImageFacts& facts, SummaryCounts& counts)
 {
-    ++images;
-    const std::int32_t count = reader.diskCount();
+    ++counts.images;
+    const auto count = static_cast<std::int32_t>(facts.disks.size());
     std::string field;
     std::string names;
     for (std::int32_t index = 0; index < count; ++index) {
-        const DiskFacts disk = describeDisk(reader, index, buffer, false);
+        const DiskFacts& disk = facts.disks[static_cast<std::size_t>(index)];
         bool complete = false;
         std::string entry = entryFor(disk, complete);
         if (disk.kind == DiskKind::diskA) {
-            ++(complete ? diskAComplete : diskAIncomplete);
+            ++(complete ? counts.diskAComplete : counts.diskAIncomplete);
         } else if (disk.kind == DiskKind::diskB) {
-            ++diskB;
+            ++counts.diskB;
         }
         const std::string name = printableName(disk.name, nameWidth);
         if (index + 1 < count) {
@@ -110,32 +109,49 @@ void SummaryReport::image(const ImagePlace& place, D88Image& reader, std::uint8_
     line += "  ";
     line += names;
     line += "  ";
-    line += printablePlace(place);
+    line += printablePlace(facts.place);
     line += '\n';
-    standardOutput().write(line);
+    return line;
 }
+
+std::string summaryUnreadableLine(const ImagePlace& place, SummaryCounts& counts)
+{
+    ++counts.images;
+    ++counts.unreadable;
+    std::string field = "unreadable";
+    padTo(field, fieldWidth);
+    std::string line;
+    appendFormat(line, " -  %s  %s  %s\n", field.c_str(), std::string(namesWidth, ' ').c_str(),
+                 printablePlace(place).c_str());
+    return line;
+}
+
+std::string summaryNote(const ImagePlace& place, const std::string& reason)
+{
+    if (place.member || place.archive) {
+        return archiveNote(place, reason);
+    }
+    return "cannot open the image '" + printablePlace(place) + "': " + reason;
+}
+
+std::string summaryTotals(const SummaryCounts& counts)
+{
+    std::string line;
+    appendFormat(line, "%lld image%s: %lld Disk A with every cut complete, %lld Disk A with a cut short or not made, "
+                       "%lld Disk B, %lld unreadable\n",
+                 static_cast<long long>(counts.images), counts.images == 1 ? "" : "s",
+                 static_cast<long long>(counts.diskAComplete), static_cast<long long>(counts.diskAIncomplete),
+                 static_cast<long long>(counts.diskB), static_cast<long long>(counts.unreadable));
+    return line;
+}
+
+void SummaryReport::image(const ImageFacts& facts) { standardOutput().write(summaryLine(facts, counts)); }
 
 void SummaryReport::unreadable(const ImagePlace& place, const std::string& reason)
 {
-    ++images;
-    ++unreadableImages;
-    std::string field = "unreadable";
-    padTo(field, fieldWidth);
-    const std::string shown = printablePlace(place);
-    standardOutput().print(" -  %s  %s  %s\n", field.c_str(), std::string(namesWidth, ' ').c_str(), shown.c_str());
+    standardOutput().write(summaryUnreadableLine(place, counts));
     standardOutput().flush();
-    if (place.member || place.archive) {
-        standardError().print("d88info: %s\n", archiveNote(place, reason).c_str());
-    } else {
-        standardError().print("d88info: cannot open the image '%s': %s\n", shown.c_str(), reason.c_str());
-    }
+    standardError().write("d88info: " + summaryNote(place, reason) + "\n");
 }
 
-void SummaryReport::finish()
-{
-    standardOutput().print("%lld image%s: %lld Disk A with every cut complete, %lld Disk A with a cut short or not made, "
-                "%lld Disk B, %lld unreadable\n",
-                static_cast<long long>(images), images == 1 ? "" : "s", static_cast<long long>(diskAComplete),
-                static_cast<long long>(diskAIncomplete), static_cast<long long>(diskB),
-                static_cast<long long>(unreadableImages));
-}
+void SummaryReport::finish() { standardOutput().write(summaryTotals(counts)); }

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #ifdef _WIN32
-#include <windows.h>
+#include "d88/WindowsApi.h"
 #else
 #include <iconv.h>
 #endif

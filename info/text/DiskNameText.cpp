@@ -1,12 +1,10 @@
 #include "info/text/DiskNameText.h"
 
-#include <algorithm>
 
 #include "info/text/Cp932ToUtf8.h"
+#include "info/text/Utf8Char.h"
 
 namespace {
-
-bool inRange(unsigned char byte, unsigned low, unsigned high) { return byte >= low && byte <= high; }
 
 bool isLeadByte(unsigned char byte) { return inRange(byte, 0x81, 0x9F) || inRange(byte, 0xE0, 0xFC); }
 
@@ -34,12 +32,6 @@ bool hasCp932Shape(std::string_view bytes)
         i += 2;
     }
     return true;
-}
-
-bool isPrintableAscii(std::string_view bytes)
-{
-    return std::all_of(bytes.begin(), bytes.end(),
-                       [](char c) { return inRange(static_cast<unsigned char>(c), 0x20, 0x7E); });
 }
 
 }  // namespace

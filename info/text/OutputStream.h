@@ -46,12 +46,15 @@ public:
 
     // Ends the run's text and flushes it: false when any write failed.
     [[nodiscard]] bool finish();
+    // The errno of the first write or flush that failed, or 0.
+    int error() const { return firstError; }
 
 private:
     std::FILE* stream;
     ConsoleStream text;
     bool atOnce;
     bool failed = false;
+    int firstError = 0;
 };
 
 // d88info's standard output and standard error, made at their first use.

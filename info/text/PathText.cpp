@@ -1,7 +1,7 @@
 #include "info/text/PathText.h"
 
 #ifdef _WIN32
-#include <windows.h>
+#include "d88/WindowsApi.h"
 
 #include <climits>
 

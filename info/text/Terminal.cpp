@@ -1,11 +1,8 @@
 #include "info/text/Terminal.h"
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <io.h>
-#include <windows.h>
+#include "d88/WindowsApi.h"
 #else
 #include <sys/ioctl.h>
 #include <unistd.h>

@@ -41,7 +41,7 @@ std::string escapeControls(std::string_view text)
         // Printable ASCII, nearly all of a path, is neither a control nor
         // part of one: it goes as it is, a stretch at a time.
         std::size_t plain = i;
-        while (plain < text.size() && text[plain] >= 0x20 && text[plain] < 0x7F) {
+        while (plain < text.size() && isPrintableAscii(static_cast<unsigned char>(text[plain]))) {
             ++plain;
         }
         out.append(text.substr(i, plain - i));

@@ -1,8 +1,9 @@
 #include "info/text/Utf8Char.h"
 
+#include <algorithm>
+
 namespace {
 
-bool inRange(unsigned char byte, unsigned low, unsigned high) { return byte >= low && byte <= high; }
 
 }  // namespace
 
@@ -69,4 +70,9 @@ bool isValidUtf8(std::string_view bytes)
         i += length;
     }
     return true;
+}
+
+bool isPrintableAscii(std::string_view bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return isPrintableAscii(static_cast<unsigned char>(c)); });
 }

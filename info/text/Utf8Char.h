@@ -3,6 +3,14 @@
 #include <cstddef>
 #include <string_view>
 
+// Whether byte lies in low to high, both included.
+constexpr bool inRange(unsigned char byte, unsigned low, unsigned high) { return byte >= low && byte <= high; }
+
+// Printable ASCII, 0x20 to 0x7E: bytes that stand for themselves in every
+// reading of a name and on every terminal.
+constexpr bool isPrintableAscii(unsigned char byte) { return inRange(byte, 0x20, 0x7E); }
+bool isPrintableAscii(std::string_view bytes);
+
 // One character read from the start of UTF-8 bytes.
 struct Utf8Char {
     enum class Kind {

@@ -2,7 +2,7 @@
 
 #ifdef _WIN32
 #include <io.h>
-#include <windows.h>
+#include "d88/WindowsApi.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "info/report/Describe.h"
 #include "info/text/OutputStream.h"
+#include "info/text/TerminalText.h"
 #include "info/walk/FileSystem.h"
 #include "info/walk/ImageNames.h"
 
@@ -146,7 +146,7 @@ void CollectionWalk::listFolder(const std::string& path, const fs::path& native)
     }
     if (error) {
         foldersRead = false;
-        note("cannot read the folder '" + printablePath(path) + "': " + reasonFor(error));
+        note("cannot read the folder '" + escapeControls(path) + "': " + reasonFor(error));
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
 
@@ -166,7 +166,7 @@ void CollectionWalk::listFolder(const std::string& path, const fs::path& native)
             // Such a name cannot be opened by d88info's text of it.
             if (entry.kind == EntryKind::folder) {
                 foldersRead = false;
-                note("cannot read the folder '" + printablePath(child) + "': " + unconvertedName);
+                note("cannot read the folder '" + escapeControls(child) + "': " + unconvertedName);
             } else {
                 found.unreadable(child, unconvertedName);
             }
@@ -193,7 +193,7 @@ void CollectionWalk::listFolder(const std::string& path, const fs::path& native)
         if (type == fs::file_type::regular) {
             take(child, archive);
         } else if (type != fs::file_type::directory) {
-            note("passed by '" + printablePath(child) + "': not a regular file");
+            note("passed by '" + escapeControls(child) + "': not a regular file");
         }
     }
 }

@@ -4,10 +4,7 @@
 #include "info/text/Utf8Char.h"
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "d88/WindowsApi.h"
 #else
 #include <sys/stat.h>
 #endif

@@ -7,6 +7,7 @@
 #include "d88/D88Image.h"
 #include "d88/DiskHeader.h"
 #include "d88/MemorySource.h"
+#include "info/facts/ImageFacts.h"
 #include "info/text/MemberName.h"
 #include "info/text/OutputStream.h"
 #include "info/walk/ImageNames.h"
@@ -16,7 +17,7 @@ namespace {
 
 // d88info's own reader and the buffer its sector reads land in: one image
 // is open at a time, however many the run reads.
-D88Image infoImage;
+D88Image infoReader;
 std::uint8_t infoBuffer[transferBufferSize];
 
 // The reason a file that the walk saw cannot be opened now, from errno.
@@ -65,20 +66,20 @@ void ImageReading::image(const std::string& path)
     ImagePlace place;
     place.path = path;
     errno = 0;
-    if (!infoImage.open(path.c_str())) {
+    if (!infoReader.open(path.c_str())) {
         unreadable(place, openFailure("cannot be opened"));
         return;
     }
     // The open waited for nothing; what it opened may no longer be the
     // regular file the walk saw (a name replaced by a FIFO, say).
-    if (!infoImage.isRegularFile()) {
-        (void)infoImage.open(nullptr);
+    if (!infoReader.isRegularFile()) {
+        (void)infoReader.open(nullptr);
         unreadable(place, "not a regular file");
         return;
     }
     progress.beforeOutput();
-    report.image(place, infoImage, infoBuffer);
-    (void)infoImage.open(nullptr);
+    report.image(gatherImageFacts(infoReader, infoBuffer, place, report.listsTracks()));
+    (void)infoReader.open(nullptr);
     progress.imageDone();
 }
 
@@ -165,11 +166,11 @@ void ImageReading::readArchive(const std::string& path, ZipStatus status)
             continue;
         }
         MemorySource bytes(memberBytes.data(), static_cast<std::int64_t>(memberBytes.size()));
-        (void)infoImage.open(bytes);
+        (void)infoReader.open(bytes);
         progress.beforeOutput();
-        report.image(place, infoImage, infoBuffer);
+        report.image(gatherImageFacts(infoReader, infoBuffer, place, report.listsTracks()));
         // The reader lets go of the bytes before the next member's.
-        (void)infoImage.open(nullptr);
+        (void)infoReader.open(nullptr);
         progress.imageDone();
     }
     archiveFile.close();

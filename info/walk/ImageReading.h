@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "info/facts/ImagePlace.h"
+#include "info/facts/ImageFacts.h"
 #include "info/report/Report.h"
 #include "info/text/Progress.h"
 #include "info/walk/CollectionWalk.h"

@@ -161,7 +161,7 @@ tgz_unpack() {
     [ ${#top[@]} -eq 1 ] && [ "${top[0]}" = "$scratch/tgz/$(basename "$tgz" .tar.gz)" ] ||
         { echo "not one top folder named after the archive: ${top[*]}" >&2; return 1; }
     expect_files "${top[0]}" bin/d88cut bin/d88info share/man/man1/d88cut.1 share/man/man1/d88info.1 \
-        share/doc/d88cut/README.md share/doc/d88cut/LICENSE || return 1
+        share/doc/d88cut/README.md share/doc/d88cut/info/README.md share/doc/d88cut/LICENSE || return 1
     expect_manual_pages "${top[0]}/share/man/man1" ""
 }
 check ".tar.gz: unpacks to one folder with bin/, share/man/man1/, share/doc/d88cut/" tgz_unpack
@@ -178,9 +178,10 @@ zip_unpack() {
     zip=$(package "d88cut-$version-win64.zip") || return 1
     unzip -q "$zip" -d "$scratch/zip" || return 1
     expect_files "$scratch/zip" "d88cut-$version-win64/d88cut.exe" "d88cut-$version-win64/d88info.exe" \
-        "d88cut-$version-win64/README.md" "d88cut-$version-win64/LICENSE"
+        "d88cut-$version-win64/README.md" "d88cut-$version-win64/info/README.md" \
+        "d88cut-$version-win64/LICENSE"
 }
-check "ZIP: unpacks to one flat folder with both programs, README.md and LICENSE" zip_unpack
+check "ZIP: unpacks to one folder with both programs, README.md, LICENSE and info/README.md" zip_unpack
 check "ZIP: the programs are stripped" expect_stripped "$zip_dir/d88cut.exe" "$zip_dir/d88info.exe"
 
 zip_imports() {
@@ -250,6 +251,7 @@ check ".deb: its fields (name, version, architecture, dependencies from the bina
 deb_contents() {
     diff <(printf '%s\n' ./usr/bin/d88cut ./usr/bin/d88info ./usr/share/doc/d88cut/README.md.gz \
         ./usr/share/doc/d88cut/changelog.gz ./usr/share/doc/d88cut/copyright \
+        ./usr/share/doc/d88cut/info/README.md.gz \
         ./usr/share/man/man1/d88cut.1.gz ./usr/share/man/man1/d88info.1.gz) \
         <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
 }
@@ -272,10 +274,11 @@ deb_install() {
     dpkg --root="$root" -i "$deb" || return 1
     [ "$(dpkg-query --root="$root" -W -f='${Status}' d88cut)" = "install ok installed" ] || return 1
     expect_files "$root/usr" bin/d88cut bin/d88info share/doc/d88cut/README.md.gz share/doc/d88cut/changelog.gz \
-        share/doc/d88cut/copyright share/man/man1/d88cut.1.gz share/man/man1/d88info.1.gz || return 1
+        share/doc/d88cut/copyright share/doc/d88cut/info/README.md.gz share/man/man1/d88cut.1.gz share/man/man1/d88info.1.gz || return 1
     diff <(printf '%s\n' usr var) <(ls "$root") || return 1
     expect_manual_pages "$root/usr/share/man/man1" .gz || return 1
-    gzip -t "$root/usr/share/doc/d88cut/changelog.gz" "$root/usr/share/doc/d88cut/README.md.gz" || return 1
+    gzip -t "$root/usr/share/doc/d88cut/changelog.gz" "$root/usr/share/doc/d88cut/README.md.gz" \
+        "$root/usr/share/doc/d88cut/info/README.md.gz" || return 1
     grep -q '^License: Expat$' "$root/usr/share/doc/d88cut/copyright"
 }
 check ".deb: installs into a scratch root (dpkg --root), every file where it belongs" deb_install

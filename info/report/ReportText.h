@@ -2,13 +2,34 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
-#include "d88/D88Image.h"
-#include "d88/SectorPosition.h"
-#include "info/facts/ImagePlace.h"
+#include "d88/ReadOutcome.h"
+#include "info/facts/ImageFacts.h"
 
-// Small pieces of text shared by the parts of the report.
+// The pieces of text that the reports share.
+
+// Appends printf's formatting of at least one value to out (a text without
+// values is appended as it is, so that no format string is made of data).
+template <typename First, typename... Rest>
+void appendFormat(std::string& out, const char* format, First first, Rest... rest)
+{
+    char small[256];
+    const int length = std::snprintf(small, sizeof small, format, first, rest...);
+    if (length < 0) {
+        return;
+    }
+    const auto size = static_cast<std::size_t>(length);
+    if (size < sizeof small) {
+        out.append(small, size);
+        return;
+    }
+    const std::size_t at = out.size();
+    out.resize(at + size + 1);
+    (void)std::snprintf(&out[at], size + 1, format, first, rest...);
+    out.resize(at + size);
+}
 
 // The disk name as the report shows it, read as code page 932 (see
 // decodeDiskName): its characters as UTF-8, with a backslash and a double
@@ -18,11 +39,6 @@
 // At most columns wide, cut between two characters or escapes, never
 // inside one.
 std::string printableName(const char* name, std::size_t columns = SIZE_MAX);
-
-// A path as it is, but with the bytes of every control character (C0, DEL,
-// C1, U+2028 and U+2029; see controlAt) as \xNN, so that no path breaks a
-// line of the report or moves the cursor.
-std::string printablePath(const std::string& path);
 
 // Where an image is, as the reports show it: its path, or for a member of
 // an archive "ARCHIVE (member NAME)", the member's name escaped as a path.
@@ -36,9 +52,7 @@ std::string archiveNote(const ImagePlace& place, const std::string& reason);
 // "C 15 H 1 R 1 N 1"
 std::string identification(std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n);
 
-// Why readSector finds no maximum bytes at this place of the current disk:
-// the track is outside the table, absent or outside the disk, the sector is
-// not found, or it holds fewer bytes. The sector is read once more, into
-// buffer (transferBufferSize bytes), to tell.
-std::string whyUnreadable(D88Image& reader, std::uint8_t* buffer, SectorPosition at, std::int32_t n,
-                          std::int32_t maximum);
+// Why a read of size code n gave fewer bytes than it asked for: the track
+// is outside the table, absent or outside the disk, the sector is not
+// found, or it holds fewer bytes.
+std::string stopReason(const ReadOutcome& read, std::int32_t n);

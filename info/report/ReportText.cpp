@@ -1,4 +1,4 @@
-#include "info/report/Describe.h"
+#include "info/report/ReportText.h"
 
 #include <cstdio>
 #include <string_view>
@@ -6,7 +6,7 @@
 #include "info/text/DiskNameText.h"
 #include "info/text/DisplayWidth.h"
 #include "info/text/TerminalText.h"
-#include "rules/CutTable.h"
+#include "info/text/Utf8Char.h"
 
 std::string printableName(const char* name, std::size_t columns)
 {
@@ -32,7 +32,7 @@ std::string printableName(const char* name, std::size_t columns)
         } else if (!raw && controlAt(rest) > 0) {
             length = controlAt(rest);
             piece = escapeControls(rest.substr(0, length));
-        } else if (raw && (byte < 0x20 || byte > 0x7E)) {
+        } else if (raw && !isPrintableAscii(byte)) {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(byte));
             piece = escape;
@@ -49,14 +49,12 @@ std::string printableName(const char* name, std::size_t columns)
     return out;
 }
 
-std::string printablePath(const std::string& path) { return escapeControls(path); }
-
 std::string printablePlace(const ImagePlace& place)
 {
     if (!place.member) {
-        return printablePath(place.path);
+        return escapeControls(place.path);
     }
-    return printablePath(place.path) + " (member " + escapeControls(place.member->text) + ")";
+    return escapeControls(place.path) + " (member " + escapeControls(place.member->text) + ")";
 }
 
 std::string archiveNote(const ImagePlace& place, const std::string& reason)
@@ -73,34 +71,38 @@ std::string identification(std::int32_t c, std::int32_t h, std::int32_t r, std::
     return text;
 }
 
-std::string whyUnreadable(D88Image& reader, std::uint8_t* buffer, SectorPosition at, std::int32_t n,
-                          std::int32_t maximum)
+std::string stopReason(const ReadOutcome& read, std::int32_t n)
 {
     char text[160];
-    const int track = static_cast<int>(at.track);
-    if (at.track < 0 || at.track >= D88Image::trackCount) {
+    const int track = static_cast<int>(read.at.track);
+    switch (read.stop) {
+    case ReadOutcome::Stop::none:
+        return {};
+    case ReadOutcome::Stop::noImage:
+        return "no image is open";
+    case ReadOutcome::Stop::sizeCode:
+        std::snprintf(text, sizeof text, "size code N %d is no real size", static_cast<int>(n));
+        return text;
+    case ReadOutcome::Stop::trackOutsideTable:
         std::snprintf(text, sizeof text, "track %d is past the end of the track table", track);
         return text;
-    }
-    const auto offset = static_cast<std::uint32_t>(reader.trackOffsetAt(at.track));
-    if (offset == 0) {
+    case ReadOutcome::Stop::trackAbsent:
         std::snprintf(text, sizeof text, "track %d is not in the image", track);
         return text;
-    }
-    const auto size = static_cast<std::uint32_t>(reader.currentDiskSize());
-    if (offset > size) {
+    case ReadOutcome::Stop::trackOutsideDisk:
         std::snprintf(text, sizeof text, "track %d starts outside the disk, at 0x%lX", track,
-                      static_cast<unsigned long>(offset));
+                      static_cast<unsigned long>(read.trackOffset));
         return text;
+    case ReadOutcome::Stop::sectorMissing:
+    case ReadOutcome::Stop::sectorShort:
+        break;
     }
-    const std::int32_t wanted = maximum < transferBufferSize ? maximum : transferBufferSize;
-    const std::int32_t got = reader.readSector(at.track, at.c, at.h, at.r, n, buffer, wanted);
-    const std::string id = identification(at.c, at.h, at.r, n);
-    if (got == 0) {
+    const std::string id = identification(read.at.c, read.at.h, read.at.r, n);
+    if (read.got == 0) {
         std::snprintf(text, sizeof text, "no sector %s with data in track %d", id.c_str(), track);
     } else {
         std::snprintf(text, sizeof text, "sector %s of track %d holds only %d of %d bytes", id.c_str(), track,
-                      static_cast<int>(got), static_cast<int>(wanted));
+                      static_cast<int>(read.got), static_cast<int>(read.wanted));
     }
     return text;
 }

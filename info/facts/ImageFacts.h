@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "d88/DiskHeader.h"
+#include "d88/ReadOutcome.h"
+#include "d88/SectorHeader.h"
+#include "info/text/MemberName.h"
+#include "rules/CutTable.h"
+#include "rules/Recognition.h"
+
+// What d88info knows of an image, gathered in one pass through the reader
+// as plain values; the reports only format them.
+
+// Where an image is: a file, or a member of an archive file; or, for a
+// report that it cannot be read, an archive whose directory cannot be.
+struct ImagePlace {
+    // The image's file, or the archive that holds it: the bytes the user
+    // gave, the names found joined to them.
+    std::string path;
+    bool archive = false;
+    // The member that is the image, with the size its directory gives.
+    std::optional<MemberName> member;
+    std::uint64_t memberSize = 0;
+};
+
+// How one cut of a Disk A goes when d88cut makes it.
+enum class CutState {
+    complete,  // the whole run is read
+    shortRun,  // the run ends early: d88cut writes the bytes read, then zeros
+    notCut,    // the first sector cannot be read: d88cut writes no file
+};
+
+// One cut of a Disk A as d88cut would make it on this disk: the run read
+// with the very call d88cut's cutFile makes.
+struct CutFacts {
+    CutRequest cut = {};
+    CutState state = CutState::complete;
+    // run.count is the bytes the run delivered; unless complete, run says
+    // which sector stopped it and why.
+    ReadOutcome run;
+};
+
+// One present track's sectors, in track order as the reader lists them,
+// for --tracks.
+struct TrackFacts {
+    // More headers than any real track holds; a listing that reaches this
+    // many has run far past its track.
+    static constexpr std::int32_t listCapacity = 256;
+
+    std::int32_t track = 0;
+    // Where it starts in the disk, and where the next higher track offset
+    // or the disk's end comes.
+    std::uint32_t offset = 0;
+    std::uint32_t end = 0;
+    // Past the disk's end: not read.
+    bool outsideDisk = false;
+    std::vector<SectorHeader> headers;
+};
+
+// One disk of an image: its place and header, its track table, what d88cut
+// makes of it and, for a Disk A, how each of its cuts goes.
+struct DiskFacts {
+    std::int32_t index = 0;
+    std::uint32_t offset = 0;
+    std::uint32_t size = 0;
+    unsigned mediaType = 0;
+    char name[DiskHeader::nameLength + 1] = {};
+    // Many D88 writers end the track table where the first track starts (a
+    // first track at 0x2A0 leaves room for 160 entries), so the entries at
+    // or past the first track's start hold bytes of that track, not track
+    // offsets. The reader, as d88cut, still takes all 164; d88info shows
+    // only the tableLength entries before firstTrackStart, the smallest
+    // offset among them or the end of the disk header when that comes first.
+    std::int32_t tableLength = 0;
+    std::uint32_t firstTrackStart = 0;
+    // The entries of the table that hold a track, in track order.
+    std::int32_t presentCount = 0;
+    std::int32_t presentTracks[DiskHeader::trackCount] = {};
+    DiskKind kind = DiskKind::noBootSector;
+    // The boot sector's first byte, unless there is no readable boot
+    // sector; then boot says why not.
+    unsigned bootByte = 0;
+    ReadOutcome boot;
+    std::int32_t cutCount = 0;
+    CutFacts cuts[maxDiskACuts];
+    // Every present track's sectors, when the listing is asked for.
+    std::vector<TrackFacts> tracks;
+};
+
+struct ImageFacts {
+    ImagePlace place;
+    // The size of the image's file or member, when it is known.
+    std::optional<std::uint64_t> size;
+    // The disks of the image's directory, in file order; an image holds at
+    // most maxDisks, and d88cut visits none after them.
+    static constexpr std::int32_t maxDisks = 64;
+    std::vector<DiskFacts> disks;
+};
+
+class D88Image;
+
+// Reads every disk of the image that reader has open, as d88cut's disk loop
+// does (it selects each disk, and reads the boot sector and, for a Disk A,
+// each cut's run, into buffer, transferBufferSize bytes), with each present
+// track's sectors when listing is asked for.
+ImageFacts gatherImageFacts(D88Image& reader, std::uint8_t* buffer, const ImagePlace& place, bool listing);
