@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
+#include <utility>
 
 #include "d88/D88Image.h"
 #include "d88/DiskHeader.h"
@@ -78,7 +79,7 @@ void ImageReading::image(const std::string& path)
         return;
     }
     progress.beforeOutput();
-    report.image(gatherImageFacts(infoReader, infoBuffer, place, report.listsTracks()));
+    report.image(gatherImageFacts(infoReader, infoBuffer, std::move(place), report.factsWanted()));
     (void)infoReader.open(nullptr);
     progress.imageDone();
 }
@@ -168,7 +169,7 @@ void ImageReading::readArchive(const std::string& path, ZipStatus status)
         MemorySource bytes(memberBytes.data(), static_cast<std::int64_t>(memberBytes.size()));
         (void)infoReader.open(bytes);
         progress.beforeOutput();
-        report.image(gatherImageFacts(infoReader, infoBuffer, place, report.listsTracks()));
+        report.image(gatherImageFacts(infoReader, infoBuffer, place, report.factsWanted()));
         // The reader lets go of the bytes before the next member's.
         (void)infoReader.open(nullptr);
         progress.imageDone();
