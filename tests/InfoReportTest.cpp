@@ -19,6 +19,7 @@
 #include "info/report/JsonReport.h"
 #include "info/report/SummaryReport.h"
 #include "rules/CutTable.h"
+#include "tests/support/InfoOutput.h"
 
 namespace {
 
@@ -168,27 +169,6 @@ std::string hex(unsigned long value)
 }
 
 // ---- The full report -------------------------------------------------------
-
-// The full report's lines of a Disk A's cuts, one entry per cut; a case
-// replaces those its facts change.
-struct CutLines {
-    std::string driver = "    DRIVER  track 28 sector 7   2560 bytes  complete\n";
-    std::string mus00 = "    MUS00   track 29 sector 11  4608 bytes  complete\n";
-    std::string mus01 = "    MUS01   track 30 sector 13  1792 bytes  complete\n";
-    std::string mus02 = "    MUS02   track 31 sector 4   1536 bytes  complete\n";
-    std::string mus03 = "    MUS03   track 31 sector 10   768 bytes  complete\n";
-    std::string mus04 = "    MUS04   track 31 sector 13  2304 bytes  complete\n";
-
-    std::string text() const
-    {
-        return "  cuts, in d88cut's order:\n" + driver + mus00 + mus01 + mus02 + mus03 + mus04;
-    }
-};
-
-const std::string diskAHead = "\nDisk 0 \"DISK A\"\n"
-                              "  offset 0 (0x0), 22720 bytes, media type 0x00\n"
-                              "  6 tracks present: 0, 28-32\n"
-                              "  boot sector: first byte 0xF3, Disk A: d88cut cuts its files\n";
 
 const std::string diskBLines = "  offset 0 (0x0), 960 bytes, media type 0x00\n"
                                "  1 track present: 0\n"
