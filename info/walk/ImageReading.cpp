@@ -65,22 +65,23 @@ bool isImageMember(const ZipMember& member)
 // or the archive that its caller takes it for.
 bool ImageReading::openFile(const std::string& path, bool archive)
 {
+    errno = 0;
+    std::string reason;
+    if (!file.open(path.c_str())) {
+        reason = openFailure(archive ? "not a regular file" : "cannot be opened");
+    } else if (!file.isRegularFile()) {
+        // The open waited for nothing; what it opened may no longer be the
+        // regular file the walk saw (a name replaced by a FIFO, say).
+        file.close();
+        reason = "not a regular file";
+    } else {
+        return true;
+    }
     ImagePlace place;
     place.path = path;
     place.archive = archive;
-    errno = 0;
-    if (!file.open(path.c_str())) {
-        unreadable(place, openFailure(archive ? "not a regular file" : "cannot be opened"));
-        return false;
-    }
-    // The open waited for nothing; what it opened may no longer be the
-    // regular file the walk saw (a name replaced by a FIFO, say).
-    if (!file.isRegularFile()) {
-        file.close();
-        unreadable(place, "not a regular file");
-        return false;
-    }
-    return true;
+    unreadable(place, reason);
+    return false;
 }
 
 void ImageReading::image(const std::string& path)
