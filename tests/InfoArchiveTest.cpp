@@ -11,12 +11,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #ifdef __linux__
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -409,6 +414,52 @@ TEST_F(InfoArchiveTest, EachFileIsOpenedOnce)
         EXPECT_EQ(result.exitStatus, c.exitStatus) << asText(result.err);
         EXPECT_EQ(count.opens(), c.opens);
     }
+#endif
+}
+
+// An archive that the walk listed as a file and that is a FIFO by the time
+// its turn comes is opened without waiting, found no regular file, and
+// reported as an archive that cannot be read: the archive reader is never
+// handed a source without an end.
+TEST_F(InfoArchiveTest, ArchiveReplacedByAFifoDuringTheWalkIsReported)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "FIFOs are POSIX's";
+#else
+    if (windowsBuild()) {
+        GTEST_SKIP() << "FIFOs are POSIX's; the Windows build is not tried on them";
+    }
+    // The folder r is listed first; its z.zip is read after the 400 images
+    // of r/a, long after the first of their lines has reached the output.
+    for (int i = 0; i < 400; ++i) {
+        put("r/a/" + std::to_string(1000 + i) + ".d88", diskB());
+    }
+    put("r/z.zip", ZipBuilder().member(storedMember("a.d88", diskB())).build());
+    ASSERT_EQ(mkfifo((imageDir() / "fifo").c_str(), 0600), 0);
+    ProcessOptions options;
+    options.timeout = std::chrono::seconds(60);
+    bool swapped = false;
+    options.whileRunning = [&](const std::filesystem::path& outCapture) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::error_code error;
+            if (std::filesystem::file_size(outCapture, error) > 0) {
+                std::filesystem::rename(imageDir() / "fifo", imageDir() / "r/z.zip");
+                swapped = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    const ProcessResult result = run({"--summary", images + "r"}, options);
+    ASSERT_TRUE(swapped);
+    const std::string out = asText(result.out);
+    ASSERT_NE(out.find("../images/r/a/1399.d88\n"), std::string::npos) << "the run was ended, or z.zip was read "
+                                                                          "before the swap";
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(out.find(unreadableRow(images + "r/z.zip") + totals(401, 0, 0, 400, 1)), std::string::npos)
+        << out.substr(out.size() - 300);
+    EXPECT_EQ(asText(result.err), "d88info: cannot read the archive '../images/r/z.zip': not a regular file\n");
 #endif
 }
 
