@@ -11,9 +11,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+#ifdef __linux__
+#include <sys/inotify.h>
+#include <unistd.h>
+#endif
 
 #include "tests/support/ImageBuilder.h"
 #include "tests/support/InfoOutput.h"
@@ -415,6 +427,153 @@ TEST_F(InfoArchiveTest, NamedFileIsToldByItsBytes)
                                       totals(5, 0, 0, 3, 1));
     EXPECT_EQ(asText(result.err), "d88info: cannot read the archive '../images/named/cut.zip': directory cannot be "
                                   "read: no end of central directory record\n");
+}
+
+#ifdef __linux__
+// How often each file in the watched folders was opened, as Linux's inotify
+// tells every open, by its folder's and its own name: "once/a.d88".
+class OpenCount {
+public:
+    explicit OpenCount(const std::vector<std::filesystem::path>& folders)
+        : watch(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        for (const std::filesystem::path& folder : folders) {
+            // Closes are watched too, for inotify merges an event with the
+            // one before it when they are alike: open, close, open is two.
+            watched[inotify_add_watch(watch, folder.c_str(), IN_OPEN | IN_CLOSE_NOWRITE)] =
+                folder.filename().string();
+        }
+    }
+    ~OpenCount() { (void)close(watch); }
+    OpenCount(const OpenCount&) = delete;
+    OpenCount& operator=(const OpenCount&) = delete;
+
+    bool ready() const { return watch >= 0 && watched.count(-1) == 0; }
+
+    // The opens since the last look; a folder's own opens are not counted.
+    std::map<std::string, int> opens()
+    {
+        std::map<std::string, int> counts;
+        char events[4096];
+        ssize_t got = 0;
+        while ((got = read(watch, events, sizeof events)) > 0) {
+            for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= got;) {
+                inotify_event event{};
+                std::memcpy(&event, events + at, sizeof event);
+                const char* name = events + at + sizeof event;
+                if ((event.mask & IN_Q_OVERFLOW) != 0) {
+                    ++counts["lost events"];
+                } else if ((event.mask & IN_OPEN) != 0 && event.len > 0 && (event.mask & IN_ISDIR) == 0) {
+                    ++counts[watched[event.wd] + "/" + std::string(name)];
+                }
+                at += static_cast<ssize_t>(sizeof event + event.len);
+            }
+        }
+        return counts;
+    }
+
+private:
+    int watch;
+    std::map<int, std::string> watched;
+};
+#endif
+
+// Each file is opened once: named, it is told an archive or an image by the
+// bytes of the one open file, which is then read as that; found in a
+// folder, it is opened as what its name says.
+TEST_F(InfoArchiveTest, EachFileIsOpenedOnce)
+{
+#ifndef __linux__
+    GTEST_SKIP() << "the opens are counted with Linux's inotify";
+#else
+    if (windowsBuild()) {
+        GTEST_SKIP() << "the opens are counted with Linux's inotify, which wine's own opens would confuse";
+    }
+    const Bytes archive = ZipBuilder().member(storedMember("a.d88", diskB())).build();
+    Bytes cut = archive;
+    cut.resize(cut.size() - 4);
+    put("once/image.d88", diskB());
+    put("once/archive.zip", archive);
+    put("once/image.zip", diskB());
+    put("once/archive.d88", archive);
+    put("once/cut.zip", cut);
+    put("once/cut.bin", cut);
+    put("walked/image.d88", diskB());
+    put("walked/archive.zip", archive);
+    struct Case {
+        const char* name;
+        std::vector<std::string> paths;
+        std::map<std::string, int> opens;
+        int exitStatus;
+    };
+    const Case cases[] = {
+        {"a named image", {"once/image.d88"}, {{"once/image.d88", 1}}, 0},
+        {"a named archive", {"once/archive.zip"}, {{"once/archive.zip", 1}}, 0},
+        {"an image named as an archive", {"once/image.zip"}, {{"once/image.zip", 1}}, 0},
+        {"an archive named as an image", {"once/archive.d88"}, {{"once/archive.d88", 1}}, 0},
+        {"a damaged archive named as one", {"once/cut.zip"}, {{"once/cut.zip", 1}}, 1},
+        {"a damaged archive read as an image", {"once/cut.bin"}, {{"once/cut.bin", 1}}, 0},
+        {"a folder's image and archive", {"walked"}, {{"walked/image.d88", 1}, {"walked/archive.zip", 1}}, 0},
+    };
+    OpenCount count({imageDir() / "once", imageDir() / "walked"});
+    ASSERT_TRUE(count.ready());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = {"--summary"};
+        for (const std::string& path : c.paths) {
+            arguments.push_back(images + path);
+        }
+        const ProcessResult result = info(arguments);
+        EXPECT_EQ(result.exitStatus, c.exitStatus) << asText(result.err);
+        EXPECT_EQ(count.opens(), c.opens);
+    }
+#endif
+}
+
+// An archive that the walk listed as a file and that is a FIFO by the time
+// its turn comes is opened without waiting, found no regular file, and
+// reported as an archive that cannot be read: the archive reader is never
+// handed a source without an end.
+TEST_F(InfoArchiveTest, ArchiveReplacedByAFifoDuringTheWalkIsReported)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "FIFOs are POSIX's";
+#else
+    if (windowsBuild()) {
+        GTEST_SKIP() << "FIFOs are POSIX's; the Windows build is not tried on them";
+    }
+    // The folder r is listed first; its z.zip is read after the 400 images
+    // of r/a, long after the first of their lines has reached the output.
+    for (int i = 0; i < 400; ++i) {
+        put("r/a/" + std::to_string(1000 + i) + ".d88", diskB());
+    }
+    put("r/z.zip", ZipBuilder().member(storedMember("a.d88", diskB())).build());
+    ASSERT_EQ(mkfifo((imageDir() / "fifo").c_str(), 0600), 0);
+    ProcessOptions options;
+    options.timeout = std::chrono::seconds(60);
+    bool swapped = false;
+    options.whileRunning = [&](const std::filesystem::path& outCapture) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::error_code error;
+            if (std::filesystem::file_size(outCapture, error) > 0) {
+                std::filesystem::rename(imageDir() / "fifo", imageDir() / "r/z.zip");
+                swapped = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    const ProcessResult result = run({"--summary", images + "r"}, options);
+    ASSERT_TRUE(swapped);
+    const std::string out = asText(result.out);
+    ASSERT_NE(out.find("../images/r/a/1399.d88\n"), std::string::npos) << "the run was ended, or z.zip was read "
+                                                                          "before the swap";
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(out.find(unreadableRow(images + "r/z.zip") + totals(401, 0, 0, 400, 1)), std::string::npos)
+        << out.substr(out.size() - 300);
+    EXPECT_EQ(asText(result.err), "d88info: cannot read the archive '../images/r/z.zip': not a regular file\n");
+#endif
 }
 
 // ---- An archive made by a real writer ------------------------------------------

@@ -4,17 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "d88/FileSource.h"
 #include "info/facts/ImageFacts.h"
 #include "info/report/Report.h"
 #include "info/text/Progress.h"
 #include "info/walk/CollectionWalk.h"
-#include "zip/ArchiveFile.h"
 #include "zip/ZipArchive.h"
 
-// Opens each image the walk finds with the one reader and hands it to the
-// report; in each archive, every member that is an image, inflated into
-// memory that is kept from member to member and archive to archive, so that
-// it grows only to the largest member read.
+// Opens each file the walk finds once, as one file source that is told an
+// archive or an image by its bytes and then read through by the archive
+// reader or the one D88 reader, whose image goes to the report; in each
+// archive, every member that is an image, inflated into memory that is kept
+// from member to member and archive to archive, so that it grows only to
+// the largest member read.
 class ImageReading : public FoundFiles {
 public:
     ImageReading(Report& imageReport, Progress& walkProgress) : report(imageReport), progress(walkProgress) {}
@@ -34,12 +36,15 @@ public:
     bool everyImageRead() const { return allRead; }
 
 private:
+    bool openFile(const std::string& path, bool archive);
+    void readImage(const std::string& path);
     void unreadable(const ImagePlace& place, const std::string& reason);
     void readArchive(const std::string& path, ZipStatus status);
 
     Report& report;
     Progress& progress;
-    ArchiveFile archiveFile;
+    // The file being read, image or archive: one is open at a time.
+    FileSource file;
     ZipArchive zip;
     std::vector<std::uint8_t> memberBytes;
     bool allRead = true;
