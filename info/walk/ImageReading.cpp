@@ -5,21 +5,14 @@
 #include <system_error>
 #include <utility>
 
-#include "d88/D88Image.h"
 #include "d88/DiskHeader.h"
 #include "d88/MemorySource.h"
-#include "info/facts/ImageFacts.h"
+#include "info/facts/FactsReader.h"
 #include "info/text/MemberName.h"
 #include "info/text/OutputStream.h"
 #include "info/walk/ImageNames.h"
-#include "rules/CutTable.h"
 
 namespace {
-
-// d88info's own reader and the buffer its sector reads land in: one image
-// is open at a time, however many the run reads.
-D88Image infoReader;
-std::uint8_t infoBuffer[transferBufferSize];
 
 // The reason a file that the walk saw cannot be opened now, from errno.
 std::string openFailure(const char* fallback)
@@ -125,10 +118,8 @@ void ImageReading::readImage(const std::string& path)
 {
     ImagePlace place;
     place.path = path;
-    (void)infoReader.open(file);
     progress.beforeOutput();
-    report.image(gatherImageFacts(infoReader, infoBuffer, std::move(place), report.factsWanted()));
-    (void)infoReader.open(nullptr);
+    report.image(facts.read(file, std::move(place), report.factsWanted()));
     file.close();
     progress.imageDone();
 }
@@ -179,11 +170,8 @@ void ImageReading::readArchive(const std::string& path, ZipStatus status)
             continue;
         }
         MemorySource bytes(memberBytes.data(), static_cast<std::int64_t>(memberBytes.size()));
-        (void)infoReader.open(bytes);
         progress.beforeOutput();
-        report.image(gatherImageFacts(infoReader, infoBuffer, place, report.factsWanted()));
-        // The reader lets go of the bytes before the next member's.
-        (void)infoReader.open(nullptr);
+        report.image(facts.read(bytes, place, report.factsWanted()));
         progress.imageDone();
     }
     file.close();

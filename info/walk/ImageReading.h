@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "d88/FileSource.h"
-#include "info/facts/ImageFacts.h"
+#include "info/facts/FactsReader.h"
 #include "info/report/Report.h"
 #include "info/text/Progress.h"
 #include "info/walk/CollectionWalk.h"
@@ -13,7 +13,7 @@
 
 // Opens each file the walk finds once, as one file source that is told an
 // archive or an image by its bytes and then read through by the archive
-// reader or the one D88 reader, whose image goes to the report; in each
+// reader or the facts reader, whose facts go to the report; in each
 // archive, every member that is an image, inflated into memory that is kept
 // from member to member and archive to archive, so that it grows only to
 // the largest member read.
@@ -44,8 +44,10 @@ private:
     Report& report;
     Progress& progress;
     // The file being read, image or archive: one is open at a time.
+    // The file being read, and the reader of an archive's members.
     FileSource file;
     ZipArchive zip;
+    FactsReader facts;
     std::vector<std::uint8_t> memberBytes;
     bool allRead = true;
 };
