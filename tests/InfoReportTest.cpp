@@ -754,7 +754,8 @@ std::vector<SummaryCase> summaryCases()
     {
         DiskFacts disk = diskA();
         for (const CutIndex cut : {driver, mus00, mus01, mus02, mus03, mus04}) {
-            disk = withCut(disk, cut, CutState::notCut, stoppedAt(Stop::trackAbsent, 28, 7));
+            disk.cuts[cut].state = CutState::notCut;
+            disk.cuts[cut].run = stoppedAt(Stop::trackAbsent, 28, 7);
         }
         add("Disk A, no cut made", imageOf("a.d88", {disk}),
             " 1  A 0/6 6n                 DISK A                              a.d88\n");
