@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "zip/ArchiveFile.h"
+#include "d88/FileSource.h"
 #include "zip/ZipArchive.h"
 
 namespace {
@@ -28,7 +28,7 @@ bool endsWith(const std::string& text, const char* ending)
 
 int main(int argc, char* argv[])
 {
-    ArchiveFile file;
+    FileSource file;
     ZipArchive archive;
     std::vector<std::uint8_t> bytes;
     long long members = 0;

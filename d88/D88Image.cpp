@@ -141,11 +141,6 @@ std::int32_t D88Image::diskOffsetAt(std::int32_t index) const
     return index >= 0 && index < numDisks ? diskOffsets[index] : -1;
 }
 
-std::int32_t D88Image::trackOffsetAt(std::int32_t track) const
-{
-    return track >= 0 && track < trackCount ? trackOffsets[track] : 0;
-}
-
 void D88Image::setSectorRange(std::int32_t first, std::int32_t last)
 {
     firstSector = first;

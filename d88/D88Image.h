@@ -70,7 +70,10 @@ public:
     std::int32_t diskOffsetAt(std::int32_t index) const;
     std::int32_t currentDiskOffset() const { return diskOffset; }
     std::int32_t currentDiskSize() const { return diskSize; }
-    std::int32_t trackOffsetAt(std::int32_t track) const;
+    std::int32_t trackOffsetAt(std::int32_t track) const
+    {
+        return track >= 0 && track < trackCount ? trackOffsets[track] : 0;
+    }
     // Where, in the current disk, the track that starts at offset ends: at
     // the next higher track offset, or at the disk's end.
     std::uint32_t trackEndOffset(std::uint32_t offset) const;

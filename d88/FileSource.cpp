@@ -31,6 +31,9 @@ void FileSource::close()
 #endif
     }
     descriptor = -1;
+#ifdef _WIN32
+    handle = nullptr;
+#endif
     length = 0;
     regular = false;
 }
@@ -46,15 +49,16 @@ bool FileSource::open(const char* path)
     if (fd < 0) {
         return false;
     }
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    const auto file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
     LARGE_INTEGER fileSize{};
-    if (GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &fileSize) != 0) {
+    if (GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &fileSize) != 0 && fileSize.QuadPart >= 0) {
         length = fileSize.QuadPart;
         regular = true;
     } else {
         length = unknownSize;
     }
     descriptor = fd;
+    handle = file;
     return true;
 }
 
@@ -68,8 +72,7 @@ std::int32_t FileSource::readAt(std::int64_t position, std::uint8_t* destination
     at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(position) & 0xFFFFFFFFU);
     at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(position) >> 32);
     DWORD arrived = 0;
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
-    if (ReadFile(handle, destination, wanted, &arrived, &at) == 0) {
+    if (ReadFile(static_cast<HANDLE>(handle), destination, wanted, &arrived, &at) == 0) {
         return 0;
     }
     return static_cast<std::int32_t>(arrived);

@@ -5,9 +5,11 @@
 #include "d88/ByteSource.h"
 
 // A file opened for reading by path, read with one positioned system call per
-// read (pread, or ReadFile at an offset on Windows) and no seek. Its size is
-// the file's at open; a read never goes past it. Anything but a folder opens:
-// a device or a pipe has no size, so each of its reads asks it.
+// read (pread, or ReadFile at an offset on Windows) and no seek: the one file
+// source of the D88 reader and the archive readers. Its size is the file's at
+// open; a read never goes past it. Anything but a folder opens: a device or a
+// pipe has no size, so each of its reads asks it, and a reader that needs a
+// regular file asks isRegularFile() of the open file, not of its path.
 class FileSource final : public ByteSource {
 public:
     FileSource() = default;
@@ -28,6 +30,10 @@ public:
 
 private:
     int descriptor = -1;
+#ifdef _WIN32
+    // The system's handle of the descriptor, which every read takes.
+    void* handle = nullptr;
+#endif
     std::int64_t length = 0;
     bool regular = false;
 };

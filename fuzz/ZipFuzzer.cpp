@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "zip/ArchiveMemory.h"
+#include "d88/MemorySource.h"
 #include "zip/ZipArchive.h"
 
 namespace {
@@ -35,7 +35,7 @@ std::vector<std::uint8_t> bytes;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    ArchiveMemory memory(data, size);
+    MemorySource memory(data, static_cast<std::int64_t>(size));
     ZipArchive archive;
     const ZipStatus opened = archive.open(memory);
     require(!zipStatusText(opened).empty(), "a directory outcome without a reason");

@@ -132,7 +132,7 @@ int runInfo(int argc, char* argv[])
     }
     if (line.version) {
         standardOutput().write(versionLine);
-        return 0;
+        return checkOutput(0);
     }
     if (!line.problem.empty()) {
         return commandLineError(line.problem);

@@ -11,9 +11,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+#ifdef __linux__
+#include <sys/inotify.h>
+#include <unistd.h>
+#endif
 
 #include "tests/support/ImageBuilder.h"
 #include "tests/support/InfoOutput.h"
@@ -181,6 +193,76 @@ TEST_F(InfoArchiveTest, ExitStatusTellsWhetherEveryMemberAndArchiveWasRead)
     }
 }
 
+// A member is an image by the ending of the name it is shown by: the
+// Unicode path field's where there is one, over the name field's.
+TEST_F(InfoArchiveTest, MemberIsAnImageByTheNameItIsShownBy)
+{
+    struct Case {
+        const char* name;
+        std::string raw;
+        std::string unicodePath;  // empty: none
+        std::string out;
+    };
+    const std::string archive = images + "named.zip";
+    const Case cases[] = {
+        {"an image's name over another", "x.bin", "x.d88",
+         summaryRow(" 1  B", "DISK B", memberOf(archive, "x.d88")) + totals(1, 0, 0, 1, 0)},
+        {"another name over an image's", "x.d88", "x.bin", totals(0, 0, 0, 0, 0)},
+        {"an image's name, no Unicode path", "x.d88", "",
+         summaryRow(" 1  B", "DISK B", memberOf(archive, "x.d88")) + totals(1, 0, 0, 1, 0)},
+        {"another name, no Unicode path", "x.bin", "", totals(0, 0, 0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZipEntryPlan member = storedMember(c.raw, diskB());
+        if (!c.unicodePath.empty()) {
+            member.centralExtra = unicodePathField(crcOf(textBytes(c.raw)), c.unicodePath);
+        }
+        put("named.zip", ZipBuilder().member(member).build());
+        const ProcessResult result = info({"--summary", archive});
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(asText(result.out), c.out);
+        EXPECT_EQ(asText(result.err), "");
+    }
+}
+
+// A member's name is escaped as a path is, in the summary, the full report
+// and the notes: C0, DEL, a line end and a C1 control as the \xNN of their
+// bytes.
+TEST_F(InfoArchiveTest, MemberNamesAreEscapedAsPathsAre)
+{
+    struct Case {
+        const char* name;
+        std::string member;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"C0", "a\x01" "b.d88", "a\\x01b.d88"},
+        {"DEL", "c\x7F" "d.d88", "c\\x7Fd.d88"},
+        {"a line end", "e\nf.d88", "e\\x0Af.d88"},
+        {"a C1 control in UTF-8", "g\xC2\x85h.d88", "g\\xC2\\x85h.d88"},
+    };
+    const std::string archive = images + "escaped.zip";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZipEntryPlan bad = storedMember("bad-" + c.member, diskB());
+        bad.crc = crcOf(diskB()) ^ 1U;
+        put("escaped.zip", ZipBuilder().member(storedMember(c.member, diskB())).member(bad).build());
+        const ProcessResult summary = info({"--summary", archive});
+        EXPECT_EQ(summary.exitStatus, 1);
+        EXPECT_EQ(asText(summary.out), summaryRow(" 1  B", "DISK B", memberOf(archive, c.shown)) +
+                                           unreadableRow(memberOf(archive, "bad-" + c.shown)) +
+                                           totals(2, 0, 0, 1, 1));
+        const std::string note =
+            "d88info: cannot read the image '" + memberOf(archive, "bad-" + c.shown) + "': CRC-32 mismatch\n";
+        EXPECT_EQ(asText(summary.err), note);
+        const ProcessResult full = info({archive});
+        EXPECT_EQ(full.exitStatus, 1);
+        EXPECT_EQ(asText(full.out).rfind(memberOf(archive, c.shown) + ": 1 disk\n", 0), 0U) << asText(full.out);
+        EXPECT_EQ(asText(full.err), note);
+    }
+}
+
 // ---- Full report -----------------------------------------------------------
 
 // A member's report is the report of the same bytes as a file, but for its
@@ -270,6 +352,49 @@ TEST_F(InfoArchiveTest, JsonGivesTheArchiveAndTheMember)
     EXPECT_EQ(broken["reason"].text, "directory cannot be read: no end of central directory record");
 }
 
+// The name field's bytes stand beside the member's name as memberHex
+// whenever either is not plain ASCII, so that a script can tell the member
+// whatever the reading of its name.
+TEST_F(InfoArchiveTest, JsonGivesTheRawNameWhereEitherNameIsNotPlainAscii)
+{
+    struct Case {
+        const char* name;
+        std::string raw;
+        std::uint16_t flags;
+        std::string unicodePath;  // empty: none
+        std::string member;
+        std::string memberHex;  // empty: none
+    };
+    const Case cases[] = {
+        {"plain ASCII", "a.d88", 0, "", "a.d88", ""},
+        {"plain ASCII in both fields", "a.d88", 0, "b.d88", "b.d88", ""},
+        {"code page 932", sjisName, 0, "", sjisShown, "836683428358834E2E643838"},
+        {"UTF-8, flagged", utf8Name, 0x0800, "", utf8Name, "E697A5E69CAC2E443737"},
+        {"an ASCII stand-in for a Unicode path", "????.d88", 0, utf8Name, utf8Name, "3F3F3F3F2E643838"},
+        {"code page 932 under an ASCII Unicode path", sjisName, 0, "disk.d88", "disk.d88",
+         "836683428358834E2E643838"},
+        {"a control character", "a\x01.d88", 0, "", "a\x01.d88", "61012E643838"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZipEntryPlan member = flagged(storedMember(c.raw, diskB()), c.flags);
+        if (!c.unicodePath.empty()) {
+            member.centralExtra = unicodePathField(crcOf(textBytes(c.raw)), c.unicodePath);
+        }
+        put("names.zip", ZipBuilder().member(member).build());
+        const ProcessResult result = info({"--json", images + "names.zip"});
+        EXPECT_EQ(result.exitStatus, 0);
+        const std::vector<std::string> lines = linesOf(asText(result.out));
+        ASSERT_EQ(lines.size(), 1U) << asText(result.out);
+        const JsonValue object = parseJson(lines[0]);
+        EXPECT_EQ(object["member"].text, c.member);
+        EXPECT_EQ(object.has("memberHex") ? object["memberHex"].text : "", c.memberHex);
+        EXPECT_EQ(object.keys, c.memberHex.empty()
+                                   ? (std::vector<std::string>{"path", "member", "size", "disks"})
+                                   : (std::vector<std::string>{"path", "member", "memberHex", "size", "disks"}));
+    }
+}
+
 // ---- Named paths -------------------------------------------------------------
 
 // Named on the command line, a file is told by its bytes: an archive of any
@@ -302,6 +427,153 @@ TEST_F(InfoArchiveTest, NamedFileIsToldByItsBytes)
                                       totals(5, 0, 0, 3, 1));
     EXPECT_EQ(asText(result.err), "d88info: cannot read the archive '../images/named/cut.zip': directory cannot be "
                                   "read: no end of central directory record\n");
+}
+
+#ifdef __linux__
+// How often each file in the watched folders was opened, as Linux's inotify
+// tells every open, by its folder's and its own name: "once/a.d88".
+class OpenCount {
+public:
+    explicit OpenCount(const std::vector<std::filesystem::path>& folders)
+        : watch(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        for (const std::filesystem::path& folder : folders) {
+            // Closes are watched too, for inotify merges an event with the
+            // one before it when they are alike: open, close, open is two.
+            watched[inotify_add_watch(watch, folder.c_str(), IN_OPEN | IN_CLOSE_NOWRITE)] =
+                folder.filename().string();
+        }
+    }
+    ~OpenCount() { (void)close(watch); }
+    OpenCount(const OpenCount&) = delete;
+    OpenCount& operator=(const OpenCount&) = delete;
+
+    bool ready() const { return watch >= 0 && watched.count(-1) == 0; }
+
+    // The opens since the last look; a folder's own opens are not counted.
+    std::map<std::string, int> opens()
+    {
+        std::map<std::string, int> counts;
+        char events[4096];
+        ssize_t got = 0;
+        while ((got = read(watch, events, sizeof events)) > 0) {
+            for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= got;) {
+                inotify_event event{};
+                std::memcpy(&event, events + at, sizeof event);
+                const char* name = events + at + sizeof event;
+                if ((event.mask & IN_Q_OVERFLOW) != 0) {
+                    ++counts["lost events"];
+                } else if ((event.mask & IN_OPEN) != 0 && event.len > 0 && (event.mask & IN_ISDIR) == 0) {
+                    ++counts[watched[event.wd] + "/" + std::string(name)];
+                }
+                at += static_cast<ssize_t>(sizeof event + event.len);
+            }
+        }
+        return counts;
+    }
+
+private:
+    int watch;
+    std::map<int, std::string> watched;
+};
+#endif
+
+// Each file is opened once: named, it is told an archive or an image by the
+// bytes of the one open file, which is then read as that; found in a
+// folder, it is opened as what its name says.
+TEST_F(InfoArchiveTest, EachFileIsOpenedOnce)
+{
+#ifndef __linux__
+    GTEST_SKIP() << "the opens are counted with Linux's inotify";
+#else
+    if (windowsBuild()) {
+        GTEST_SKIP() << "the opens are counted with Linux's inotify, which wine's own opens would confuse";
+    }
+    const Bytes archive = ZipBuilder().member(storedMember("a.d88", diskB())).build();
+    Bytes cut = archive;
+    cut.resize(cut.size() - 4);
+    put("once/image.d88", diskB());
+    put("once/archive.zip", archive);
+    put("once/image.zip", diskB());
+    put("once/archive.d88", archive);
+    put("once/cut.zip", cut);
+    put("once/cut.bin", cut);
+    put("walked/image.d88", diskB());
+    put("walked/archive.zip", archive);
+    struct Case {
+        const char* name;
+        std::vector<std::string> paths;
+        std::map<std::string, int> opens;
+        int exitStatus;
+    };
+    const Case cases[] = {
+        {"a named image", {"once/image.d88"}, {{"once/image.d88", 1}}, 0},
+        {"a named archive", {"once/archive.zip"}, {{"once/archive.zip", 1}}, 0},
+        {"an image named as an archive", {"once/image.zip"}, {{"once/image.zip", 1}}, 0},
+        {"an archive named as an image", {"once/archive.d88"}, {{"once/archive.d88", 1}}, 0},
+        {"a damaged archive named as one", {"once/cut.zip"}, {{"once/cut.zip", 1}}, 1},
+        {"a damaged archive read as an image", {"once/cut.bin"}, {{"once/cut.bin", 1}}, 0},
+        {"a folder's image and archive", {"walked"}, {{"walked/image.d88", 1}, {"walked/archive.zip", 1}}, 0},
+    };
+    OpenCount count({imageDir() / "once", imageDir() / "walked"});
+    ASSERT_TRUE(count.ready());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = {"--summary"};
+        for (const std::string& path : c.paths) {
+            arguments.push_back(images + path);
+        }
+        const ProcessResult result = info(arguments);
+        EXPECT_EQ(result.exitStatus, c.exitStatus) << asText(result.err);
+        EXPECT_EQ(count.opens(), c.opens);
+    }
+#endif
+}
+
+// An archive that the walk listed as a file and that is a FIFO by the time
+// its turn comes is opened without waiting, found no regular file, and
+// reported as an archive that cannot be read: the archive reader is never
+// handed a source without an end.
+TEST_F(InfoArchiveTest, ArchiveReplacedByAFifoDuringTheWalkIsReported)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "FIFOs are POSIX's";
+#else
+    if (windowsBuild()) {
+        GTEST_SKIP() << "FIFOs are POSIX's; the Windows build is not tried on them";
+    }
+    // The folder r is listed first; its z.zip is read after the 400 images
+    // of r/a, long after the first of their lines has reached the output.
+    for (int i = 0; i < 400; ++i) {
+        put("r/a/" + std::to_string(1000 + i) + ".d88", diskB());
+    }
+    put("r/z.zip", ZipBuilder().member(storedMember("a.d88", diskB())).build());
+    ASSERT_EQ(mkfifo((imageDir() / "fifo").c_str(), 0600), 0);
+    ProcessOptions options;
+    options.timeout = std::chrono::seconds(60);
+    bool swapped = false;
+    options.whileRunning = [&](const std::filesystem::path& outCapture) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::error_code error;
+            if (std::filesystem::file_size(outCapture, error) > 0) {
+                std::filesystem::rename(imageDir() / "fifo", imageDir() / "r/z.zip");
+                swapped = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    const ProcessResult result = run({"--summary", images + "r"}, options);
+    ASSERT_TRUE(swapped);
+    const std::string out = asText(result.out);
+    ASSERT_NE(out.find("../images/r/a/1399.d88\n"), std::string::npos) << "the run was ended, or z.zip was read "
+                                                                          "before the swap";
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(out.find(unreadableRow(images + "r/z.zip") + totals(401, 0, 0, 400, 1)), std::string::npos)
+        << out.substr(out.size() - 300);
+    EXPECT_EQ(asText(result.err), "d88info: cannot read the archive '../images/r/z.zip': not a regular file\n");
+#endif
 }
 
 // ---- An archive made by a real writer ------------------------------------------

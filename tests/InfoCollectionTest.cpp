@@ -26,6 +26,7 @@
 #include "tests/support/JsonValue.h"
 #include "tests/support/ProgramTest.h"
 #include "tests/support/Terminal.h"
+#include "tests/support/ZipBuilder.h"
 
 namespace {
 
@@ -114,6 +115,57 @@ TEST_F(InfoCollectionTest, NamedPathsAreReadInTheirOrderWhateverTheirNames)
                                       totals(4, 3, 1, 1, 0));
 }
 
+// A path named twice is read twice, each time as a whole: a folder, named
+// again after the walk through it has ended, is walked again, and so is a
+// folder inside it named after it.
+TEST_F(InfoCollectionTest, PathNamedTwiceIsReadTwice)
+{
+    put("twice/a.d88", diskA().build());
+    put("twice/in/b.d88", diskB());
+    const std::string aRow = " 1  A 6/6                    DISK A                              ../images/twice/a.d88\n";
+    const std::string bRow = " 1  B                        DISK B                              ../images/twice/in/b.d88\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> paths;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"the same folder", {images + "twice", images + "twice"}, aRow + bRow + aRow + bRow + totals(4, 2, 0, 2, 0)},
+        {"a folder, then a folder inside it", {images + "twice", images + "twice/in"},
+         aRow + bRow + bRow + totals(3, 1, 0, 2, 0)},
+        {"the same image", {images + "twice/a.d88", images + "twice/a.d88"}, aRow + aRow + totals(2, 2, 0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = {"--summary"};
+        arguments.insert(arguments.end(), c.paths.begin(), c.paths.end());
+        const ProcessResult result = info(arguments);
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(asText(result.out), c.out);
+        EXPECT_EQ(asText(result.err), "");
+    }
+}
+
+// A name that is nothing but an ending is the ending's: a file named .d88
+// is an image and one named .zip an archive, in a walked folder; a name one
+// byte short of an ending, or without its dot, is passed by.
+TEST_F(InfoCollectionTest, NameThatIsOnlyAnEndingIsTaken)
+{
+    put("dot/.d88", diskA().build());
+    put("dot/.88D", diskB());
+    put("dot/.zip", ZipBuilder().member(storedMember("in.d88", diskB("DISK IN"))).build());
+    put("dot/d88", diskA().build());
+    put("dot/.d8", diskA().build());
+    put("dot/zip", diskA().build());
+    const ProcessResult result = info({"--summary", images + "dot"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(asText(result.out), " 1  B                        DISK B                              ../images/dot/.88D\n"
+                                  " 1  A 6/6                    DISK A                              ../images/dot/.d88\n"
+                                  " 1  B                        DISK IN                             ../images/dot/.zip (member in.d88)\n" +
+                                      totals(3, 1, 0, 2, 0));
+    EXPECT_EQ(asText(result.err), "");
+}
+
 // On Windows the names found are joined to a folder with the separator
 // its path was written with, the backslash when it has none.
 TEST_F(InfoCollectionTest, WindowsPathKeepsItsSeparator)
@@ -130,6 +182,18 @@ TEST_F(InfoCollectionTest, WindowsPathKeepsItsSeparator)
                                   " 1  A 6/6                    DISK A                              ..\\images/w/a.d88\n"
                                   " 1  B                        DISK B                              ..\\images/w/sub/b.d88\n" +
                                       totals(4, 2, 0, 2, 0));
+
+    // A path on a drive without a backslash after the colon lies in the
+    // drive's current folder, and keeps its form: the names found are joined
+    // to it as to any other. Wine's drive Z: is this machine's root, on which
+    // the folder the program runs in lies.
+    const ProcessResult drive =
+        runProcess(program, {program.string(), "--summary", "Z:sub", "Z:a.d88"}, imageDir() / "w", launcher);
+    EXPECT_EQ(drive.exitStatus, 0);
+    EXPECT_EQ(asText(drive.err), "");
+    EXPECT_EQ(asText(drive.out), " 1  B                        DISK B                              Z:sub\\b.d88\n"
+                                 " 1  A 6/6                    DISK A                              Z:a.d88\n" +
+                                     totals(2, 1, 0, 1, 0));
 }
 
 TEST_F(InfoCollectionTest, ExitStatusTellsWhetherEveryImageWasRead)
@@ -471,11 +535,36 @@ TEST_F(InfoCollectionTest, WalkPassesByFifosAndLinksToFolders)
                                       totals(4, 2, 0, 2, 0));
     EXPECT_EQ(asText(result.err), "d88info: passed by '../images/p/fifo.d88': not a regular file\n");
 
-    // Named directly, a FIFO is no image either, and is not opened.
-    const ProcessResult named = info({images + "p/fifo.d88"});
-    EXPECT_EQ(named.exitStatus, 1);
-    EXPECT_EQ(asText(named.out), "");
-    EXPECT_EQ(asText(named.err), "d88info: cannot open the image '../images/p/fifo.d88'\n");
+    // Named directly, a FIFO is no image either, nor an archive whatever its
+    // name, and is not opened.
+    ASSERT_EQ(mkfifo((imageDir() / "p/fifo.zip").c_str(), 0600), 0);
+    for (const char* name : {"fifo.d88", "fifo.zip"}) {
+        SCOPED_TRACE(name);
+        const std::string path = images + "p/" + name;
+        const ProcessResult named = info({path});
+        EXPECT_EQ(named.exitStatus, 1);
+        EXPECT_EQ(asText(named.out), "");
+        EXPECT_EQ(asText(named.err), "d88info: cannot open the image '" + path + "'\n");
+        const ProcessResult summary = info({"--summary", path});
+        EXPECT_EQ(summary.exitStatus, 1);
+        EXPECT_EQ(asText(summary.out), unreadableRow(path) + totals(1, 0, 0, 0, 1));
+        EXPECT_EQ(asText(summary.err), "d88info: cannot open the image '" + path + "': not a regular file\n");
+    }
+}
+
+// A link to a folder is not entered, on Windows neither, where wine shows a
+// link of this machine's as a reparse point, as Windows shows a junction.
+TEST_F(InfoCollectionTest, LinkToAFolderIsNotEntered)
+{
+    put("l/a.d88", diskA().build());
+    put("elsewhere/b.d88", diskB());
+    std::filesystem::create_directory_symlink("../elsewhere", imageDir() / "l/link");
+    std::filesystem::create_directory_symlink("../elsewhere", imageDir() / "l/link.d88");
+    const ProcessResult result = info({"--summary", images + "l"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(asText(result.out), " 1  A 6/6                    DISK A                              ../images/l/a.d88\n" +
+                                      totals(1, 1, 0, 0, 0));
+    EXPECT_EQ(asText(result.err), "");
 }
 
 // A link found in a walk that leads nowhere is an image that cannot be
@@ -510,18 +599,14 @@ TEST_F(InfoCollectionTest, FileAndFolderWithoutReadPermissionAreReported)
     ASSERT_EQ(chmod((imageDir() / "m/locked.d88").c_str(), 0), 0);
     ASSERT_EQ(chmod((imageDir() / "m/shut").c_str(), 0), 0);
     // Root reads whatever the modes say, so run as root, the program runs
-    // as an unprivileged user, who must reach the tree and the working
-    // directory.
-    for (const std::filesystem::path& folder : {dir.path(), imageDir(), imageDir() / "m", workDir()}) {
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                                                 std::filesystem::perms::group_exec |
-                                                 std::filesystem::perms::others_read |
-                                                 std::filesystem::perms::others_exec);
-    }
-    ProcessOptions unprivileged;
-    unprivileged.unprivileged = true;
-    const ProcessResult locked = run({"--summary", images + "m"}, unprivileged);
-    const ProcessResult shut = run({"--summary", images + "m/shut"}, unprivileged);
+    // as an unprivileged user, who must reach the tree.
+    std::filesystem::permissions(imageDir() / "m", std::filesystem::perms::owner_all |
+                                                       std::filesystem::perms::group_read |
+                                                       std::filesystem::perms::group_exec |
+                                                       std::filesystem::perms::others_read |
+                                                       std::filesystem::perms::others_exec);
+    const ProcessResult locked = runUnprivileged({"--summary", images + "m"});
+    const ProcessResult shut = runUnprivileged({"--summary", images + "m/shut"});
     ASSERT_EQ(chmod((imageDir() / "m/shut").c_str(), 0700), 0);
     EXPECT_EQ(locked.exitStatus, 1);
     EXPECT_EQ(asText(locked.out), " 1  A 6/6                    DISK A                              ../images/m/a.d88\n"
@@ -715,13 +800,18 @@ class InfoProgressTest : public InfoCollectionTest {
 protected:
     // 1,000 images in one folder whose name holds a C1 control, with a FIFO
     // among them (after the first 700, when the progress line stands), so
-    // that the run passes it by with a note.
-    void makeLongWalk()
+    // that the run passes it by with a note; or in its place a link that
+    // leads nowhere, an image that cannot be opened.
+    void makeLongWalk(bool fifo = true)
     {
         for (int i = 0; i < 1000; ++i) {
             put(folder + "/image-" + std::to_string(1000 + i) + ".d88", diskB());
         }
-        ASSERT_EQ(mkfifo((imageDir() / (folder + "/image-1700-fifo.d88")).c_str(), 0600), 0);
+        if (fifo) {
+            ASSERT_EQ(mkfifo((imageDir() / (folder + "/image-1700-fifo.d88")).c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_symlink("nowhere", imageDir() / (folder + "/image-1700-gone.d88"));
+        }
     }
 
     // The report is held back long enough for the line to show; then it is
@@ -802,6 +892,7 @@ TEST_F(InfoProgressTest, ProgressLineFitsTheTerminalAndLeavesNothingBehind)
         EXPECT_EQ(asText(result.out).find(note), std::string::npos);
         const std::vector<std::string> lines = progressLines(result.terminal);
         ASSERT_GE(lines.size(), 2U) << hexDump(result.terminal);
+        const long long first = std::stoll(lines.front());
         long long previous = 0;
         for (const std::string& line : lines) {
             SCOPED_TRACE(line);
@@ -815,6 +906,8 @@ TEST_F(InfoProgressTest, ProgressLineFitsTheTerminalAndLeavesNothingBehind)
             EXPECT_EQ(line.find("\xC2\x85"), std::string::npos);
             EXPECT_NE(line.find("walk"), std::string::npos);
         }
+        // The count goes on from line to line.
+        EXPECT_GT(previous, first);
         if (columns == 40) {
             // Too narrow for the folder's whole path: it loses its start.
             const std::string last = lines.back().substr(0, lines.back().find_last_not_of(' ') + 1);
@@ -827,6 +920,26 @@ TEST_F(InfoProgressTest, ProgressLineFitsTheTerminalAndLeavesNothingBehind)
         expected.emplace_back();
         EXPECT_EQ(screenRows(result.terminal, columns), expected);
     }
+}
+
+// An image that cannot be opened, met while the line stands, takes it away
+// before its note, which stands alone on its row.
+TEST_F(InfoProgressTest, ImageThatCannotBeOpenedTakesTheLineAwayFirst)
+{
+    if (windowsBuild()) {
+        GTEST_SKIP() << "a pseudo-terminal is POSIX's; wine shows the program no console on it";
+    }
+    makeLongWalk(false);
+    const unsigned short columns = 60;
+    const TerminalRun result = runLong(columns, true, false, true);
+    EXPECT_EQ(result.exitStatus, 1);
+    ASSERT_FALSE(progressLines(result.terminal).empty()) << hexDump(result.terminal);
+    const std::string gone = "d88info: cannot open the image '../images/long\\xC2\\x85walk/image-1700-gone.d88'";
+    // One erase for the note, one at the end.
+    EXPECT_EQ(erasesIn(result.terminal), 2U) << hexDump(result.terminal);
+    std::vector<std::string> expected = wrapped(gone, columns);
+    expected.emplace_back();
+    EXPECT_EQ(screenRows(result.terminal, columns), expected);
 }
 
 // With the report on the terminal too, the line is taken away before each

@@ -21,7 +21,7 @@ ImageFacts factsOf(const Bytes& image, bool listing)
     EXPECT_TRUE(reader.open(bytes));
     ImagePlace place;
     place.path = "image.d88";
-    return gatherImageFacts(reader, buffer.data(), place, listing);
+    return gatherImageFacts(reader, buffer.data(), place, {true, listing});
 }
 
 TEST(ImageFacts, TellEachDiskAndEachCut)

@@ -19,6 +19,7 @@
 #include "info/report/JsonReport.h"
 #include "info/report/SummaryReport.h"
 #include "rules/CutTable.h"
+#include "tests/support/InfoOutput.h"
 
 namespace {
 
@@ -117,13 +118,12 @@ ImageFacts imageOf(const std::string& path, std::vector<DiskFacts> disks)
     return facts;
 }
 
-ImagePlace memberOf(const std::string& archive, MemberName::Reading reading, const std::string& text,
-                    const std::string& raw)
+ImagePlace memberOf(const std::string& archive, const std::string& text, const std::string& raw)
 {
     ImagePlace place;
     place.path = archive;
     place.archive = true;
-    place.member = MemberName{reading, text, raw};
+    place.member = MemberName{text, raw};
     return place;
 }
 
@@ -169,27 +169,6 @@ std::string hex(unsigned long value)
 }
 
 // ---- The full report -------------------------------------------------------
-
-// The full report's lines of a Disk A's cuts, one entry per cut; a case
-// replaces those its facts change.
-struct CutLines {
-    std::string driver = "    DRIVER  track 28 sector 7   2560 bytes  complete\n";
-    std::string mus00 = "    MUS00   track 29 sector 11  4608 bytes  complete\n";
-    std::string mus01 = "    MUS01   track 30 sector 13  1792 bytes  complete\n";
-    std::string mus02 = "    MUS02   track 31 sector 4   1536 bytes  complete\n";
-    std::string mus03 = "    MUS03   track 31 sector 10   768 bytes  complete\n";
-    std::string mus04 = "    MUS04   track 31 sector 13  2304 bytes  complete\n";
-
-    std::string text() const
-    {
-        return "  cuts, in d88cut's order:\n" + driver + mus00 + mus01 + mus02 + mus03 + mus04;
-    }
-};
-
-const std::string diskAHead = "\nDisk 0 \"DISK A\"\n"
-                              "  offset 0 (0x0), 22720 bytes, media type 0x00\n"
-                              "  6 tracks present: 0, 28-32\n"
-                              "  boot sector: first byte 0xF3, Disk A: d88cut cuts its files\n";
 
 const std::string diskBLines = "  offset 0 (0x0), 960 bytes, media type 0x00\n"
                                "  1 track present: 0\n"
@@ -404,11 +383,11 @@ std::vector<FullCase> fullCases()
 
     add("a member of an archive",
         inMember(imageOf("image.d88", {diskB()}),
-                 memberOf("box/set.zip", MemberName::Reading::PlainAscii, "disk.d88", "disk.d88")),
+                 memberOf("box/set.zip", "disk.d88", "disk.d88")),
         "box/set.zip (member disk.d88): 1 disk\n\nDisk 0 \"DISK B\"\n" + diskBLines);
     add("a member's name and its archive's path escaped",
         inMember(imageOf("image.d88", {diskB()}),
-                 memberOf("a\x1B[2J.zip", MemberName::Reading::PlainAscii, "b\n.d88", "b\n.d88")),
+                 memberOf("a\x1B[2J.zip", "b\n.d88", "b\n.d88")),
         "a\\x1B[2J.zip (member b\\x0A.d88): 1 disk\n\nDisk 0 \"DISK B\"\n" + diskBLines);
     add("a path with control characters",
         imageOf("tab\there\x7F\xC2\x85\xE6\x97\xA5\xFF.d88", {diskB()}),
@@ -500,7 +479,7 @@ TEST(FullReport, NotesForWhatCannotBeReadNameItsPlace)
          "cannot open the image 'missing.d88': no such file or folder"},
         {"an image with a control character", control, "permission denied", "cannot open the image 'a\\x0Ab.d88'",
          "cannot open the image 'a\\x0Ab.d88': permission denied"},
-        {"a member", memberOf("set.zip", MemberName::Reading::RawBytes, "\x01.d88", "\x01.d88"),
+        {"a member", memberOf("set.zip", "\x01.d88", "\x01.d88"),
          "unsupported compression method 12",
          "cannot read the image 'set.zip (member \\x01.d88)': unsupported compression method 12",
          "cannot read the image 'set.zip (member \\x01.d88)': unsupported compression method 12"},
@@ -775,7 +754,8 @@ std::vector<SummaryCase> summaryCases()
     {
         DiskFacts disk = diskA();
         for (const CutIndex cut : {driver, mus00, mus01, mus02, mus03, mus04}) {
-            disk = withCut(disk, cut, CutState::notCut, stoppedAt(Stop::trackAbsent, 28, 7));
+            disk.cuts[cut].state = CutState::notCut;
+            disk.cuts[cut].run = stoppedAt(Stop::trackAbsent, 28, 7);
         }
         add("Disk A, no cut made", imageOf("a.d88", {disk}),
             " 1  A 0/6 6n                 DISK A                              a.d88\n");
@@ -818,7 +798,7 @@ std::vector<SummaryCase> summaryCases()
     add("sixteen wide columns", imageOf("w.d88", {diskB("\x83h\x83\x89\x83S\x83\x93\x83h\x83\x89\x83S\x83\x93")}),
         " 1  B                        ドラゴンドラゴン                    w.d88\n");
     add("a member and its archive escaped",
-        inMember(imageOf("x", {diskB()}), memberOf("a\x1B.zip", MemberName::Reading::PlainAscii, "b\n.d88", "b\n.d88")),
+        inMember(imageOf("x", {diskB()}), memberOf("a\x1B.zip", "b\n.d88", "b\n.d88")),
         " 1  B                        DISK B                              a\\x1B.zip (member b\\x0A.d88)\n");
     return cases;
 }
@@ -843,7 +823,7 @@ TEST(SummaryReport, ImageThatCannotBeReadHasALineOfItsOwn)
         std::string line;
     } cases[] = {
         {"a file", file, " -  unreadable                                                   missing\\x7F.d88\n"},
-        {"a member", memberOf("set.zip", MemberName::Reading::PlainAscii, "bad.d88", "bad.d88"),
+        {"a member", memberOf("set.zip", "bad.d88", "bad.d88"),
          " -  unreadable                                                   set.zip (member bad.d88)\n"},
     };
     for (const auto& c : cases) {
@@ -963,7 +943,7 @@ std::vector<JsonCase> jsonCases()
         const std::string member = "\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF.d88";
         add("a member of UTF-8 name: Disk A and a Disk B of a Shift_JIS name",
             inMember(imageOf("x", {diskA("SAMPLE DISK A"), shiftJis}),
-                     memberOf("collection/zipped/set.zip", MemberName::Reading::Utf8, member, member)),
+                     memberOf("collection/zipped/set.zip", member, member)),
             "{\"path\":\"collection/zipped/set.zip\",\"member\":\"ディスク.d88\",\"memberHex\":"
             "\"E38387E382A3E382B9E382AF2E643838\",\"size\":23680,\"disks\":[{\"index\":0,\"offset\":0,\"size\":"
             "22720,\"mediaType\":0,\"name\":\"SAMPLE DISK A\",\"nameEncoding\":\"ascii\",\"tracks\":[0,28,29,30,"
@@ -1038,8 +1018,7 @@ std::vector<JsonCase> jsonCases()
     add("no disks", imageOf("x.d88", {}), "{\"path\":\"x.d88\",\"size\":0,\"disks\":[]}\n");
     {
         ImageFacts facts =
-            inMember(imageOf("x", {diskB()}), memberOf("s.zip", MemberName::Reading::ShiftJis,
-                                                       "テスト.d88", "\x83\x65\x83\x58\x83\x67.d88"));
+            inMember(imageOf("x", {diskB()}), memberOf("s.zip", "テスト.d88", "\x83\x65\x83\x58\x83\x67.d88"));
         facts.size = 1234;
         add("a member of a Shift_JIS name", facts,
             "{\"path\":\"s.zip\",\"member\":\"テスト.d88\",\"memberHex\":\"8365835883672E643838\",\"size\":1234,"
@@ -1047,11 +1026,11 @@ std::vector<JsonCase> jsonCases()
                 diskBJson("\"name\":\"DISK B\",\"nameEncoding\":\"ascii\"") + "]}\n");
     }
     add("a member of plain ASCII",
-        inMember(imageOf("x", {diskB()}), memberOf("s.zip", MemberName::Reading::PlainAscii, "b.d88", "b.d88")),
+        inMember(imageOf("x", {diskB()}), memberOf("s.zip", "b.d88", "b.d88")),
         "{\"path\":\"s.zip\",\"member\":\"b.d88\",\"size\":960,\"disks\":[" +
             diskBJson("\"name\":\"DISK B\",\"nameEncoding\":\"ascii\"") + "]}\n");
     add("a member of raw bytes",
-        inMember(imageOf("x", {diskB()}), memberOf("s.zip", MemberName::Reading::RawBytes, "\xFF.d", "\xFF.d")),
+        inMember(imageOf("x", {diskB()}), memberOf("s.zip", "\xFF.d", "\xFF.d")),
         "{\"path\":\"s.zip\",\"member\":\"\\u00FF.d\",\"memberHex\":\"FF2E64\",\"size\":960,\"disks\":[" +
             diskBJson("\"name\":\"DISK B\",\"nameEncoding\":\"ascii\"") + "]}\n");
     return cases;
@@ -1086,7 +1065,7 @@ TEST(JsonReport, ImageThatCannotBeReadGivesItsReason)
          "{\"path\":\"missing.d88\",\"reason\":\"no such file or folder\"}\n"},
         {"a path that is not UTF-8", notUtf8, "permission denied",
          "{\"path\":\"\\u0082\\u00A0.d88\",\"pathHex\":\"82A02E643838\",\"reason\":\"permission denied\"}\n"},
-        {"a member", memberOf("set.zip", MemberName::Reading::ShiftJis, "あ.d88", "\x82\xA0.d88"),
+        {"a member", memberOf("set.zip", "あ.d88", "\x82\xA0.d88"),
          "unsupported compression method 12",
          "{\"path\":\"set.zip\",\"member\":\"あ.d88\",\"memberHex\":\"82A02E643838\","
          "\"reason\":\"unsupported compression method 12\"}\n"},

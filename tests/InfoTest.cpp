@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
@@ -41,29 +43,6 @@ protected:
 
     std::string imagePath() const { return (imageDir() / "image.d88").string(); }
 };
-
-// What d88info prints for the cuts of a Disk A, one entry per cut in
-// d88cut's order; a case replaces the entries that its fault changes.
-struct CutLines {
-    std::string driver = "    DRIVER  track 28 sector 7   2560 bytes  complete\n";
-    std::string mus00 = "    MUS00   track 29 sector 11  4608 bytes  complete\n";
-    std::string mus01 = "    MUS01   track 30 sector 13  1792 bytes  complete\n";
-    std::string mus02 = "    MUS02   track 31 sector 4   1536 bytes  complete\n";
-    std::string mus03 = "    MUS03   track 31 sector 10   768 bytes  complete\n";
-    std::string mus04 = "    MUS04   track 31 sector 13  2304 bytes  complete\n";
-
-    std::string text() const
-    {
-        return "  cuts, in d88cut's order:\n" + driver + mus00 + mus01 + mus02 + mus03 + mus04;
-    }
-};
-
-// The lines of a disk built by diskA() as the first of its image, before
-// its cuts.
-const std::string diskAHead = "\nDisk 0 \"DISK A\"\n"
-                              "  offset 0 (0x0), 22720 bytes, media type 0x00\n"
-                              "  6 tracks present: 0, 28-32\n"
-                              "  boot sector: first byte 0xF3, Disk A: d88cut cuts its files\n";
 
 // ---- Command line ----------------------------------------------------------
 
@@ -624,7 +603,7 @@ TEST_F(InfoTest, StandardOutputThatCannotBeWrittenFailsTheRun)
     }
     const std::string path = image(diskA().build());
     const std::vector<std::vector<std::string>> cases = {{path}, {"--tracks", path}, {"--summary", path},
-                                                         {"--json", path}, {"--help"}};
+                                                         {"--json", path}, {"--help"}, {"--version"}};
     for (const auto& arguments : cases) {
         SCOPED_TRACE(::testing::PrintToString(arguments));
         const ProcessResult result = run(arguments, "/dev/full");
@@ -632,6 +611,18 @@ TEST_F(InfoTest, StandardOutputThatCannotBeWrittenFailsTheRun)
         EXPECT_EQ(asText(result.err), "d88info: standard output was not written: No space left on device\n");
         EXPECT_TRUE(filesLeft().empty());
     }
+
+    // The note on a FIFO passed by flushes what the report wrote before it,
+    // and that failed write fails the run, though nothing is written after
+    // it (and its reason is no longer known at the end).
+    put("t/a.d88", diskA().build());
+    ASSERT_EQ(mkfifo((imageDir() / "t/b.d88").c_str(), 0600), 0);
+    const ProcessResult result = run({(imageDir() / "t").string()}, "/dev/full");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(asText(result.err), "d88info: passed by '" + (imageDir() / "t/b.d88").string() +
+                                      "': not a regular file\n"
+                                      "d88info: standard output was not written\n");
+    EXPECT_TRUE(filesLeft().empty());
 }
 
 // A lone "-" names a path, as it does for most programs, not an option.
@@ -660,6 +651,8 @@ TEST_F(InfoTest, TracksPresentReachTheEndOfTheTable)
               std::string::npos)
         << out;
     EXPECT_EQ(out.find("track table"), std::string::npos) << out;
+    const std::string json = info(disk.build(), {"--json"});
+    EXPECT_NE(json.find("\"tracks\":[0,162,163],"), std::string::npos) << json;
 }
 
 // Many writers end the track table where the first track starts; the

@@ -13,6 +13,7 @@
 #include "info/text/ProgressLine.h"
 #include "info/text/TerminalText.h"
 #include "info/walk/FileSystem.h"
+#include "info/walk/ImageNames.h"
 
 namespace {
 
@@ -62,6 +63,66 @@ TEST(ProgressLine, FitsEveryWidthWithoutReachingItsLastColumn)
     const std::string wide = "\xE6\x97\xA5\xE6\x97\xA5\xE6\x97\xA5";
     EXPECT_EQ(progressLine(1, 2, wide, 29), "1 of 2 images read, in ...\xE6\x97\xA5");
     EXPECT_EQ(progressLine(1, 2, wide, 28), "1 of 2 images read, in ... ");
+}
+
+// A folder's path that fits the line to its last column but one is shown
+// whole; one column more, and it loses its start. "1 of 2 images read, in "
+// takes 23 of the 39 columns a terminal of 40 gives.
+TEST(ProgressLine, FolderThatFitsExactlyIsShownWhole)
+{
+    struct Case {
+        const char* name;
+        std::string folder;
+        std::string shown;
+    };
+    const std::string wide = "\xE6\x97\xA5";  // 日, two columns
+    std::string eightWide;
+    for (int i = 0; i < 8; ++i) {
+        eightWide += wide;
+    }
+    const Case cases[] = {
+        {"16 columns: fits", "/images/box-0001", "/images/box-0001"},
+        {"17 columns: shortened", "/images/box-00001", "...ges/box-00001"},
+        {"16 columns of wide characters: fits", eightWide, eightWide},
+        {"17 columns with wide characters: shortened", "x" + eightWide, "..." + eightWide.substr(6) + " "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(progressLine(1, 2, c.folder, 40), "1 of 2 images read, in " + c.shown);
+    }
+}
+
+// The endings are the last four bytes of a name, in any case: a name that
+// is nothing but one has it; a name one byte short does not.
+TEST(ImageNames, EndingsAreTheLastFourBytesInAnyCase)
+{
+    struct Case {
+        const char* name;
+        std::string fileName;
+        bool image;
+        bool archive;
+    };
+    const Case cases[] = {
+        {"an image", "disk.d88", true, false},
+        {"upper case", "DISK.D77", true, false},
+        {"mixed case", "disk.D68", true, false},
+        {"the ending that starts with a digit", "disk.88D", true, false},
+        {"an ending alone", ".d88", true, false},
+        {"an archive's ending alone", ".ZIP", false, true},
+        {"an archive", "set.zip", false, true},
+        {"no dot", "d88", false, false},
+        {"one byte short", ".d8", false, false},
+        {"an archive's ending without its dot", "zip", false, false},
+        {"nothing", "", false, false},
+        {"an ending inside the name", "disk.d88.bak", false, false},
+        {"a space after the ending", "disk.d88 ", false, false},
+        {"another ending", "disk.d89", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(hasImageName(c.fileName), c.image);
+        EXPECT_EQ(hasArchiveName(c.fileName), c.archive);
+    }
 }
 
 // Bytes of every kind as a JSON string: valid UTF-8 as it is but for the
@@ -120,6 +181,11 @@ TEST(FileSystem, NamesThatDoNotConvertAreAResult)
     EXPECT_FALSE(nativePath("a/\x82\xA0.d88", native));
     EXPECT_FALSE(textOf(std::filesystem::path(std::wstring(L"a") + wchar_t{0xD800} + L".d88"), text));
     EXPECT_EQ(text, "a\xED\xA0\x80.d88");
+    // What follows the surrogate keeps its characters.
+    EXPECT_FALSE(textOf(std::filesystem::path(std::wstring(L"a") + wchar_t{0xDC00} + L"\u00E9\u65E5" +
+                                              wchar_t{0xD83D} + wchar_t{0xDE00} + L".d88"),
+                        text));
+    EXPECT_EQ(text, "a\xED\xB0\x80\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80.d88");
 #else
     // POSIX names are bytes, which always convert.
     EXPECT_TRUE(nativePath("a/\x82\xA0.d88", native));

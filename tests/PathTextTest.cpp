@@ -27,6 +27,15 @@ TEST(PathText, ConvertsUtf16ToUtf8)
         {"LoneHighSurrogate", std::wstring{L'a', wchar_t(0xD800), L'b'}, "a\xED\xA0\x80" "b"},
         {"LoneLowSurrogateAtEnd", std::wstring{L'a', wchar_t(0xDFFF)}, "a\xED\xBF\xBF"},
         {"PairTheWrongWayRound", std::wstring{wchar_t(0xDE00), wchar_t(0xD83D)}, "\xED\xB8\x80\xED\xA0\xBD"},
+        // The rest of a name with a lone surrogate keeps its characters, of
+        // every length in UTF-8.
+        {"CharactersAfterALoneSurrogate",
+         std::wstring{L'a', wchar_t(0xD800), wchar_t(0xE9), wchar_t(0x65E5), wchar_t(0xD83D), wchar_t(0xDE00), L'b'},
+         "a\xED\xA0\x80\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80" "b"},
+        {"LoneHighSurrogateBeforeAPair", std::wstring{wchar_t(0xD800), wchar_t(0xD83D), wchar_t(0xDE00)},
+         "\xED\xA0\x80\xF0\x9F\x98\x80"},
+        {"CharactersBeforeALoneSurrogate", std::wstring{wchar_t(0x65E5), wchar_t(0xE9), wchar_t(0xDBFF)},
+         "\xE6\x97\xA5\xC3\xA9\xED\xAF\xBF"},
     };
     for (const PathCase& c : cases) {
         SCOPED_TRACE(c.name);

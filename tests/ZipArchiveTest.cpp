@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -9,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "d88/FileSource.h"
+#include "d88/MemorySource.h"
 #include "tests/support/ImageBuilder.h"
 #include "tests/support/ZipBuilder.h"
-#include "zip/ArchiveFile.h"
-#include "zip/ArchiveMemory.h"
 #include "zip/ZipArchive.h"
 
 namespace {
@@ -32,12 +33,12 @@ protected:
     ZipStatus openArchive(const Bytes& bytes)
     {
         archiveBytes = bytes;
-        memory = std::make_unique<ArchiveMemory>(archiveBytes.data(), archiveBytes.size());
+        memory = std::make_unique<MemorySource>(archiveBytes.data(), static_cast<std::int64_t>(archiveBytes.size()));
         return archive.open(*memory);
     }
 
     Bytes archiveBytes;
-    std::unique_ptr<ArchiveMemory> memory;
+    std::unique_ptr<MemorySource> memory;
     ZipArchive archive;
     std::vector<std::uint8_t> out;
 };
@@ -525,7 +526,7 @@ TEST(ZipWriters, ReadsWhatRealWritersMake)
             std::printf("[  SKIPPED ] %s: zip was not found when the archives were made\n", c.archive);
             continue;
         }
-        ArchiveFile file;
+        FileSource file;
         ASSERT_TRUE(file.open((dir / c.archive).u8string().c_str()));
         ZipArchive archive;
         ASSERT_EQ(archive.open(file), ZipStatus::ok);
@@ -559,13 +560,13 @@ TEST(ZipWriters, ReadsWhatRealWritersMake)
 }
 
 // The file source: positioned reads of the file, its size from the system.
-TEST(ArchiveFile, ReadsAnArchiveFromItsFile)
+TEST(FileSource, ReadsAnArchiveFromItsFile)
 {
     const TempDir dir;
     const Bytes image = pattern(100000);
     writeFile(dir.path() / "a.zip",
               ZipBuilder().member(deflatedMember("a.d88", image)).member(storedMember("b.d88", {'b'})).build());
-    ArchiveFile file;
+    FileSource file;
     ASSERT_TRUE(file.open((dir.path() / "a.zip").string().c_str()));
     ZipArchive archive;
     ASSERT_EQ(archive.open(file), ZipStatus::ok);
@@ -576,24 +577,94 @@ TEST(ArchiveFile, ReadsAnArchiveFromItsFile)
     EXPECT_EQ(out, image);
 
     std::uint8_t byte = 0;
-    EXPECT_EQ(file.readAt(file.size(), &byte, 1), 0U);
-    EXPECT_EQ(file.readAt(~std::uint64_t{0}, &byte, 1), 0U);
+    EXPECT_EQ(file.readAt(file.size(), &byte, 1), 0);
+    EXPECT_EQ(file.readAt(-1, &byte, 1), 0);
     EXPECT_FALSE(file.open((dir.path() / "missing.zip").string().c_str()));
     EXPECT_FALSE(file.isOpen());
     EXPECT_FALSE(file.open(dir.path().string().c_str()));
 }
 
-TEST(ArchiveMemory, ReadsNoFurtherThanItsBytes)
+TEST(MemorySource, ReadsNoFurtherThanItsBytes)
 {
     const Bytes bytes{1, 2, 3};
-    ArchiveMemory memory(bytes.data(), bytes.size());
+    MemorySource memory(bytes.data(), static_cast<std::int64_t>(bytes.size()));
     std::uint8_t got[4] = {9, 9, 9, 9};
-    EXPECT_EQ(memory.readAt(1, got, 4), 2U);
+    EXPECT_EQ(memory.readAt(1, got, 4), 2);
     EXPECT_EQ(got[0], 2);
     EXPECT_EQ(got[1], 3);
     EXPECT_EQ(got[2], 9);
-    EXPECT_EQ(memory.readAt(3, got, 1), 0U);
-    EXPECT_EQ(memory.readAt(~std::uint64_t{0}, got, 1), 0U);
+    EXPECT_EQ(memory.readAt(3, got, 1), 0);
+    EXPECT_EQ(memory.readAt(-1, got, 1), 0);
+}
+
+// Bytes in memory given at most a few at a time, as a pipe or a file that a
+// signal interrupts may give them, or of a size that the source cannot tell.
+class TricklingSource final : public ByteSource {
+public:
+    TricklingSource(const Bytes& bytes, std::int32_t most, bool sized)
+        : memory(bytes.data(), static_cast<std::int64_t>(bytes.size())), largestRead(most), knowsSize(sized)
+    {
+    }
+
+    std::int64_t size() const override { return knowsSize ? memory.size() : unknownSize; }
+    std::int32_t readAt(std::int64_t position, std::uint8_t* destination, std::int32_t count) override
+    {
+        EXPECT_GE(position, 0);
+        EXPECT_GT(count, 0);
+        ++reads;
+        return memory.readAt(position, destination, std::min(count, largestRead));
+    }
+
+    MemorySource memory;
+    std::int32_t largestRead;
+    bool knowsSize;
+    std::int64_t reads = 0;
+};
+
+// The archive reader asks again for what a read did not deliver: through a
+// source that gives a byte, a few or a block a read, the directory and every
+// member read as they do from memory, the directory's end found from the
+// end, local headers, data descriptors and deflated data alike.
+TEST(ByteSource, ArchiveReadsWholeFromASourceThatDeliversInPieces)
+{
+    ZipEntryPlan streamed = deflatedMember("streamed.d88", pattern(5000));
+    streamed.dataDescriptor = true;
+    ZipEntryPlan wide = storedMember("wide.d88", pattern(3000));
+    wide.zip64 = true;
+    const Bytes bytes = ZipBuilder()
+                            .member(deflatedMember("a.d88", pattern(100000)))
+                            .member(storedMember("b.d88", pattern(70000)))
+                            .member(streamed)
+                            .member(wide)
+                            .comment("pieces")
+                            .zip64EndRecord()
+                            .build();
+    MemorySource whole(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    ZipArchive expected;
+    ASSERT_EQ(expected.open(whole), ZipStatus::ok);
+    for (const std::int32_t most : {1, 7, 4096}) {
+        SCOPED_TRACE(most);
+        TricklingSource pieces(bytes, most, true);
+        ZipArchive archive;
+        ASSERT_EQ(archive.open(pieces), ZipStatus::ok);
+        EXPECT_EQ(archive.comment(), "pieces");
+        ASSERT_EQ(archive.members().size(), expected.members().size());
+        for (std::size_t i = 0; i < archive.members().size(); ++i) {
+            SCOPED_TRACE(archive.members()[i].rawName);
+            std::vector<std::uint8_t> want;
+            std::vector<std::uint8_t> got;
+            ASSERT_EQ(expected.read(i, want), ZipStatus::ok);
+            ASSERT_EQ(archive.read(i, got), ZipStatus::ok);
+            EXPECT_EQ(got, want);
+        }
+    }
+    // Where the source cannot tell its size, there is no end to read the
+    // directory back from: the archive says so at once, and lists nothing.
+    TricklingSource unsized(bytes, 4096, false);
+    ZipArchive archive;
+    EXPECT_EQ(archive.open(unsized), ZipStatus::directoryUnreadable);
+    EXPECT_TRUE(archive.members().empty());
+    EXPECT_LE(unsized.reads, 1);
 }
 
 }  // namespace

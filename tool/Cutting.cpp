@@ -58,6 +58,9 @@ bool cutFile(const char* fileName, std::int32_t track, std::int32_t c, std::int3
     if (outputFile == nullptr) {
         return notWritten(fileName, openError);
     }
+    // The file goes out in one write: with no buffer of the stream's own it
+    // goes straight to the system, which is asked for no buffer size.
+    std::setvbuf(outputFile, nullptr, _IONBF, 0);
     const std::size_t size = static_cast<std::size_t>(length);
     const bool whole = std::fwrite(transferBuffer + skip, 1, size, outputFile) == size;
     const int writeError = errno;

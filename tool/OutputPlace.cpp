@@ -232,12 +232,10 @@ std::FILE* OutputPlace::open(const char* fileName, int& error)
     if (exists) {
         // An older file that does not take writing is not replaced either:
         // it fails as its open did before.
-        const int check = ::open(finalPath, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (check < 0) {
+        if (::faccessat(AT_FDCWD, finalPath, W_OK, AT_EACCESS) != 0) {
             error = errno;
             return nullptr;
         }
-        ::close(check);
     }
     const int fd = createPartialAfresh(partialPath);
     if (fd < 0) {

@@ -8,21 +8,9 @@
 #include <optional>
 #include <utility>
 
+#include "d88/ByteOrder.h"
+
 namespace {
-
-// Numbers in an archive are little-endian; each is assembled byte by byte.
-std::uint16_t le16(const std::uint8_t* bytes) { return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)); }
-
-std::uint32_t le32(const std::uint8_t* bytes)
-{
-    return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8)
-         | (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
-}
-
-std::uint64_t le64(const std::uint8_t* bytes)
-{
-    return static_cast<std::uint64_t>(le32(bytes)) | (static_cast<std::uint64_t>(le32(bytes + 4)) << 32);
-}
 
 constexpr std::uint32_t endSignature = 0x06054B50;
 constexpr std::uint32_t zip64EndSignature = 0x06064B50;
@@ -59,9 +47,28 @@ constexpr std::size_t inputChunkSize = std::size_t{64} * 1024;
 // zlib counts in uInt; larger spans are handed over in pieces of this size.
 constexpr std::size_t zlibPiece = std::size_t{1} << 30;
 
-bool readExact(ArchiveSource& source, std::uint64_t position, std::uint8_t* destination, std::size_t count)
+// A read of the source takes at most this much: a member may be larger than
+// one read's count can say.
+constexpr std::size_t readPiece = std::size_t{1} << 30;
+
+// Reads count bytes from position on, in as many reads as the source needs;
+// false when they are not all there.
+bool readExact(ByteSource& source, std::uint64_t position, std::uint8_t* destination, std::size_t count)
 {
-    return source.readAt(position, destination, count) == count;
+    constexpr auto largestPosition = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    std::size_t got = 0;
+    while (got < count) {
+        if (position > largestPosition || got > largestPosition - position) {
+            return false;
+        }
+        const auto ask = static_cast<std::int32_t>(std::min(count - got, readPiece));
+        const std::int32_t arrived = source.readAt(static_cast<std::int64_t>(position + got), destination + got, ask);
+        if (arrived <= 0) {
+            return false;
+        }
+        got += static_cast<std::size_t>(arrived);
+    }
+    return true;
 }
 
 std::uint32_t crcOf(const std::uint8_t* bytes, std::size_t count)
@@ -83,8 +90,8 @@ void walkExtra(const std::uint8_t* extra, std::size_t size, Visit visit)
 {
     std::size_t at = 0;
     while (size - at >= 4) {
-        const std::uint16_t id = le16(extra + at);
-        const std::size_t length = le16(extra + at + 2);
+        const std::uint16_t id = readLe16(extra + at);
+        const std::size_t length = readLe16(extra + at + 2);
         if (length > size - at - 4) {
             return;
         }
@@ -114,7 +121,7 @@ bool takeZip64(const std::uint8_t* data, std::size_t length, Zip64Values& values
         if (length - at < 8) {
             return false;
         }
-        value = le64(data + at);
+        value = readLe64(data + at);
         at += 8;
         return true;
     };
@@ -131,7 +138,7 @@ bool takeZip64(const std::uint8_t* data, std::size_t length, Zip64Values& values
         if (length - at < 4) {
             return false;
         }
-        values.disk = le32(data + at);
+        values.disk = readLe32(data + at);
     }
     return true;
 }
@@ -158,28 +165,29 @@ struct EndValues {
 // ZIP64 end record (56 bytes and more): 0 signature, 4 size of the rest,
 //  12 versions, 16 this disk, 20 disk of the directory, 24 entries on this
 //   disk, 32 entries, 40 directory size, 48 directory offset.
-ZipStatus readEndRecord(ArchiveSource& source, const std::uint8_t* end, std::uint64_t endPosition, EndValues& values)
+ZipStatus readEndRecord(ByteSource& source, const std::uint8_t* end, std::uint64_t endPosition, EndValues& values)
 {
-    values = {le16(end + 4), le16(end + 6), le16(end + 8), le16(end + 10), le32(end + 12), le32(end + 16), endPosition};
+    values = {readLe16(end + 4),  readLe16(end + 6),  readLe16(end + 8), readLe16(end + 10),
+              readLe32(end + 12), readLe32(end + 16), endPosition};
     std::uint8_t locator[zip64LocatorSize];
     if (endPosition < zip64LocatorSize ||
         !readExact(source, endPosition - zip64LocatorSize, locator, sizeof locator) ||
-        le32(locator) != zip64LocatorSignature) {
+        readLe32(locator) != zip64LocatorSignature) {
         return ZipStatus::ok;
     }
-    if (le32(locator + 4) != 0 || le32(locator + 16) > 1) {
+    if (readLe32(locator + 4) != 0 || readLe32(locator + 16) > 1) {
         return ZipStatus::splitArchive;
     }
-    const std::uint64_t recordPosition = le64(locator + 8);
+    const std::uint64_t recordPosition = readLe64(locator + 8);
     const std::uint64_t locatorPosition = endPosition - zip64LocatorSize;
     std::uint8_t record[zip64EndSize];
     if (recordPosition > locatorPosition || locatorPosition - recordPosition < zip64EndSize ||
-        !readExact(source, recordPosition, record, sizeof record) || le32(record) != zip64EndSignature ||
-        le64(record + 4) < zip64EndSize - 12 || le64(record + 4) > locatorPosition - recordPosition - 12) {
+        !readExact(source, recordPosition, record, sizeof record) || readLe32(record) != zip64EndSignature ||
+        readLe64(record + 4) < zip64EndSize - 12 || readLe64(record + 4) > locatorPosition - recordPosition - 12) {
         return ZipStatus::badZip64EndRecord;
     }
-    values = {le32(record + 16), le32(record + 20), le64(record + 24), le64(record + 32),
-              le64(record + 40), le64(record + 48), recordPosition};
+    values = {readLe32(record + 16), readLe32(record + 20), readLe64(record + 24), readLe64(record + 32),
+              readLe64(record + 40), readLe64(record + 48), recordPosition};
     return ZipStatus::ok;
 }
 
@@ -190,14 +198,14 @@ ZipStatus readEndRecord(ArchiveSource& source, const std::uint8_t* end, std::uin
 // first whose directory ends just where the records after it begin, as every
 // writer lays it out, is taken; a comment that holds what looks like an end
 // record does not match that way. Where none matches, the last is taken.
-ZipStatus ZipArchive::open(ArchiveSource& archive)
+ZipStatus ZipArchive::open(ByteSource& archive)
 {
     source = &archive;
     entries.clear();
     endComment.clear();
     directoryStart = 0;
 
-    const std::uint64_t size = archive.size();
+    const auto size = static_cast<std::uint64_t>(archive.size());
     if (size < endSize) {
         return ZipStatus::noEndRecord;
     }
@@ -214,7 +222,7 @@ ZipStatus ZipArchive::open(ArchiveSource& archive)
     EndValues values{};
     ZipStatus status = ZipStatus::ok;
     for (std::size_t at = tailSize - endSize + 1; at-- > 0;) {
-        if (le32(tail.data() + at) != endSignature || at + endSize + le16(tail.data() + at + 20) > tailSize) {
+        if (readLe32(tail.data() + at) != endSignature || at + endSize + readLe16(tail.data() + at + 20) > tailSize) {
             continue;
         }
         EndValues candidate{};
@@ -251,7 +259,7 @@ ZipStatus ZipArchive::open(ArchiveSource& archive)
         return status;
     }
     const std::uint8_t* end = tail.data() + *chosen;
-    endComment.assign(reinterpret_cast<const char*>(end + endSize), le16(end + 20));
+    endComment.assign(reinterpret_cast<const char*>(end + endSize), readLe16(end + 20));
     directoryStart = values.directoryOffset;
     return ZipStatus::ok;
 }
@@ -292,12 +300,12 @@ ZipStatus ZipArchive::readDirectory(std::uint64_t start, std::uint64_t size, std
         if (header == nullptr) {
             return ZipStatus::directoryUnreadable;
         }
-        if (le32(header) != centralSignature) {
+        if (readLe32(header) != centralSignature) {
             return ZipStatus::badDirectoryHeader;
         }
-        const std::size_t nameLength = le16(header + 28);
-        const std::size_t extraLength = le16(header + 30);
-        const std::size_t whole = centralSize + nameLength + extraLength + le16(header + 32);
+        const std::size_t nameLength = readLe16(header + 28);
+        const std::size_t extraLength = readLe16(header + 30);
+        const std::size_t whole = centralSize + nameLength + extraLength + readLe16(header + 32);
         if (whole > directoryEnd - position) {
             return ZipStatus::badDirectoryHeader;
         }
@@ -307,19 +315,19 @@ ZipStatus ZipArchive::readDirectory(std::uint64_t start, std::uint64_t size, std
         }
 
         ZipMember member;
-        member.flags = le16(header + 8);
-        member.method = le16(header + 10);
-        member.crc32 = le32(header + 16);
+        member.flags = readLe16(header + 8);
+        member.method = readLe16(header + 10);
+        member.crc32 = readLe32(header + 16);
         member.utf8Flag = (member.flags & utf8NameFlag) != 0;
         member.rawName.assign(reinterpret_cast<const char*>(header + centralSize), nameLength);
-        Zip64Values values{le32(header + 24), le32(header + 20), le32(header + 42), le16(header + 34)};
+        Zip64Values values{readLe32(header + 24), readLe32(header + 20), readLe32(header + 42), readLe16(header + 34)};
         bool zip64Short = false;
         walkExtra(header + centralSize + nameLength, extraLength,
                   [&](std::uint16_t id, const std::uint8_t* data, std::size_t length) {
                       if (id == zip64FieldId) {
                           zip64Short = zip64Short || !takeZip64(data, length, values, true);
                       } else if (id == unicodePathFieldId && length >= 5 && data[0] == 1 &&
-                                 le32(data + 1) == crcOf(header + centralSize, nameLength)) {
+                                 readLe32(data + 1) == crcOf(header + centralSize, nameLength)) {
                           member.unicodePath.emplace(reinterpret_cast<const char*>(data + 5), length - 5);
                       }
                   });
@@ -355,21 +363,21 @@ ZipStatus ZipArchive::findData(const ZipMember& member, std::uint64_t& dataStart
     if (!readExact(*source, offset, header, sizeof header)) {
         return ZipStatus::memberUnreadable;
     }
-    const std::size_t nameLength = le16(header + 26);
-    const std::size_t extraLength = le16(header + 28);
-    if (le32(header) != localSignature || nameLength + extraLength > directoryStart - offset - localSize) {
+    const std::size_t nameLength = readLe16(header + 26);
+    const std::size_t extraLength = readLe16(header + 28);
+    if (readLe32(header) != localSignature || nameLength + extraLength > directoryStart - offset - localSize) {
         return ZipStatus::badLocalHeader;
     }
     buffer.resize(std::max(inputChunkSize, nameLength + extraLength));
     if (!readExact(*source, offset + localSize, buffer.data(), nameLength + extraLength)) {
         return ZipStatus::memberUnreadable;
     }
-    const std::uint16_t flags = le16(header + 6);
-    if (le16(header + 8) != member.method || (flags & sharedFlags) != (member.flags & sharedFlags) ||
+    const std::uint16_t flags = readLe16(header + 6);
+    if (readLe16(header + 8) != member.method || (flags & sharedFlags) != (member.flags & sharedFlags) ||
         nameLength != member.rawName.size() || std::memcmp(buffer.data(), member.rawName.data(), nameLength) != 0) {
         return ZipStatus::localHeaderMismatch;
     }
-    Zip64Values values{le32(header + 22), le32(header + 18), 0, 0};
+    Zip64Values values{readLe32(header + 22), readLe32(header + 18), 0, 0};
     bool zip64 = false;
     bool zip64Short = false;
     walkExtra(buffer.data() + nameLength, extraLength, [&](std::uint16_t id, const std::uint8_t* data, std::size_t length) {
@@ -379,8 +387,8 @@ ZipStatus ZipArchive::findData(const ZipMember& member, std::uint64_t& dataStart
         zip64 = true;
         // A local ZIP64 field holds both sizes once either is maxed out.
         if (length >= 16) {
-            values.uncompressedSize = values.uncompressedSize == maxed32 ? le64(data) : values.uncompressedSize;
-            values.compressedSize = values.compressedSize == maxed32 ? le64(data + 8) : values.compressedSize;
+            values.uncompressedSize = values.uncompressedSize == maxed32 ? readLe64(data) : values.uncompressedSize;
+            values.compressedSize = values.compressedSize == maxed32 ? readLe64(data + 8) : values.compressedSize;
         } else {
             zip64Short = zip64Short || !takeZip64(data, length, values, false);
         }
@@ -392,7 +400,7 @@ ZipStatus ZipArchive::findData(const ZipMember& member, std::uint64_t& dataStart
     if (member.hasDataDescriptor()) {
         return checkDataDescriptor(member, dataStart + member.compressedSize, zip64);
     }
-    if (zip64Short || le32(header + 14) != member.crc32 || values.compressedSize != member.compressedSize ||
+    if (zip64Short || readLe32(header + 14) != member.crc32 || values.compressedSize != member.compressedSize ||
         values.uncompressedSize != member.uncompressedSize) {
         return ZipStatus::localHeaderMismatch;
     }
@@ -413,13 +421,13 @@ ZipStatus ZipArchive::checkDataDescriptor(const ZipMember& member, std::uint64_t
     for (const bool wide : {zip64Sizes, !zip64Sizes}) {
         for (const std::size_t skip : {std::size_t{4}, std::size_t{0}}) {
             const std::size_t length = skip + (wide ? 20 : 12);
-            if (length > available || (skip == 4 && le32(bytes) != descriptorSignature)) {
+            if (length > available || (skip == 4 && readLe32(bytes) != descriptorSignature)) {
                 continue;
             }
             const std::uint8_t* fields = bytes + skip;
-            const std::uint64_t compressed = wide ? le64(fields + 4) : le32(fields + 4);
-            const std::uint64_t uncompressed = wide ? le64(fields + 12) : le32(fields + 8);
-            if (le32(fields) == member.crc32 && compressed == member.compressedSize &&
+            const std::uint64_t compressed = wide ? readLe64(fields + 4) : readLe32(fields + 4);
+            const std::uint64_t uncompressed = wide ? readLe64(fields + 12) : readLe32(fields + 8);
+            if (readLe32(fields) == member.crc32 && compressed == member.compressedSize &&
                 uncompressed == member.uncompressedSize) {
                 return ZipStatus::ok;
             }

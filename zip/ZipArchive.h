@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "zip/ArchiveSource.h"
+#include "d88/ByteSource.h"
 #include "zip/ZipMember.h"
 #include "zip/ZipStatus.h"
 
@@ -19,9 +19,11 @@ public:
     // Members that claim more than this are not read.
     static constexpr std::uint64_t largestMember = std::uint64_t{4} << 30;
 
-    // Reads the directory of the archive, whose source stays the caller's
-    // and must outlive every read. On a failure the archive lists no member.
-    [[nodiscard]] ZipStatus open(ArchiveSource& archive);
+    // Reads the directory of the archive, whose source (a file, or bytes in
+    // memory) stays the caller's and must outlive every read. The archive
+    // ends at the source's size, so a source that cannot tell it (a pipe)
+    // has no directory to find. On a failure the archive lists no member.
+    [[nodiscard]] ZipStatus open(ByteSource& archive);
     const std::vector<ZipMember>& members() const { return entries; }
     // The end record's comment, its bytes as they are.
     const std::string& comment() const { return endComment; }
@@ -39,7 +41,7 @@ private:
     ZipStatus checkDataDescriptor(const ZipMember& member, std::uint64_t position, bool zip64Sizes);
     ZipStatus inflateData(const ZipMember& member, std::uint64_t dataStart, std::vector<std::uint8_t>& bytes);
 
-    ArchiveSource* source = nullptr;
+    ByteSource* source = nullptr;
     std::vector<ZipMember> entries;
     std::string endComment;
     // Where the central directory starts: every member's data lies before it.

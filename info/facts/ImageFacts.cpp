@@ -13,26 +13,23 @@ constexpr std::uint32_t entryAt(std::int32_t track)
     return DiskHeader::trackTableAt + 4 * static_cast<std::uint32_t>(track);
 }
 
-// The table's length and its first track's start, found together: an entry
-// counts when it lies before the smallest offset of the entries before it.
+// The table's length, its first track's start and its present tracks,
+// found together: an entry counts when it lies before the smallest offset
+// of the entries before it.
 void readTrackTable(const D88Image& reader, DiskFacts& disk)
 {
     std::uint32_t start = DiskHeader::size;
     std::int32_t length = 0;
     while (length < D88Image::trackCount && entryAt(length) < start) {
         const auto offset = static_cast<std::uint32_t>(reader.trackOffsetAt(length));
-        if (offset != 0 && offset < start) {
-            start = offset;
+        if (offset != 0) {
+            disk.presentTracks[disk.presentCount++] = length;
+            start = offset < start ? offset : start;
         }
         ++length;
     }
     disk.tableLength = length;
     disk.firstTrackStart = start;
-    for (std::int32_t track = 0; track < length; ++track) {
-        if (reader.trackOffsetAt(track) != 0) {
-            disk.presentTracks[disk.presentCount++] = track;
-        }
-    }
 }
 
 void listTracks(D88Image& reader, DiskFacts& disk)
@@ -52,9 +49,8 @@ void listTracks(D88Image& reader, DiskFacts& disk)
     }
 }
 
-DiskFacts readDisk(D88Image& reader, std::int32_t index, std::uint8_t* buffer, bool listing)
+void readDisk(D88Image& reader, std::int32_t index, std::uint8_t* buffer, FactsWanted wanted, DiskFacts& disk)
 {
-    DiskFacts disk;
     disk.index = index;
     disk.kind = recogniseDisk(reader, index, buffer, disk.boot);
     disk.offset = static_cast<std::uint32_t>(reader.diskOffsetAt(index));
@@ -64,7 +60,9 @@ DiskFacts readDisk(D88Image& reader, std::int32_t index, std::uint8_t* buffer, b
     for (int i = 0; i < DiskHeader::nameLength && name[i] != 0; ++i) {
         disk.name[i] = name[i];
     }
-    readTrackTable(reader, disk);
+    if (wanted.trackTable || wanted.listing) {
+        readTrackTable(reader, disk);
+    }
     if (disk.kind != DiskKind::noBootSector) {
         disk.bootByte = buffer[0];
     }
@@ -75,34 +73,34 @@ DiskFacts readDisk(D88Image& reader, std::int32_t index, std::uint8_t* buffer, b
             CutFacts& facts = disk.cuts[i];
             const CutRequest& cut = cuts[i];
             facts.cut = cut;
-            const std::int32_t wanted = cut.skip + cut.length;
-            facts.run = reader.readRunOutcome(cut.track, cut.c, cut.h, cut.r, cut.n, buffer, wanted);
-            if (facts.run.count != wanted) {
+            const std::int32_t length = cut.skip + cut.length;
+            facts.run = reader.readRunOutcome(cut.track, cut.c, cut.h, cut.r, cut.n, buffer, length);
+            if (facts.run.count != length) {
                 facts.state = facts.run.count == 0 ? CutState::notCut : CutState::shortRun;
             }
         }
     }
-    if (listing) {
+    if (wanted.listing) {
         listTracks(reader, disk);
     }
-    return disk;
 }
 
 }  // namespace
 
-ImageFacts gatherImageFacts(D88Image& reader, std::uint8_t* buffer, const ImagePlace& place, bool listing)
+ImageFacts gatherImageFacts(D88Image& reader, std::uint8_t* buffer, ImagePlace place, FactsWanted wanted)
 {
     ImageFacts facts;
-    facts.place = place;
-    if (place.member) {
-        facts.size = place.memberSize;
+    facts.place = std::move(place);
+    if (facts.place.member) {
+        facts.size = facts.place.memberSize;
     } else if (reader.imageSize() != ByteSource::unknownSize) {
         facts.size = static_cast<std::uint64_t>(reader.imageSize());
     }
     const std::int32_t count = reader.diskCount();
-    facts.disks.reserve(static_cast<std::size_t>(count));
+    // Each disk's facts are made where they stay.
+    facts.disks.resize(static_cast<std::size_t>(count));
     for (std::int32_t index = 0; index < count; ++index) {
-        facts.disks.push_back(readDisk(reader, index, buffer, listing));
+        readDisk(reader, index, buffer, wanted, facts.disks[static_cast<std::size_t>(index)]);
     }
     return facts;
 }

@@ -69,7 +69,7 @@ struct DiskFacts {
     std::uint32_t size = 0;
     unsigned mediaType = 0;
     char name[DiskHeader::nameLength + 1] = {};
-    // Many D88 writers end the track table where the first track starts (a
+    // Unless the track table was not wanted: many D88 writers end the track table where the first track starts (a
     // first track at 0x2A0 leaves room for 160 entries), so the entries at
     // or past the first track's start hold bytes of that track, not track
     // offsets. The reader, as d88cut, still takes all 164; d88info shows
@@ -101,10 +101,19 @@ struct ImageFacts {
     std::vector<DiskFacts> disks;
 };
 
+// What is gathered beyond each disk's header, kind and cuts, so that no
+// work is done for facts that nobody shows: the track table (its length,
+// first track and present tracks) and, which needs it, every present
+// track's sectors.
+struct FactsWanted {
+    bool trackTable = true;
+    bool listing = false;
+};
+
 class D88Image;
 
 // Reads every disk of the image that reader has open, as d88cut's disk loop
 // does (it selects each disk, and reads the boot sector and, for a Disk A,
-// each cut's run, into buffer, transferBufferSize bytes), with each present
-// track's sectors when listing is asked for.
-ImageFacts gatherImageFacts(D88Image& reader, std::uint8_t* buffer, const ImagePlace& place, bool listing);
+// each cut's run, into buffer, transferBufferSize bytes), with the facts
+// wanted besides.
+ImageFacts gatherImageFacts(D88Image& reader, std::uint8_t* buffer, ImagePlace place, FactsWanted wanted);

@@ -12,7 +12,7 @@ class FullReport : public Report {
 public:
     explicit FullReport(bool tracks) : withTracks(tracks) {}
 
-    bool listsTracks() const override { return withTracks; }
+    FactsWanted factsWanted() const override { return {true, withTracks}; }
     void image(const ImageFacts& facts) override;
     void unreadable(const ImagePlace& place, const std::string& reason) override;
 

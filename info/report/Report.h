@@ -14,8 +14,8 @@ public:
     Report(const Report&) = delete;
     Report& operator=(const Report&) = delete;
 
-    // Whether the facts must hold every present track's sectors.
-    virtual bool listsTracks() const { return false; }
+    // The facts the report shows beyond each disk's header, kind and cuts.
+    virtual FactsWanted factsWanted() const { return {}; }
     virtual void image(const ImageFacts& facts) = 0;
     // A path or member that was to be read as an image and cannot be, or an
     // archive whose directory cannot be read, and why.

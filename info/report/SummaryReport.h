@@ -22,6 +22,8 @@ struct SummaryCounts {
 // path last. A last line gives the totals.
 class SummaryReport : public Report {
 public:
+    // The summary shows no track.
+    FactsWanted factsWanted() const override { return {false, false}; }
     void image(const ImageFacts& facts) override;
     void unreadable(const ImagePlace& place, const std::string& reason) override;
     void finish() override;

@@ -8,24 +8,15 @@ MemberName readMemberName(std::string_view raw, bool utf8Flag, const std::option
     MemberName name;
     name.raw = std::string(raw);
     if (unicodePath) {
-        name.reading = MemberName::Reading::Utf8;
         name.text = *unicodePath;
         return name;
     }
     const DiskNameText decoded = raw.find('\0') == std::string_view::npos
                                      ? decodeDiskName(raw)
                                      : DiskNameText{DiskNameText::Reading::RawBytes, {}};
-    if (decoded.reading == DiskNameText::Reading::PlainAscii) {
-        name.text = name.raw;
-    } else if (utf8Flag || isValidUtf8(raw)) {
-        name.reading = MemberName::Reading::Utf8;
-        name.text = name.raw;
-    } else if (decoded.reading == DiskNameText::Reading::ShiftJis) {
-        name.reading = MemberName::Reading::ShiftJis;
-        name.text = decoded.text;
-    } else {
-        name.reading = MemberName::Reading::RawBytes;
-        name.text = name.raw;
-    }
+    // Only an unflagged name of code page 932 that is no UTF-8 is decoded;
+    // any other stands as its bytes.
+    const bool shiftJis = decoded.reading == DiskNameText::Reading::ShiftJis && !utf8Flag && !isValidUtf8(raw);
+    name.text = shiftJis ? decoded.text : name.raw;
     return name;
 }

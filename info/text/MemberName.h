@@ -4,16 +4,9 @@
 #include <string>
 #include <string_view>
 
-// The name of an archive's member as text, and how it was read. It names
-// the member in reports only: it is never a path on this machine.
+// The name of an archive's member as text. It names the member in reports
+// only: it is never a path on this machine.
 struct MemberName {
-    enum class Reading {
-        PlainAscii,  // printable ASCII only (0x20 to 0x7E), text is the bytes
-        Utf8,        // flagged as UTF-8 (bit 11, or a Unicode path field), or valid UTF-8
-        ShiftJis,    // unflagged, decoded from code page 932 to UTF-8
-        RawBytes,    // unflagged and no code page 932: text is the bytes
-    };
-    Reading reading = Reading::PlainAscii;
     // What is shown, to be escaped as a path is on its way out.
     std::string text;
     // The name field's bytes as they are.

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
+#include <utility>
 
-#include "d88/D88Image.h"
 #include "d88/DiskHeader.h"
 #include "d88/MemorySource.h"
-#include "info/facts/ImageFacts.h"
+#include "info/facts/FactsReader.h"
 #include "info/text/MemberName.h"
 #include "info/walk/ImageNames.h"
-#include "rules/CutTable.h"
 
 namespace {
 
@@ -23,7 +22,7 @@ std::string openFailure(const char* fallback)
 
 // The first bytes of an archive: a member's local header, or the end record
 // of an archive without members.
-bool startsAsArchive(ArchiveSource& file)
+bool startsAsArchive(ByteSource& file)
 {
     std::uint8_t start[4] = {};
     if (file.readAt(0, start, sizeof start) != sizeof start || start[0] != 'P' || start[1] != 'K') {
@@ -36,7 +35,7 @@ bool startsAsArchive(ArchiveSource& file)
 // size takes in the header and ends inside the file. An archive's first
 // local header has there the length of its extra field and the first bytes
 // of its name, which make a size past the end of all but the largest files.
-bool startsAsImage(ArchiveSource& file)
+bool startsAsImage(ByteSource& file)
 {
     std::uint8_t header[DiskHeader::trackTableAt] = {};
     if (file.readAt(0, header, sizeof header) != sizeof header) {
@@ -55,61 +54,71 @@ bool isImageMember(const ZipMember& member)
 
 }  // namespace
 
-void ImageReading::image(const std::string& path)
+// Opens the file at path as the one file source that is read from then on;
+// when it does not open, or is no regular file, it is reported as the image
+// or the archive that its caller takes it for.
+bool ImageReading::openFile(const std::string& path, bool archive)
 {
+    errno = 0;
+    std::string reason;
+    if (!file.open(path.c_str())) {
+        reason = openFailure(archive ? "not a regular file" : "cannot be opened");
+    } else if (!file.isRegularFile()) {
+        // The open waited for nothing; what it opened may no longer be the
+        // regular file the walk saw (a name replaced by a FIFO, say).
+        file.close();
+        reason = "not a regular file";
+    } else {
+        return true;
+    }
     ImagePlace place;
     place.path = path;
-    errno = 0;
-    if (!infoReader.open(path.c_str())) {
-        unreadable(place, openFailure("cannot be opened"));
-        return;
+    place.archive = archive;
+    unreadable(place, reason);
+    return false;
+}
+
+void ImageReading::image(const std::string& path)
+{
+    if (openFile(path, false)) {
+        readImage(path);
     }
-    // The open waited for nothing; what it opened may no longer be the
-    // regular file the walk saw (a name replaced by a FIFO, say).
-    if (!infoReader.isRegularFile()) {
-        (void)infoReader.open(nullptr);
-        unreadable(place, "not a regular file");
-        return;
-    }
-    output.image(gatherImageFacts(infoReader, infoBuffer, place, output.listsTracks()));
-    (void)infoReader.open(nullptr);
 }
 
 void ImageReading::archive(const std::string& path)
 {
-    errno = 0;
-    if (!archiveFile.open(path.c_str())) {
-        ImagePlace place;
-        place.path = path;
-        place.archive = true;
-        unreadable(place, openFailure("not a regular file"));
-        return;
+    if (openFile(path, true)) {
+        readArchive(path, zip.open(file));
     }
-    readArchive(path, zip.open(archiveFile));
 }
 
+// The file is opened once, and what its bytes say it is reads on from the
+// same open file, so that the file told is the file read.
 void ImageReading::named(const std::string& path)
 {
     const bool zipName = hasArchiveName(path);
-    if (!archiveFile.open(path.c_str())) {
-        // Reported as what its name says, with the reason.
-        if (zipName) {
-            archive(path);
-        } else {
-            image(path);
-        }
+    // Not opened, it is reported as what its name says, with the reason.
+    if (!openFile(path, zipName)) {
         return;
     }
-    const bool zipStart = startsAsArchive(archiveFile);
+    const bool zipStart = startsAsArchive(file);
     if (zipStart || zipName) {
-        const ZipStatus status = zip.open(archiveFile);
-        if (status == ZipStatus::ok || (zipStart && zipName && !startsAsImage(archiveFile))) {
+        const ZipStatus status = zip.open(file);
+        if (status == ZipStatus::ok || (zipStart && zipName && !startsAsImage(file))) {
             readArchive(path, status);
             return;
         }
     }
-    archiveFile.close();
-    image(path);
+    readImage(path);
+}
+
+// The open file, read as an image.
+void ImageReading::readImage(const std::string& path)
+{
+    ImagePlace place;
+    place.path = path;
+    output.image(facts.read(file, std::move(place), output.factsWanted()));
+    file.close();
 }
 
 void ImageReading::unreadable(const ImagePlace& place, const std::string& reason)
@@ -132,7 +141,7 @@ void ImageReading::readArchive(const std::string& path, ZipStatus status)
     place.path = path;
     place.archive = true;
     if (status != ZipStatus::ok) {
-        archiveFile.close();
+        file.close();
         unreadable(place, zipStatusText(status));
         return;
     }
@@ -152,10 +161,7 @@ void ImageReading::readArchive(const std::string& path, ZipStatus status)
             continue;
         }
         MemorySource bytes(memberBytes.data(), static_cast<std::int64_t>(memberBytes.size()));
-        (void)infoReader.open(bytes);
-        output.image(gatherImageFacts(infoReader, infoBuffer, place, output.listsTracks()));
-        // The reader lets go of the bytes before the next member's.
-        (void)infoReader.open(nullptr);
+        output.image(facts.read(bytes, place, output.factsWanted()));
     }
-    archiveFile.close();
+    file.close();
 }

@@ -4,19 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "d88/D88Image.h"
-#include "info/facts/ImageFacts.h"
+#include "d88/FileSource.h"
+#include "info/facts/FactsReader.h"
 #include "info/walk/CollectionWalk.h"
 #include "info/walk/ReadingOutput.h"
-#include "rules/CutTable.h"
-#include "zip/ArchiveFile.h"
 #include "zip/ZipArchive.h"
 
-// Opens each image the walk finds with its own reader and hands its facts
-// on to the output; in each archive, every member that is an image, inflated into
-// memory that is kept from member to member and archive to archive, so that
-// it grows only to the largest member read. It holds the reader's transfer
-// buffer (transferBufferSize bytes): make it on the heap.
+// Opens each file the walk finds once, as one file source that is told an
+// archive or an image by its bytes and then read through by the archive
+// reader or the facts reader, whose facts go to the output; in each
+// archive, every member that is an image, inflated into memory that is kept
+// from member to member and archive to archive, so that it grows only to
+// the largest member read.
 class ImageReading : public FoundFiles {
 public:
     explicit ImageReading(ReadingOutput& readingOutput) : output(readingOutput) {}
@@ -34,16 +33,16 @@ public:
     void note(const std::string& text) override { output.note(text); }
 
 private:
+    bool openFile(const std::string& path, bool archive);
+    void readImage(const std::string& path);
     void unreadable(const ImagePlace& place, const std::string& reason);
     void readArchive(const std::string& path, ZipStatus status);
 
     ReadingOutput& output;
-    // The reader and the buffer its sector reads land in: one image is open
-    // at a time, however many this reading reads. The buffer is left as it
-    // comes, so that the pages a run never reads into cost nothing.
-    D88Image infoReader;
-    std::uint8_t infoBuffer[transferBufferSize];
-    ArchiveFile archiveFile;
+    // The file being read, image or archive: one is open at a time.
+    // The file being read, and the reader of an archive's members.
+    FileSource file;
     ZipArchive zip;
+    FactsReader facts;
     std::vector<std::uint8_t> memberBytes;
 };

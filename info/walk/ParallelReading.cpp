@@ -12,11 +12,11 @@ namespace {
 // What a worker's reading gives, kept as the steps of the task at hand.
 class RecordedOutput : public ReadingOutput {
 public:
-    explicit RecordedOutput(bool tracks) : listing(tracks) {}
+    explicit RecordedOutput(FactsWanted factsWanted) : wanted(factsWanted) {}
 
     void into(std::vector<ParallelReading::Step>& taskSteps) { steps = &taskSteps; }
 
-    bool listsTracks() const override { return listing; }
+    FactsWanted factsWanted() const override { return wanted; }
     void image(ImageFacts&& facts) override { steps->emplace_back(std::move(facts)); }
     void unreadable(const ImagePlace& place, const std::string& reason) override
     {
@@ -26,14 +26,14 @@ public:
     void note(const std::string& text) override { steps->emplace_back(ParallelReading::Note{text}); }
 
 private:
-    bool listing;
+    FactsWanted wanted;
     std::vector<ParallelReading::Step>* steps = nullptr;
 };
 
 }  // namespace
 
 struct ParallelReading::Worker {
-    explicit Worker(bool tracks) : output(tracks), reading(std::make_unique<ImageReading>(output)) {}
+    explicit Worker(FactsWanted wanted) : output(wanted), reading(std::make_unique<ImageReading>(output)) {}
 
     RecordedOutput output;
     std::unique_ptr<ImageReading> reading;
@@ -51,7 +51,7 @@ ParallelReading::ParallelReading(ReportWriter& reportWriter, int workerCount)
 // on with those it has.
 void ParallelReading::startWorker()
 {
-    auto worker = std::make_unique<Worker>(writer.listsTracks());
+    auto worker = std::make_unique<Worker>(writer.factsWanted());
     try {
         worker->thread = std::thread(&ParallelReading::work, this, std::ref(*worker));
     } catch (const std::system_error&) {

@@ -17,8 +17,8 @@ public:
     ReadingOutput(const ReadingOutput&) = delete;
     ReadingOutput& operator=(const ReadingOutput&) = delete;
 
-    // Whether the facts must hold every present track's sectors.
-    virtual bool listsTracks() const = 0;
+    // The facts the report shows beyond each disk's header, kind and cuts.
+    virtual FactsWanted factsWanted() const = 0;
     virtual void image(ImageFacts&& facts) = 0;
     virtual void unreadable(const ImagePlace& place, const std::string& reason) = 0;
     // An archive, counted as one image found, holds count images more (or

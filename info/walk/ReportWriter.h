@@ -16,7 +16,7 @@ class ReportWriter : public ReadingOutput {
 public:
     ReportWriter(Report& imageReport, Progress& walkProgress) : report(imageReport), progress(walkProgress) {}
 
-    bool listsTracks() const override { return report.listsTracks(); }
+    FactsWanted factsWanted() const override { return report.factsWanted(); }
     void image(ImageFacts&& facts) override;
     void unreadable(const ImagePlace& place, const std::string& reason) override;
     void addFound(std::int64_t count) override { progress.addFound(count); }

@@ -1,6 +1,7 @@
 #include "tests/support/ProgramTest.h"
 
 #include <cstdlib>
+#include <stdexcept>
 
 #include "tests/support/ByteCompare.h"
 
@@ -52,6 +53,35 @@ ProcessResult ProgramTest::run(const std::vector<std::string>& arguments, const 
     std::vector<std::string> argv = {program.string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return runProcess(program, argv, workDir(), launcher, options);
+}
+
+ProcessResult ProgramTest::runUnprivileged(const std::vector<std::string>& arguments)
+{
+    namespace fs = std::filesystem;
+    const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec;
+    for (fs::path above = dir.path().parent_path(); !above.empty(); above = above.parent_path()) {
+        if ((fs::status(above).permissions() & fs::perms::others_exec) == fs::perms::none) {
+            throw std::runtime_error("the unprivileged user cannot enter " + above.string() +
+                                     "; set TMPDIR to a folder that every user may enter");
+        }
+        if (above == above.root_path()) {
+            break;
+        }
+    }
+    const fs::path copy = dir.path() / "program" / program.filename();
+    if (!fs::exists(copy)) {
+        fs::create_directory(copy.parent_path());
+        fs::copy_file(program, copy);
+    }
+    for (const fs::path& path : {dir.path(), imageDir(), workDir(), copy.parent_path(), copy}) {
+        fs::permissions(path, open);
+    }
+    std::vector<std::string> argv = {copy.string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    ProcessOptions options;
+    options.unprivileged = true;
+    return runProcess(copy, argv, workDir(), launcher, options);
 }
 
 std::set<std::string> ProgramTest::filesLeft() const { return namesIn(workDir()); }

@@ -35,6 +35,12 @@ protected:
     ProcessResult run(const std::vector<std::string>& arguments, const std::filesystem::path& outputTo = {});
     ProcessResult run(const std::vector<std::string>& arguments, const ProcessOptions& options);
     ProcessResult runOn(const Bytes& imageBytes) { return run({image(imageBytes)}); }
+    // Runs the program as the unprivileged user (see ProcessOptions), from
+    // a copy of it in this test's folder, which with the working directory
+    // and the images folder is opened to every user: the build may lie
+    // where only its owner may enter (a clone under /root). Fails the test
+    // when a folder above this one is closed to that user.
+    ProcessResult runUnprivileged(const std::vector<std::string>& arguments);
 
     std::set<std::string> filesLeft() const;
     Bytes fileLeft(const std::string& name) const { return readFile(workDir() / name); }
