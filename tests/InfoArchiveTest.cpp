@@ -542,37 +542,45 @@ TEST_F(InfoArchiveTest, ArchiveReplacedByAFifoDuringTheWalkIsReported)
     if (windowsBuild()) {
         GTEST_SKIP() << "FIFOs are POSIX's; the Windows build is not tried on them";
     }
-    // The folder r is listed first; its z.zip is read after the 400 images
-    // of r/a, long after the first of their lines has reached the output.
-    for (int i = 0; i < 400; ++i) {
+    // The folder r is listed first; its z.zip is read after the 2,000
+    // images of r/a, long after the first of their lines has reached the
+    // output, and long after the most that many workers read ahead; with
+    // one worker and with many.
+    constexpr int count = 2000;
+    for (int i = 0; i < count; ++i) {
         put("r/a/" + std::to_string(1000 + i) + ".d88", diskB());
     }
-    put("r/z.zip", ZipBuilder().member(storedMember("a.d88", diskB())).build());
-    ASSERT_EQ(mkfifo((imageDir() / "fifo").c_str(), 0600), 0);
-    ProcessOptions options;
-    options.timeout = std::chrono::seconds(60);
-    bool swapped = false;
-    options.whileRunning = [&](const std::filesystem::path& outCapture) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::error_code error;
-            if (std::filesystem::file_size(outCapture, error) > 0) {
-                std::filesystem::rename(imageDir() / "fifo", imageDir() / "r/z.zip");
-                swapped = true;
-                return;
+    for (const char* jobs : {"1", "16"}) {
+        SCOPED_TRACE(std::string("-j ") + jobs);
+        put("r/z.zip", ZipBuilder().member(storedMember("a.d88", diskB())).build());
+        ASSERT_EQ(mkfifo((imageDir() / "fifo").c_str(), 0600), 0);
+        ProcessOptions options;
+        options.timeout = std::chrono::seconds(60);
+        bool swapped = false;
+        options.whileRunning = [&](const std::filesystem::path& outCapture) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (std::chrono::steady_clock::now() < deadline) {
+                std::error_code error;
+                if (std::filesystem::file_size(outCapture, error) > 0) {
+                    std::filesystem::rename(imageDir() / "fifo", imageDir() / "r/z.zip");
+                    swapped = true;
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    };
-    const ProcessResult result = run({"--summary", images + "r"}, options);
-    ASSERT_TRUE(swapped);
-    const std::string out = asText(result.out);
-    ASSERT_NE(out.find("../images/r/a/1399.d88\n"), std::string::npos) << "the run was ended, or z.zip was read "
-                                                                          "before the swap";
-    EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_NE(out.find(unreadableRow(images + "r/z.zip") + totals(401, 0, 0, 400, 1)), std::string::npos)
-        << out.substr(out.size() - 300);
-    EXPECT_EQ(asText(result.err), "d88info: cannot read the archive '../images/r/z.zip': not a regular file\n");
+        };
+        const ProcessResult result = run({"-j", jobs, "--summary", images + "r"}, options);
+        ASSERT_TRUE(swapped);
+        const std::string out = asText(result.out);
+        ASSERT_NE(out.find("../images/r/a/" + std::to_string(1000 + count - 1) + ".d88\n"), std::string::npos)
+            << "the run was ended, or z.zip was read before the swap";
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_NE(out.find(unreadableRow(images + "r/z.zip") + totals(count + 1, 0, 0, count, 1)),
+                  std::string::npos)
+            << out.substr(out.size() - 300);
+        EXPECT_EQ(asText(result.err), "d88info: cannot read the archive '../images/r/z.zip': not a regular file\n");
+        std::filesystem::remove(imageDir() / "r/z.zip");
+    }
 #endif
 }
 
