@@ -8,8 +8,8 @@
 # warm-up runs), and cold, the page cache dropped before every run (which
 # needs root: without it the script says so and goes on). Then the system
 # calls of each per image (strace -c -f), and d88info's largest resident
-# set for 1,000, 10,000 and 50,000 images, and for 10,000 images in one
-# folder. The trees: the whole mix, the same without any Disk A, one where 6
+# set for 1,000, 10,000 and 50,000 images (the last all Disk B, to keep the
+# tree small), and for 10,000 images in one folder. The trees: the whole mix, the same without any Disk A, one where 6
 # in 10 images hold a Disk A, one where 9 in 10 do, and one of Disk A only
 # (for the system calls a Disk A costs).
 #
@@ -44,7 +44,8 @@ echo "== making the trees"
 "$make" "$scratch/mostly-disk-a" "$count" 0120801203
 "$make" "$scratch/disk-a-only" "$count" 0
 "$make" "$scratch/small" 1000
-"$make" "$scratch/large" $((count * 5))
+# Five times as many small images (Disk B), for the memory of a long walk.
+"$make" "$scratch/large" $((count * 5)) 3
 "$make" "$scratch/flat" "$count" 0123456789 "$count"
 echo "$(find "$scratch/mixed" -name '*.d88' | wc -l) images in $(find "$scratch/mixed" -type d | wc -l) folders," \
     "$(du -sh "$scratch/mixed" | cut -f1)"
