@@ -8,13 +8,12 @@
 
 #ifdef _WIN32
 #include <io.h>
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "d88/WindowsApi.h"
 #else
 #include <unistd.h>
 #endif
@@ -40,12 +39,33 @@ void FileSource::close()
 
 #ifdef _WIN32
 
-// _open takes the path in the process's code page, as fopen does, and that is
-// UTF-8 by the programs' manifest. It refuses a folder.
+namespace {
+
+// The path is UTF-8, the programs' code page by their manifest, and is
+// opened through _wopen, in its long form past MAX_PATH; one that is no
+// UTF-8 goes to _open as it is, which takes the code page as fopen does.
+// Either refuses a folder.
+int openForReading(const char* path)
+{
+    const std::size_t size = std::strlen(path);
+    const int bytes = static_cast<int>(std::min<std::size_t>(size, INT_MAX));
+    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, bytes, nullptr, 0);
+    if (length <= 0) {
+        return _open(path, _O_RDONLY | _O_BINARY);
+    }
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, bytes, wide.data(), length) != length) {
+        return _open(path, _O_RDONLY | _O_BINARY);
+    }
+    return _wopen(longPathForm(wide).c_str(), _O_RDONLY | _O_BINARY);
+}
+
+}  // namespace
+
 bool FileSource::open(const char* path)
 {
     close();
-    const int fd = _open(path, _O_RDONLY | _O_BINARY);
+    const int fd = openForReading(path);
     if (fd < 0) {
         return false;
     }

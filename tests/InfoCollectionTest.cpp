@@ -760,6 +760,41 @@ TEST_F(InfoCollectionTest, LinkToAFolderAboveEndsNoWalk)
                                      separator + "b.d88\n" + totals(2, 0, 0, 2, 0));
 }
 
+// Folders nested past the 260 characters of Windows' old MAX_PATH, with one
+// worker and with several: an image that deep, named, is read there too (in
+// the long form of its path); the folders are walked to the bottom on
+// POSIX, while on Windows the runtime's folder listing refuses them, which
+// the note says as it is.
+TEST_F(InfoCollectionTest, FoldersNestedPastMaxPathAreWalked)
+{
+    std::string deep = "deep";
+    for (int i = 0; i < 12; ++i) {
+        deep += "/folder-with-a-longish-name-" + std::to_string(10 + i);
+    }
+    put(deep + "/a.d88", diskB());
+    put("deep/b.d88", diskA().build());
+    const std::string image = images + deep + "/a.d88";
+    ASSERT_GT(image.size(), 300U);
+    const std::string b = " 1  A 6/6                    DISK A                              ../images/deep/b.d88\n";
+    const std::string a = " 1  B                        DISK B                              " + image + "\n";
+    for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(std::string("-j ") + jobs);
+        const ProcessResult result = info({"-j", jobs, "--summary", images + "deep", image});
+        if (!windowsBuild()) {
+            EXPECT_EQ(result.exitStatus, 0);
+            EXPECT_EQ(asText(result.err), "");
+            EXPECT_EQ(asText(result.out), b + a + a + totals(3, 1, 0, 2, 0));
+            continue;
+        }
+        EXPECT_EQ(result.exitStatus, 1);
+        const std::string err = asText(result.err);
+        EXPECT_EQ(err.rfind("d88info: cannot read the folder '../images/deep/folder-with-a-longish-name-10/", 0), 0U)
+            << err;
+        EXPECT_NE(err.find("': the path is too long\n"), std::string::npos) << err;
+        EXPECT_EQ(asText(result.out), b + a + totals(2, 1, 0, 1, 0));
+    }
+}
+
 // ---- Totals and paths -------------------------------------------------------
 
 // A Disk A with a cut not made, and none short, is not complete.

@@ -30,15 +30,20 @@ constexpr const char* unconvertedName = "the name is not valid Unicode";
 EntryKind kindOf(const fs::directory_entry& entry)
 {
     std::error_code error;
-    if (entry.is_symlink(error)) {
+    fs::file_status status = entry.symlink_status(error);
+    if (error) {
+        // On Windows, an entry past MAX_PATH is looked at in its long form.
+        status = fs::symlink_status(longForm(entry.path()), error);
+    }
+    if (fs::is_symlink(status)) {
         return EntryKind::link;
     }
-    if (entry.is_directory(error)) {
+    if (fs::is_directory(status)) {
         // Windows tells no link from a folder here: a junction or a folder
         // link is a reparse point, and is taken as a link.
-        return isReparsePoint(entry.path()) ? EntryKind::link : EntryKind::folder;
+        return isReparsePoint(longForm(entry.path())) ? EntryKind::link : EntryKind::folder;
     }
-    if (entry.is_regular_file(error)) {
+    if (fs::is_regular_file(status)) {
         return EntryKind::file;
     }
     return EntryKind::other;
@@ -69,6 +74,9 @@ std::string reasonFor(const std::error_code& error)
     }
     if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted) {
         return "permission denied";
+    }
+    if (error == std::errc::filename_too_long || isPathTooLong(error)) {
+        return "the path is too long";
     }
     return error.message();
 }
@@ -140,7 +148,8 @@ void CollectionWalk::listFolder(const std::string& path, const fs::path& native)
     }
     if (error) {
         foldersRead = false;
-        note("cannot read the folder '" + escapeControls(path) + "': " + reasonFor(error));
+        const std::string reason = isPastPathLimit(native) ? "the path is too long" : reasonFor(error);
+        note("cannot read the folder '" + escapeControls(path) + "': " + reason);
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
 

@@ -38,7 +38,8 @@ bool nativePath(const std::string& path, std::filesystem::path& native)
     if (!toWide(path, wide)) {
         return false;
     }
-    native = std::filesystem::path(wide);
+    // Past MAX_PATH, in the form the wide calls take at any length.
+    native = std::filesystem::path(longPathForm(wide));
     return true;
 }
 
@@ -70,6 +71,19 @@ bool folderIdOf(const std::filesystem::path& native, FolderId& id)
     return true;
 }
 
+bool isPathTooLong(const std::error_code& error)
+{
+    return error.category() == std::system_category() &&
+           (error.value() == ERROR_FILENAME_EXCED_RANGE || error.value() == ERROR_BUFFER_OVERFLOW);
+}
+
+std::filesystem::path longForm(const std::filesystem::path& native)
+{
+    return std::filesystem::path(longPathForm(native.native()));
+}
+
+bool isPastPathLimit(const std::filesystem::path& native) { return native.native().rfind(L"\\\\?\\", 0) == 0; }
+
 bool isReparsePoint(const std::filesystem::path& native)
 {
     const DWORD attributes = GetFileAttributesW(native.c_str());
@@ -100,6 +114,12 @@ bool folderIdOf(const std::filesystem::path& native, FolderId& id)
     id.file = static_cast<std::uint64_t>(status.st_ino);
     return true;
 }
+
+bool isPathTooLong(const std::error_code& /*error*/) { return false; }
+
+std::filesystem::path longForm(const std::filesystem::path& native) { return native; }
+
+bool isPastPathLimit(const std::filesystem::path& /*native*/) { return false; }
 
 bool isReparsePoint(const std::filesystem::path& /*native*/) { return false; }
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
-
+#include <system_error>
 
 // What tells one folder from every other on the system, however it is
 // reached (a link, a bind mount, a junction): on POSIX its device and
@@ -37,3 +37,17 @@ bool folderIdOf(const std::filesystem::path& native, FolderId& id);
 // folder link, a mount point): a walk does not enter it, as it does not
 // follow a link to a folder on POSIX. Always false elsewhere.
 bool isReparsePoint(const std::filesystem::path& native);
+
+// True for the error of a path that the system refuses as too long;
+// errno's ENAMETOOLONG is told apart by its own name.
+bool isPathTooLong(const std::error_code& error);
+
+// A path the system gave (a folder's entry), in its long form on Windows
+// when it is past MAX_PATH, as nativePath gives it; the same elsewhere.
+std::filesystem::path longForm(const std::filesystem::path& native);
+
+// True on Windows for a path past MAX_PATH, which nativePath gave in its
+// long form ("\\?\"): the C runtime's folder listing that std::filesystem
+// uses refuses it, so that a folder that deep cannot be listed. Always
+// false elsewhere.
+bool isPastPathLimit(const std::filesystem::path& native);
