@@ -760,11 +760,9 @@ TEST_F(InfoCollectionTest, LinkToAFolderAboveEndsNoWalk)
                                      separator + "b.d88\n" + totals(2, 0, 0, 2, 0));
 }
 
-// Folders nested past the 260 characters of Windows' old MAX_PATH, with one
-// worker and with several: an image that deep, named, is read there too (in
-// the long form of its path); the folders are walked to the bottom on
-// POSIX, while on Windows the runtime's folder listing refuses them, which
-// the note says as it is.
+// Folders nested past the 260 characters of Windows' old MAX_PATH, walked to
+// the bottom (on Windows in the long form of their paths), and an image
+// that deep, found and named, read, with one worker and with several.
 TEST_F(InfoCollectionTest, FoldersNestedPastMaxPathAreWalked)
 {
     std::string deep = "deep";
@@ -772,26 +770,21 @@ TEST_F(InfoCollectionTest, FoldersNestedPastMaxPathAreWalked)
         deep += "/folder-with-a-longish-name-" + std::to_string(10 + i);
     }
     put(deep + "/a.d88", diskB());
+    put(deep + "/inner/c.d88", diskB("DISK C"));
     put("deep/b.d88", diskA().build());
     const std::string image = images + deep + "/a.d88";
     ASSERT_GT(image.size(), 300U);
-    const std::string b = " 1  A 6/6                    DISK A                              ../images/deep/b.d88\n";
     const std::string a = " 1  B                        DISK B                              " + image + "\n";
+    const std::string expected =
+        std::string(" 1  A 6/6                    DISK A                              ../images/deep/b.d88\n") + a +
+        " 1  B                        DISK C                              " + images + deep + "/inner/c.d88\n" + a +
+        totals(4, 1, 0, 3, 0);
     for (const char* jobs : {"1", "4"}) {
         SCOPED_TRACE(std::string("-j ") + jobs);
         const ProcessResult result = info({"-j", jobs, "--summary", images + "deep", image});
-        if (!windowsBuild()) {
-            EXPECT_EQ(result.exitStatus, 0);
-            EXPECT_EQ(asText(result.err), "");
-            EXPECT_EQ(asText(result.out), b + a + a + totals(3, 1, 0, 2, 0));
-            continue;
-        }
-        EXPECT_EQ(result.exitStatus, 1);
-        const std::string err = asText(result.err);
-        EXPECT_EQ(err.rfind("d88info: cannot read the folder '../images/deep/folder-with-a-longish-name-10/", 0), 0U)
-            << err;
-        EXPECT_NE(err.find("': the path is too long\n"), std::string::npos) << err;
-        EXPECT_EQ(asText(result.out), b + a + totals(2, 1, 0, 1, 0));
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(asText(result.err), "");
+        EXPECT_EQ(asText(result.out), expected);
     }
 }
 

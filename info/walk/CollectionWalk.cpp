@@ -49,6 +49,21 @@ EntryKind kindOf(const fs::directory_entry& entry)
     return EntryKind::other;
 }
 
+// A folder past MAX_PATH on Windows, listed by the system's own calls: a
+// reparse point is a link, and an entry that is neither folder nor link a
+// file, whose open tells later whether it is a regular one.
+void listDeepFolder(const fs::path& native, std::vector<Entry>& entries, std::error_code& error)
+{
+    std::vector<LongEntry> found;
+    (void)listLongFolder(native, found, error);
+    for (const LongEntry& entry : found) {
+        std::string name;
+        const bool named = textOf(entry.name, name);
+        const EntryKind kind = entry.link ? EntryKind::link : entry.folder ? EntryKind::folder : EntryKind::file;
+        entries.push_back({name, kind, named});
+    }
+}
+
 bool isTaken(const std::string& name) { return hasImageName(name) || hasArchiveName(name); }
 
 std::string joinPath(const std::string& folder, const std::string& name)
@@ -140,15 +155,19 @@ void CollectionWalk::listFolder(const std::string& path, const fs::path& native)
     progress.enterFolder(path);
     std::vector<Entry> entries;
     std::error_code error;
-    fs::directory_iterator listing(native, error);
-    for (const fs::directory_iterator end; !error && listing != end; listing.increment(error)) {
-        std::string name;
-        const bool named = textOf(listing->path().filename(), name);
-        entries.push_back({name, kindOf(*listing), named});
+    if (isPastPathLimit(native)) {
+        listDeepFolder(native, entries, error);
+    } else {
+        fs::directory_iterator listing(native, error);
+        for (const fs::directory_iterator end; !error && listing != end; listing.increment(error)) {
+            std::string name;
+            const bool named = textOf(listing->path().filename(), name);
+            entries.push_back({name, kindOf(*listing), named});
+        }
     }
     if (error) {
         foldersRead = false;
-        const std::string reason = isPastPathLimit(native) ? "the path is too long" : reasonFor(error);
+        const std::string reason = isPathTooLong(error) ? "the path is too long" : reasonFor(error);
         note("cannot read the folder '" + escapeControls(path) + "': " + reason);
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });

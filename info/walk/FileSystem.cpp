@@ -84,6 +84,40 @@ std::filesystem::path longForm(const std::filesystem::path& native)
 
 bool isPastPathLimit(const std::filesystem::path& native) { return native.native().rfind(L"\\\\?\\", 0) == 0; }
 
+bool listLongFolder(const std::filesystem::path& native, std::vector<LongEntry>& entries, std::error_code& error)
+{
+    entries.clear();
+    std::wstring pattern = native.native();
+    if (pattern.empty() || pattern.back() != L'\\') {
+        pattern += L'\\';
+    }
+    pattern += L'*';
+    WIN32_FIND_DATAW found;
+    const HANDLE listing = FindFirstFileW(pattern.c_str(), &found);
+    if (listing == INVALID_HANDLE_VALUE) {
+        error = std::error_code(static_cast<int>(GetLastError()), std::system_category());
+        return false;
+    }
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") {
+            continue;
+        }
+        LongEntry entry;
+        entry.name = std::filesystem::path(name);
+        entry.folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        entry.link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        entries.push_back(entry);
+    } while (FindNextFileW(listing, &found) != 0);
+    const DWORD last = GetLastError();
+    FindClose(listing);
+    if (last != ERROR_NO_MORE_FILES) {
+        error = std::error_code(static_cast<int>(last), std::system_category());
+        return false;
+    }
+    return true;
+}
+
 bool isReparsePoint(const std::filesystem::path& native)
 {
     const DWORD attributes = GetFileAttributesW(native.c_str());
@@ -120,6 +154,13 @@ bool isPathTooLong(const std::error_code& /*error*/) { return false; }
 std::filesystem::path longForm(const std::filesystem::path& native) { return native; }
 
 bool isPastPathLimit(const std::filesystem::path& /*native*/) { return false; }
+
+bool listLongFolder(const std::filesystem::path& /*native*/, std::vector<LongEntry>& entries,
+                    std::error_code& /*error*/)
+{
+    entries.clear();
+    return true;
+}
 
 bool isReparsePoint(const std::filesystem::path& /*native*/) { return false; }
 

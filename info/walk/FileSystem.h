@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 // What tells one folder from every other on the system, however it is
 // reached (a link, a bind mount, a junction): on POSIX its device and
@@ -48,6 +49,20 @@ std::filesystem::path longForm(const std::filesystem::path& native);
 
 // True on Windows for a path past MAX_PATH, which nativePath gave in its
 // long form ("\\?\"): the C runtime's folder listing that std::filesystem
-// uses refuses it, so that a folder that deep cannot be listed. Always
+// uses refuses it, and such a folder is listed by listLongFolder. Always
 // false elsewhere.
 bool isPastPathLimit(const std::filesystem::path& native);
+
+// An entry of a folder listed by listLongFolder, with what the listing
+// tells of it.
+struct LongEntry {
+    std::filesystem::path name;
+    bool folder = false;
+    // A reparse point: a junction, a folder link or a file link.
+    bool link = false;
+};
+
+// On Windows, the entries of a folder whose path is in its long form, with
+// the system's own listing (FindFirstFileW), "." and ".." left out; false
+// with the error when it cannot be listed. Elsewhere it lists nothing.
+bool listLongFolder(const std::filesystem::path& native, std::vector<LongEntry>& entries, std::error_code& error);
