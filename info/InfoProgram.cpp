@@ -123,11 +123,11 @@ int runInfo(int argc, char* argv[])
 
     std::unique_ptr<Report> report;
     if (line.summary) {
-        report = std::make_unique<SummaryReport>();
+        report = std::make_unique<SummaryReport>(line.hash);
     } else if (line.json) {
-        report = std::make_unique<JsonReport>();
+        report = std::make_unique<JsonReport>(line.tracks, line.hash);
     } else {
-        report = std::make_unique<FullReport>(line.tracks);
+        report = std::make_unique<FullReport>(line.tracks, line.hash);
     }
     Progress progress;
     ImageReading reading(*report, progress);

@@ -1,8 +1,13 @@
 #include "info/facts/ImageFacts.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
+#include <zlib.h>
+
 #include "d88/D88Image.h"
+#include "d88/SectorPosition.h"
 
 static_assert(ImageFacts::maxDisks == D88Image::maxDisks);
 
@@ -35,6 +40,49 @@ void readTrackTable(const D88Image& reader, DiskFacts& disk)
     }
 }
 
+// Each identification met more than once, with how often.
+std::vector<DuplicateId> findDuplicates(const std::vector<SectorHeader>& headers)
+{
+    std::vector<DuplicateId> duplicates;
+    for (std::size_t i = 0; i < headers.size(); ++i) {
+        const std::uint32_t key = headers[i].key();
+        bool seenBefore = false;
+        for (std::size_t j = 0; j < i && !seenBefore; ++j) {
+            seenBefore = headers[j].key() == key;
+        }
+        if (seenBefore) {
+            continue;
+        }
+        std::int32_t count = 1;
+        for (std::size_t j = i + 1; j < headers.size(); ++j) {
+            count += headers[j].key() == key ? 1 : 0;
+        }
+        if (count > 1) {
+            const SectorHeader& header = headers[i];
+            duplicates.push_back({header.c, header.h, header.r, header.n, count});
+        }
+    }
+    return duplicates;
+}
+
+// Headers read from past their track say nothing of it: only those that
+// start inside it are counted.
+void countMarks(const TrackFacts& track, SectorMarks& marks)
+{
+    std::int64_t at = track.offset;
+    for (const SectorHeader& header : track.headers) {
+        if (at >= track.end) {
+            break;
+        }
+        ++marks.statusCounts[header.status];
+        marks.deleted += header.hasDeletedMark() ? 1 : 0;
+        marks.singleDensity += header.density == SectorHeader::singleDensity ? 1 : 0;
+        const bool known = header.density == SectorHeader::singleDensity || header.density == SectorHeader::doubleDensity;
+        marks.otherDensity += known ? 0 : 1;
+        at += SectorHeader::size + header.dataSize;
+    }
+}
+
 void listTracks(D88Image& reader, DiskFacts& disk)
 {
     SectorHeader headers[TrackFacts::listCapacity];
@@ -47,12 +95,50 @@ void listTracks(D88Image& reader, DiskFacts& disk)
         if (!track.outsideDisk) {
             const std::int32_t listed = reader.listSectorHeaders(track.track, headers, TrackFacts::listCapacity);
             track.headers.assign(headers, headers + listed);
+            track.duplicates = findDuplicates(track.headers);
+            countMarks(track, disk.marks);
         }
         disk.tracks.push_back(std::move(track));
     }
 }
 
-DiskFacts readDisk(D88Image& reader, std::int32_t index, std::uint8_t* buffer, bool listing)
+// The most sectors a run of transferBufferSize bytes reads whole, at the
+// smallest size code.
+constexpr std::int32_t maxRunSectors = transferBufferSize / SectorHeader::sizeOfCode(0);
+
+// One cut's run, read as d88cut's cutFile reads it, with the sectors it
+// copied; with hashes, the bytes cutFile writes are hashed: the run's from
+// the skip on, zeros where it ended early.
+void readCut(D88Image& reader, const CutRequest& cut, std::uint8_t* buffer, bool hash, CutFacts& facts)
+{
+    SectorHeader copiedHeaders[maxRunSectors];
+    facts.cut = cut;
+    const std::int32_t wanted = cut.skip + cut.length;
+    RunHeaders copied;
+    copied.headers = copiedHeaders;
+    copied.capacity = maxRunSectors;
+    facts.run = reader.readRunOutcome(cut.track, cut.c, cut.h, cut.r, cut.n, buffer, wanted, copied);
+    if (facts.run.count != wanted) {
+        facts.state = facts.run.count == 0 ? CutState::notCut : CutState::shortRun;
+    }
+    // The run steps as readRun does, so its sectors' tracks follow from its
+    // start.
+    SectorPosition at{cut.track, cut.c, cut.h, cut.r};
+    const std::int32_t stored = std::min(copied.count, copied.capacity);
+    for (std::int32_t i = 0; i < stored; ++i) {
+        if (copiedHeaders[i].flagged()) {
+            facts.flagged.push_back({at.track, copiedHeaders[i]});
+        }
+        at = nextInRun(at, reader.sectorRangeFirst(), reader.sectorRangeLast());
+    }
+    if (hash && facts.state != CutState::notCut && cut.skip >= 0 && cut.length >= 0 &&
+        wanted <= transferBufferSize) {
+        std::memset(buffer + facts.run.count, 0, static_cast<std::size_t>(wanted - facts.run.count));
+        facts.sha1 = Sha1::of(buffer + cut.skip, static_cast<std::size_t>(cut.length));
+    }
+}
+
+DiskFacts readDisk(D88Image& reader, std::int32_t index, std::uint8_t* buffer, const FactOptions& options)
 {
     DiskFacts disk;
     disk.index = index;
@@ -60,6 +146,11 @@ DiskFacts readDisk(D88Image& reader, std::int32_t index, std::uint8_t* buffer, b
     disk.offset = static_cast<std::uint32_t>(reader.diskOffsetAt(index));
     disk.size = static_cast<std::uint32_t>(reader.currentDiskSize());
     disk.mediaType = static_cast<unsigned>(reader.mediaType() & 0xFF);
+    if (const std::uint8_t* header = reader.currentDiskHeader(); header != nullptr) {
+        disk.writeProtect = DiskHeader::writeProtect(header);
+        std::copy(header + DiskHeader::reservedAt, header + DiskHeader::reservedAt + DiskHeader::reservedLength,
+                  disk.reserved.begin());
+    }
     const char* name = reader.diskName();
     for (int i = 0; i < DiskHeader::nameLength && name[i] != 0; ++i) {
         disk.name[i] = name[i];
@@ -72,25 +163,62 @@ DiskFacts readDisk(D88Image& reader, std::int32_t index, std::uint8_t* buffer, b
         CutRequest cuts[maxDiskACuts];
         disk.cutCount = listDiskACuts(cuts);
         for (std::int32_t i = 0; i < disk.cutCount; ++i) {
-            CutFacts& facts = disk.cuts[i];
-            const CutRequest& cut = cuts[i];
-            facts.cut = cut;
-            const std::int32_t wanted = cut.skip + cut.length;
-            facts.run = reader.readRunOutcome(cut.track, cut.c, cut.h, cut.r, cut.n, buffer, wanted);
-            if (facts.run.count != wanted) {
-                facts.state = facts.run.count == 0 ? CutState::notCut : CutState::shortRun;
-            }
+            readCut(reader, cuts[i], buffer, options.cutHashes, disk.cuts[i]);
         }
     }
-    if (listing) {
+    if (options.listing) {
         listTracks(reader, disk);
     }
     return disk;
 }
 
+// The whole file read once, in blocks of the buffer's size: its CRC-32 and
+// SHA-1, and each disk's SHA-1 over the part of it that the disk takes.
+void hashFile(D88Image& reader, std::uint8_t* buffer, ImageFacts& facts)
+{
+    const std::int64_t size = reader.imageSize();
+    std::vector<Sha1> disks(facts.disks.size());
+    Sha1 whole;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    std::int64_t position = 0;
+    while (position < size) {
+        const auto asked = static_cast<std::int32_t>(std::min<std::int64_t>(transferBufferSize, size - position));
+        const std::int32_t got = reader.readImageBytes(position, buffer, asked);
+        if (got <= 0) {
+            break;
+        }
+        const auto count = static_cast<std::size_t>(got);
+        whole.add(buffer, count);
+        crc = crc32(crc, buffer, static_cast<uInt>(count));
+        const std::int64_t end = position + got;
+        for (std::size_t i = 0; i < facts.disks.size(); ++i) {
+            const DiskFacts& disk = facts.disks[i];
+            const std::int64_t from = std::max<std::int64_t>(disk.offset, position);
+            const std::int64_t to = std::min<std::int64_t>(std::int64_t{disk.offset} + disk.size, end);
+            if (from < to) {
+                disks[i].add(buffer + (from - position), static_cast<std::size_t>(to - from));
+            }
+        }
+        position = end;
+    }
+    facts.crc32 = static_cast<std::uint32_t>(crc);
+    facts.sha1 = whole.finish();
+    for (std::size_t i = 0; i < facts.disks.size(); ++i) {
+        facts.disks[i].sha1 = disks[i].finish();
+    }
+}
+
 }  // namespace
 
 ImageFacts gatherImageFacts(D88Image& reader, std::uint8_t* buffer, const ImagePlace& place, bool listing)
+{
+    FactOptions options;
+    options.listing = listing;
+    return gatherImageFacts(reader, buffer, place, options);
+}
+
+ImageFacts gatherImageFacts(D88Image& reader, std::uint8_t* buffer, const ImagePlace& place,
+                            const FactOptions& options)
 {
     ImageFacts facts;
     facts.place = place;
@@ -102,7 +230,10 @@ ImageFacts gatherImageFacts(D88Image& reader, std::uint8_t* buffer, const ImageP
     const std::int32_t count = reader.diskCount();
     facts.disks.reserve(static_cast<std::size_t>(count));
     for (std::int32_t index = 0; index < count; ++index) {
-        facts.disks.push_back(readDisk(reader, index, buffer, listing));
+        facts.disks.push_back(readDisk(reader, index, buffer, options));
+    }
+    if (options.fileHashes) {
+        hashFile(reader, buffer, facts);
     }
     return facts;
 }

@@ -10,14 +10,25 @@
 // sectors. Several images follow each other, a blank line apart.
 class FullReport : public Report {
 public:
-    explicit FullReport(bool tracks) : withTracks(tracks) {}
+    explicit FullReport(bool tracks, bool hashes = false) : withTracks(tracks), withHashes(hashes) {}
 
     bool listsTracks() const override { return withTracks; }
+    // Every track's sectors are read for the counts of their marks, also
+    // when they are not listed.
+    FactOptions factsWanted() const override
+    {
+        FactOptions options;
+        options.listing = true;
+        options.cutHashes = true;
+        options.fileHashes = withHashes;
+        return options;
+    }
     void image(const ImageFacts& facts) override;
     void unreadable(const ImagePlace& place, const std::string& reason) override;
 
 private:
     bool withTracks;
+    bool withHashes;
     bool first = true;
 };
 

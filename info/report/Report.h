@@ -14,8 +14,15 @@ public:
     Report(const Report&) = delete;
     Report& operator=(const Report&) = delete;
 
-    // Whether the facts must hold every present track's sectors.
+    // Whether the report lists every present track's sectors.
     virtual bool listsTracks() const { return false; }
+    // What the facts must hold for it.
+    virtual FactOptions factsWanted() const
+    {
+        FactOptions options;
+        options.listing = listsTracks();
+        return options;
+    }
     virtual void image(const ImageFacts& facts) = 0;
     // A path or member that was to be read as an image and cannot be, or an
     // archive whose directory cannot be read, and why.

@@ -78,7 +78,7 @@ void ImageReading::image(const std::string& path)
         return;
     }
     progress.beforeOutput();
-    report.image(gatherImageFacts(infoReader, infoBuffer, place, report.listsTracks()));
+    report.image(gatherImageFacts(infoReader, infoBuffer, place, report.factsWanted()));
     (void)infoReader.open(nullptr);
     progress.imageDone();
 }
@@ -168,7 +168,7 @@ void ImageReading::readArchive(const std::string& path, ZipStatus status)
         MemorySource bytes(memberBytes.data(), static_cast<std::int64_t>(memberBytes.size()));
         (void)infoReader.open(bytes);
         progress.beforeOutput();
-        report.image(gatherImageFacts(infoReader, infoBuffer, place, report.listsTracks()));
+        report.image(gatherImageFacts(infoReader, infoBuffer, place, report.factsWanted()));
         // The reader lets go of the bytes before the next member's.
         (void)infoReader.open(nullptr);
         progress.imageDone();
