@@ -7,6 +7,7 @@
 
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "tests/support/InfoOutput.h"
 #include "tests/support/JsonValue.h"
 #include "tests/support/ProgramTest.h"
+#include "tests/support/ZipBuilder.h"
 
 namespace {
 
@@ -343,4 +345,89 @@ TEST_F(InfoExplainTest, JsonShowsEveryFactAndEachCutsSha1IsThatOfD88cutsFile)
         SCOPED_TRACE(facts["file"].text);
         EXPECT_EQ(facts["sha1"].text, sha1Of(fileLeft(facts["file"].text)));
     }
+}
+
+// A cut whose run ends early is hashed with the zeros d88cut writes after
+// the bytes read, and a cut not made has no hash, as it has no file.
+TEST_F(InfoExplainTest, ShortCutsSha1IsThatOfD88cutsPaddedFile)
+{
+    DiskBuilder disk = diskA();
+    disk.removeSector(31, 4).removeSector(31, 1).removeSector(29, 15);
+    image(disk.build());
+    const std::vector<std::string> lines = linesOf(info({"--json"}));
+    ASSERT_EQ(lines.size(), 1U);
+    const JsonValue facts = parseJson(lines[0]);
+    const ProcessResult cut = this->cut();
+    EXPECT_EQ(cut.exitStatus, 0);
+    int hashed = 0;
+    for (const JsonValue& c : facts["disks"][0]["cuts"].items) {
+        SCOPED_TRACE(c["file"].text);
+        const bool made = filesLeft().count(c["file"].text) == 1;
+        EXPECT_EQ(c.has("sha1"), made);
+        EXPECT_EQ(made, c["state"].text != "notCut");
+        if (made) {
+            EXPECT_EQ(c["sha1"].text, sha1Of(fileLeft(c["file"].text)));
+            ++hashed;
+        }
+    }
+    EXPECT_EQ(hashed, 5);
+    EXPECT_EQ(facts["disks"][0]["cuts"][1]["state"].text, "short");
+    EXPECT_EQ(facts["disks"][0]["cuts"][2]["state"].text, "short");
+}
+
+// The summary marks an image whose cuts copy sectors that are not plain
+// with '*' after the disk's entry; --hash adds the file's CRC-32 before the
+// path, and blanks for an image that cannot be read.
+TEST_F(InfoExplainTest, SummaryMarksFlaggedCutsAndHashAddsTheCrc)
+{
+    const Bytes bytes = concat({explainedDiskA().build(), DiskBuilder().name("B").bootSector(0x7F).build()});
+    image(bytes);
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "%08lx", crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
+    const std::string row = " 2  A 6/6*      B            DISK A            B                 ";
+    const std::string last = totals(1, 1, 0, 1, 0);
+    EXPECT_EQ(info({"--summary"}), row + imagePath() + "\n" + last);
+    EXPECT_EQ(info({"--summary", "--hash"}), row + crc + "  " + imagePath() + "\n" + last);
+
+    // Single density alone is no mark.
+    DiskBuilder single = diskA();
+    single.changeSectors(31, [](SectorPlan& plan) { plan.density = 0x40; });
+    image(single.build());
+    EXPECT_EQ(info({"--summary"}), summaryRow(" 1  A 6/6", "DISK A", imagePath()) + totals(1, 1, 0, 0, 0));
+
+    const std::string missing = (imageDir() / "missing.d88").string();
+    const ProcessResult result = run({"--summary", "--hash", missing});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(asText(result.out), unreadableRow("          " + missing) + totals(1, 0, 0, 0, 1));
+}
+
+// The full report with --hash gives the file's CRC-32 and SHA-1 under its
+// first line and each disk's SHA-1 under its place; an archive member's are
+// of the member's bytes.
+TEST_F(InfoExplainTest, HashesAreOfTheFileOrTheMember)
+{
+    const Bytes diskA = explainedDiskA().build();
+    const Bytes diskB = DiskBuilder().name("B").bootSector(0x7F).build();
+    const Bytes bytes = concat({diskA, diskB});
+    image(bytes);
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "%08lx", crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
+    const std::string out = info({"--hash"});
+    EXPECT_EQ(out.rfind(imagePath() + ": 2 disks\n  crc32 " + crc + ", sha1 " + sha1Of(bytes) + "\n\nDisk 0", 0), 0U)
+        << out;
+    EXPECT_NE(out.find("write-protected\n  sha1 " + sha1Of(diskA) + "\n  6 tracks present"), std::string::npos) << out;
+    EXPECT_NE(out.find("(2D)\n  sha1 " + sha1Of(diskB) + "\n  1 track present"), std::string::npos) << out;
+    EXPECT_EQ(info({}).find("sha1 " + sha1Of(bytes)), std::string::npos);
+
+    const Bytes archive = ZipBuilder().member(deflatedMember("game.d88", bytes)).build();
+    const std::string zipPath = image(archive, "set.zip");
+    const ProcessResult result = run({"--json", "--hash", zipPath});
+    EXPECT_EQ(result.exitStatus, 0);
+    const std::vector<std::string> lines = linesOf(asText(result.out));
+    ASSERT_EQ(lines.size(), 1U);
+    const JsonValue member = parseJson(lines[0]);
+    EXPECT_EQ(member["member"].text, "game.d88");
+    EXPECT_EQ(member["crc32"].text, crc);
+    EXPECT_EQ(member["sha1"].text, sha1Of(bytes));
+    EXPECT_EQ(member["disks"][1]["sha1"].text, sha1Of(diskB));
 }
