@@ -101,7 +101,7 @@ TEST_F(InfoTest, WrongCommandLineIsExplainedOnStandardError)
 {
     const std::string valid = image(diskA().build());
     const std::string usage =
-        "Usage: d88info [--tracks | --summary | --json] PATH...\nd88info --help explains the command.\n";
+        "Usage: d88info [--summary | --json] [--tracks] [--hash] PATH...\nd88info --help explains the command.\n";
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
@@ -144,10 +144,11 @@ TEST_F(InfoTest, HelpExplainsTheCommand)
         EXPECT_EQ(result.exitStatus, 0);
         EXPECT_EQ(asText(result.err), "");
         const std::string out = asText(result.out);
-        EXPECT_EQ(out.rfind("Usage: d88info [--tracks | --summary | --json] PATH...\n\n", 0), 0U) << out;
+        EXPECT_EQ(out.rfind("Usage: d88info [--summary | --json] [--tracks] [--hash] PATH...\n\n", 0), 0U) << out;
         EXPECT_NE(out.find("  --tracks   "), std::string::npos) << out;
         EXPECT_NE(out.find("  --summary  "), std::string::npos) << out;
         EXPECT_NE(out.find("  --json     "), std::string::npos) << out;
+        EXPECT_NE(out.find("  --hash     "), std::string::npos) << out;
         EXPECT_NE(out.find("Exit status: 0 when every image was read, 1 when"), std::string::npos) << out;
     }
 }
