@@ -341,9 +341,9 @@ TEST_F(InfoExplainTest, JsonShowsEveryFactAndEachCutsSha1IsThatOfD88cutsFile)
 
     const ProcessResult cut = this->cut();
     EXPECT_EQ(cut.exitStatus, 0);
-    for (const JsonValue& facts : cuts.items) {
-        SCOPED_TRACE(facts["file"].text);
-        EXPECT_EQ(facts["sha1"].text, sha1Of(fileLeft(facts["file"].text)));
+    for (const JsonValue& made : cuts.items) {
+        SCOPED_TRACE(made["file"].text);
+        EXPECT_EQ(made["sha1"].text, sha1Of(fileLeft(made["file"].text)));
     }
 }
 
