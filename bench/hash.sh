@@ -18,6 +18,8 @@ runs=${RUNS:-10}
 d88info=$build/info/d88info
 make=$build/bench/make_collection
 require_built hash.sh "$d88info" "$make"
+# Run from the scratch folder too, for paths relative to it.
+d88info=$(realpath "$d88info")
 make_scratch hash
 show_machine
 

@@ -222,6 +222,14 @@ TEST(ImageFacts, FileHashesCoverTheFileAndEachDiskItsBytes)
     EXPECT_FALSE(factsOf(image, false).crc32.has_value());
     EXPECT_FALSE(factsOf(image, false).disks[0].sha1.has_value());
 
+    // A disk that takes the whole file has the file's SHA-1; one followed
+    // by bytes past its size, only its own bytes'.
+    const ImageFacts one = factsOf(first, options);
+    EXPECT_EQ(hexDigits(*one.disks[0].sha1), sha1Of(first));
+    const ImageFacts trailed = factsOf(concat({first, Bytes(100, 0xEE)}), options);
+    EXPECT_EQ(hexDigits(*trailed.disks[0].sha1), sha1Of(first));
+    EXPECT_NE(hexDigits(*trailed.sha1), sha1Of(first));
+
     // A file larger than the buffer is read in several blocks.
     DiskBuilder large;
     for (int track = 0; track < 100; ++track) {

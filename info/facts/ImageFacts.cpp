@@ -173,10 +173,14 @@ DiskFacts readDisk(D88Image& reader, std::int32_t index, std::uint8_t* buffer, c
 }
 
 // The whole file read once, in blocks of the buffer's size: its CRC-32 and
-// SHA-1, and each disk's SHA-1 over the part of it that the disk takes.
+// SHA-1, and each disk's SHA-1 over the part of it that the disk takes. A
+// disk that takes the whole file, as most do, has the file's.
 void hashFile(D88Image& reader, std::uint8_t* buffer, ImageFacts& facts)
 {
     const std::int64_t size = reader.imageSize();
+    const auto wholeFile = [size](const DiskFacts& disk) {
+        return disk.offset == 0 && std::int64_t{disk.size} >= size;
+    };
     std::vector<Sha1> disks(facts.disks.size());
     Sha1 whole;
     uLong crc = crc32(0L, Z_NULL, 0);
@@ -195,7 +199,7 @@ void hashFile(D88Image& reader, std::uint8_t* buffer, ImageFacts& facts)
             const DiskFacts& disk = facts.disks[i];
             const std::int64_t from = std::max<std::int64_t>(disk.offset, position);
             const std::int64_t to = std::min<std::int64_t>(std::int64_t{disk.offset} + disk.size, end);
-            if (from < to) {
+            if (from < to && !wholeFile(disk)) {
                 disks[i].add(buffer + (from - position), static_cast<std::size_t>(to - from));
             }
         }
@@ -204,7 +208,8 @@ void hashFile(D88Image& reader, std::uint8_t* buffer, ImageFacts& facts)
     facts.crc32 = static_cast<std::uint32_t>(crc);
     facts.sha1 = whole.finish();
     for (std::size_t i = 0; i < facts.disks.size(); ++i) {
-        facts.disks[i].sha1 = disks[i].finish();
+        DiskFacts& disk = facts.disks[i];
+        disk.sha1 = wholeFile(disk) ? *facts.sha1 : disks[i].finish();
     }
 }
 

@@ -17,52 +17,79 @@ constexpr std::uint32_t readBe32(const std::uint8_t* raw)
            static_cast<std::uint32_t>(raw[2]) << 8 | static_cast<std::uint32_t>(raw[3]);
 }
 
+// The four kinds of round, each of 20: its function of b, c and d, and its
+// constant.
+struct ChooseRound {
+    static constexpr std::uint32_t k = 0x5A827999u;
+    static std::uint32_t f(std::uint32_t b, std::uint32_t c, std::uint32_t d) { return d ^ (b & (c ^ d)); }
+};
+template <std::uint32_t constant>
+struct ParityRound {
+    static constexpr std::uint32_t k = constant;
+    static std::uint32_t f(std::uint32_t b, std::uint32_t c, std::uint32_t d) { return b ^ c ^ d; }
+};
+struct MajorityRound {
+    static constexpr std::uint32_t k = 0x8F1BBCDCu;
+    static std::uint32_t f(std::uint32_t b, std::uint32_t c, std::uint32_t d) { return (b & c) | (d & (b | c)); }
+};
+
+// The message schedule's word i, kept in 16 words that each word from 16 on
+// replaces.
+inline std::uint32_t scheduleWord(std::uint32_t (&w)[16], int i)
+{
+    if (i >= 16) {
+        w[i & 15] = rotateLeft(w[(i - 3) & 15] ^ w[(i - 8) & 15] ^ w[(i - 14) & 15] ^ w[i & 15], 1);
+    }
+    return w[i & 15];
+}
+
+// One round on the five words, named in the order this round sees them; the
+// next round sees them turned by one, so no word is moved.
+template <typename Round>
+inline void round(std::uint32_t a, std::uint32_t& b, std::uint32_t c, std::uint32_t d, std::uint32_t& e,
+                  std::uint32_t word)
+{
+    e += rotateLeft(a, 5) + Round::f(b, c, d) + Round::k + word;
+    b = rotateLeft(b, 30);
+}
+
+// Rounds from to from + 19, five at a time, so that the words come back to
+// their names after each five.
+template <typename Round>
+inline void twentyRounds(std::uint32_t (&v)[5], std::uint32_t (&w)[16], int from)
+{
+    std::uint32_t& a = v[0];
+    std::uint32_t& b = v[1];
+    std::uint32_t& c = v[2];
+    std::uint32_t& d = v[3];
+    std::uint32_t& e = v[4];
+    for (int i = from; i < from + 20; i += 5) {
+        round<Round>(a, b, c, d, e, scheduleWord(w, i));
+        round<Round>(e, a, b, c, d, scheduleWord(w, i + 1));
+        round<Round>(d, e, a, b, c, scheduleWord(w, i + 2));
+        round<Round>(c, d, e, a, b, scheduleWord(w, i + 3));
+        round<Round>(b, c, d, e, a, scheduleWord(w, i + 4));
+    }
+}
+
 }  // namespace
 
 Sha1::Sha1() : state{0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u} {}
 
 void Sha1::block(const std::uint8_t* bytes)
 {
-    std::uint32_t w[80];
+    std::uint32_t w[16];
     for (int i = 0; i < 16; ++i) {
         w[i] = readBe32(bytes + 4 * i);
     }
-    for (int i = 16; i < 80; ++i) {
-        w[i] = rotateLeft(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
+    std::uint32_t v[5] = {state[0], state[1], state[2], state[3], state[4]};
+    twentyRounds<ChooseRound>(v, w, 0);
+    twentyRounds<ParityRound<0x6ED9EBA1u>>(v, w, 20);
+    twentyRounds<MajorityRound>(v, w, 40);
+    twentyRounds<ParityRound<0xCA62C1D6u>>(v, w, 60);
+    for (int i = 0; i < 5; ++i) {
+        state[i] += v[i];
     }
-    std::uint32_t a = state[0];
-    std::uint32_t b = state[1];
-    std::uint32_t c = state[2];
-    std::uint32_t d = state[3];
-    std::uint32_t e = state[4];
-    for (int i = 0; i < 80; ++i) {
-        std::uint32_t f = 0;
-        std::uint32_t k = 0;
-        if (i < 20) {
-            f = (b & c) | (~b & d);
-            k = 0x5A827999u;
-        } else if (i < 40) {
-            f = b ^ c ^ d;
-            k = 0x6ED9EBA1u;
-        } else if (i < 60) {
-            f = (b & c) | (b & d) | (c & d);
-            k = 0x8F1BBCDCu;
-        } else {
-            f = b ^ c ^ d;
-            k = 0xCA62C1D6u;
-        }
-        const std::uint32_t next = rotateLeft(a, 5) + f + e + k + w[i];
-        e = d;
-        d = c;
-        c = rotateLeft(b, 30);
-        b = a;
-        a = next;
-    }
-    state[0] += a;
-    state[1] += b;
-    state[2] += c;
-    state[3] += d;
-    state[4] += e;
 }
 
 void Sha1::add(const std::uint8_t* bytes, std::size_t count)
