@@ -20,7 +20,7 @@ constexpr std::uint32_t readBe32(const std::uint8_t* raw)
 // The four kinds of round, each of 20: its function of b, c and d, and its
 // constant.
 struct ChooseRound {
-    static constexpr std::uint32_t k = 0x5A827999u;
+    static constexpr std::uint32_t k = 0x5A827999U;
     static std::uint32_t f(std::uint32_t b, std::uint32_t c, std::uint32_t d) { return d ^ (b & (c ^ d)); }
 };
 template <std::uint32_t constant>
@@ -29,7 +29,7 @@ struct ParityRound {
     static std::uint32_t f(std::uint32_t b, std::uint32_t c, std::uint32_t d) { return b ^ c ^ d; }
 };
 struct MajorityRound {
-    static constexpr std::uint32_t k = 0x8F1BBCDCu;
+    static constexpr std::uint32_t k = 0x8F1BBCDCU;
     static std::uint32_t f(std::uint32_t b, std::uint32_t c, std::uint32_t d) { return (b & c) | (d & (b | c)); }
 };
 
@@ -74,19 +74,21 @@ inline void twentyRounds(std::uint32_t (&v)[5], std::uint32_t (&w)[16], int from
 
 }  // namespace
 
-Sha1::Sha1() : state{0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u} {}
+Sha1::Sha1() : state{0x67452301U, 0xEFCDAB89U, 0x98BADCFEU, 0x10325476U, 0xC3D2E1F0U} {}
 
 void Sha1::block(const std::uint8_t* bytes)
 {
     std::uint32_t w[16];
-    for (int i = 0; i < 16; ++i) {
-        w[i] = readBe32(bytes + 4 * i);
+    const std::uint8_t* word = bytes;
+    for (std::uint32_t& value : w) {
+        value = readBe32(word);
+        word += 4;
     }
     std::uint32_t v[5] = {state[0], state[1], state[2], state[3], state[4]};
     twentyRounds<ChooseRound>(v, w, 0);
-    twentyRounds<ParityRound<0x6ED9EBA1u>>(v, w, 20);
+    twentyRounds<ParityRound<0x6ED9EBA1U>>(v, w, 20);
     twentyRounds<MajorityRound>(v, w, 40);
-    twentyRounds<ParityRound<0xCA62C1D6u>>(v, w, 60);
+    twentyRounds<ParityRound<0xCA62C1D6U>>(v, w, 60);
     for (int i = 0; i < 5; ++i) {
         state[i] += v[i];
     }
