@@ -103,15 +103,16 @@ void listTracks(D88Image& reader, DiskFacts& disk)
 }
 
 // The most sectors a run of transferBufferSize bytes reads whole, at the
-// smallest size code.
+// smallest size code, and the headers of those a cut's run copied, one cut
+// at a time: made once, not for every cut.
 constexpr std::int32_t maxRunSectors = transferBufferSize / SectorHeader::sizeOfCode(0);
+SectorHeader copiedHeaders[maxRunSectors];
 
 // One cut's run, read as d88cut's cutFile reads it, with the sectors it
 // copied; with hashes, the bytes cutFile writes are hashed: the run's from
 // the skip on, zeros where it ended early.
 void readCut(D88Image& reader, const CutRequest& cut, std::uint8_t* buffer, bool hash, CutFacts& facts)
 {
-    SectorHeader copiedHeaders[maxRunSectors];
     facts.cut = cut;
     const std::int32_t wanted = cut.skip + cut.length;
     RunHeaders copied;
