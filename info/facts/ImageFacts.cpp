@@ -76,9 +76,9 @@ void countMarks(const TrackFacts& track, SectorMarks& marks)
         }
         ++marks.statusCounts[header.status];
         marks.deleted += header.hasDeletedMark() ? 1 : 0;
-        marks.singleDensity += header.density == SectorHeader::singleDensity ? 1 : 0;
-        const bool known = header.density == SectorHeader::singleDensity || header.density == SectorHeader::doubleDensity;
-        marks.otherDensity += known ? 0 : 1;
+        const bool single = header.density == SectorHeader::singleDensity;
+        marks.singleDensity += single ? 1 : 0;
+        marks.otherDensity += single || header.density == SectorHeader::doubleDensity ? 0 : 1;
         at += SectorHeader::size + header.dataSize;
     }
 }

@@ -67,11 +67,9 @@ void appendCuts(std::string& out, const DiskFacts& disk)
         const CutRequest& cut = facts.cut;
         appendFormat(out, "    %-7s track %d sector %-2d %5d bytes  ", cut.fileName, static_cast<int>(cut.track),
                      static_cast<int>(cut.r), static_cast<int>(cut.length));
-        if (facts.sha1) {
-            appendFormat(out, "sha1 %s  ", hexDigits(*facts.sha1).substr(0, 12).c_str());
-        } else {
-            out += std::string(19, ' ');
-        }
+        // A cut not made has no hash; its state still stands in its column.
+        const std::string hash = facts.sha1 ? "sha1 " + hexDigits(*facts.sha1).substr(0, 12) : std::string();
+        appendFormat(out, "%-17s  ", hash.c_str());
         switch (facts.state) {
         case CutState::complete:
             out += "complete\n";
@@ -158,9 +156,9 @@ void appendDuplicates(std::string& out, const DiskFacts& disk)
 // named, write protection, reserved bytes that are not zero.
 void appendHeader(std::string& out, const DiskFacts& disk)
 {
-    appendFormat(out, "  offset %lu (0x%lX), %lu bytes, media type 0x%02X (%s)", static_cast<unsigned long>(disk.offset),
-                 static_cast<unsigned long>(disk.offset), static_cast<unsigned long>(disk.size), disk.mediaType,
-                 mediaName(disk.mediaType));
+    appendFormat(out, "  offset %lu (0x%lX), %lu bytes, media type 0x%02X (%s)",
+                 static_cast<unsigned long>(disk.offset), static_cast<unsigned long>(disk.offset),
+                 static_cast<unsigned long>(disk.size), disk.mediaType, mediaName(disk.mediaType));
     if (disk.writeProtect == 0x10) {
         out += ", write-protected";
     } else if (disk.writeProtect != 0) {
