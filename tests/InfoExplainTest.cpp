@@ -431,3 +431,61 @@ TEST_F(InfoExplainTest, HashesAreOfTheFileOrTheMember)
     EXPECT_EQ(member["sha1"].text, sha1Of(bytes));
     EXPECT_EQ(member["disks"][1]["sha1"].text, sha1Of(diskB));
 }
+
+// In the JSON a value outside the names is given as a number beside the
+// flag or name it would have: the write-protect byte, a deleted-data byte
+// other than 0x10, a status without a name, a density byte neither MFM nor
+// FM; reserved bytes that are not zero as their hex.
+TEST_F(InfoExplainTest, JsonGivesValuesOutsideTheNamesAsNumbers)
+{
+    DiskBuilder disk = diskA();
+    disk.writeProtect(0x01).mediaType(0x55).reserved({0, 0, 0, 0, 0, 0, 0, 0, 0xAB});
+    disk.changeSector(28, 8, [](SectorPlan& plan) {
+        plan.status = 0x55;
+        plan.deleted = 0x01;
+        plan.density = 0x22;
+    });
+    image(disk.build());
+    const std::vector<std::string> lines = linesOf(info({"--json", "--tracks"}));
+    ASSERT_EQ(lines.size(), 1U);
+    const JsonValue facts = parseJson(lines[0]);
+    const JsonValue& d = facts["disks"][0];
+    EXPECT_EQ(d.keys, (std::vector<std::string>{"index", "offset", "size", "mediaType", "media", "writeProtected",
+                                                 "writeProtect", "reservedHex", "name", "nameEncoding", "tracks",
+                                                 "bootByte", "kind", "cuts", "trackSectors"}));
+    EXPECT_EQ(d["media"].text, "unknown");
+    EXPECT_TRUE(d["writeProtected"].boolean);
+    EXPECT_EQ(d["writeProtect"].integer(), 1);
+    EXPECT_EQ(d["reservedHex"].text, "0000000000000000AB");
+
+    const JsonValue& flagged = d["cuts"][0]["flaggedSectors"];
+    ASSERT_EQ(flagged.items.size(), 1U);
+    EXPECT_EQ(flagged[0].keys,
+              (std::vector<std::string>{"track", "sector", "status", "statusName", "deleted", "deletedMark"}));
+    EXPECT_EQ(flagged[0]["sector"].integer(), 8);
+    EXPECT_EQ(flagged[0]["status"].integer(), 0x55);
+    EXPECT_TRUE(flagged[0]["statusName"].isNull());
+    EXPECT_TRUE(flagged[0]["deleted"].boolean);
+    EXPECT_EQ(flagged[0]["deletedMark"].integer(), 1);
+
+    const JsonValue& sector = d["trackSectors"][1]["sectors"][7];
+    EXPECT_EQ(sector.keys,
+              (std::vector<std::string>{"c", "h", "r", "n", "size", "density", "deleted", "deletedMark", "status"}));
+    EXPECT_EQ(sector["density"].integer(), 0x22);
+    EXPECT_EQ(sector["deletedMark"].integer(), 1);
+    EXPECT_EQ(sector["status"].integer(), 0x55);
+
+    // And the full report, every value as it is.
+    const std::string out = info({});
+    EXPECT_NE(out.find("media type 0x55 (unknown), write-protected (byte 0x01)\n"
+                       "  reserved bytes 0x11-0x19 are not zero: 00 00 00 00 00 00 00 00 AB\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("  sector marks: 1 sector with status 0x55, 1 with a deleted-data mark, 1 with a density byte "
+                       "that is neither MFM nor FM\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("              copies sector 8 of track 28: status 0x55, deleted-data mark 0x01, density 0x22\n"),
+              std::string::npos)
+        << out;
+}
