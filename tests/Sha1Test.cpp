@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,10 +12,10 @@
 
 namespace {
 
-std::string hashOf(const std::string& text, std::size_t piece)
+std::string hashOf(const std::string& text, std::size_t piece, Sha1::Engine engine)
 {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    Sha1 hash;
+    Sha1 hash(engine);
     for (std::size_t at = 0; at < text.size(); at += piece) {
         hash.add(bytes + at, std::min(piece, text.size() - at));
     }
@@ -43,15 +45,23 @@ TEST(Sha1, GivesTheDigestsOfTheStandardsVectors)
         {"56 bytes", std::string(56, 'a'), "c2db330f6083854c99d4b5bfb6e8f29f201be699"},
         {"64 bytes", std::string(64, 'a'), "0098ba824b5c16427bd7a1122a5a442a25ec644d"},
     };
+    // The processor's instructions where this machine has them, and the
+    // portable code everywhere.
+    if (!Sha1::processorInstructions()) {
+        std::printf("this processor has no SHA instructions: only the portable code is checked\n");
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.message.data());
         EXPECT_EQ(hexDigits(Sha1::of(bytes, c.message.size())), c.digest);
-        // Pieces that end inside a block, at its end, and past it.
-        for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{63}, std::size_t{64},
-                                        std::size_t{65}, std::size_t{4096}}) {
-            SCOPED_TRACE(piece);
-            EXPECT_EQ(hashOf(c.message, piece), c.digest);
+        for (const Sha1::Engine engine : {Sha1::Engine::fastest, Sha1::Engine::portable}) {
+            SCOPED_TRACE(engine == Sha1::Engine::fastest ? "fastest" : "portable");
+            // Pieces that end inside a block, at its end, and past it.
+            for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{63}, std::size_t{64},
+                                            std::size_t{65}, std::size_t{4096}, c.message.size() + 1}) {
+                SCOPED_TRACE(piece);
+                EXPECT_EQ(hashOf(c.message, piece, engine), c.digest);
+            }
         }
     }
 }

@@ -2,6 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+
+// The processor's SHA instructions, on x86 with GCC or Clang.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define D88INFO_SHA_INSTRUCTIONS 1
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -72,11 +80,8 @@ inline void twentyRounds(std::uint32_t (&v)[5], std::uint32_t (&w)[16], int from
     }
 }
 
-}  // namespace
-
-Sha1::Sha1() : state{0x67452301U, 0xEFCDAB89U, 0x98BADCFEU, 0x10325476U, 0xC3D2E1F0U} {}
-
-void Sha1::block(const std::uint8_t* bytes)
+// One block in portable code.
+void portableBlock(std::uint32_t (&state)[5], const std::uint8_t* bytes)
 {
     std::uint32_t w[16];
     const std::uint8_t* word = bytes;
@@ -94,6 +99,116 @@ void Sha1::block(const std::uint8_t* bytes)
     }
 }
 
+#ifdef D88INFO_SHA_INSTRUCTIONS
+// The instructions' registers: a, b, c and d in one, e in the top word of
+// another, and the message's words four at a time.
+struct Sha1Registers {
+    __m128i abcd;
+    __m128i e[2];
+    __m128i message[4];
+};
+
+// Rounds 4 g to 4 g + 3: each four rounds take the next four message words,
+// which the instructions make from the four before them, so each group
+// also moves the words of the groups to come along.
+template <int g>
+__attribute__((target("sha,sse4.1"))) inline void roundGroup(Sha1Registers& r)
+{
+    __m128i& current = r.e[g % 2];
+    __m128i& next = r.e[(g + 1) % 2];
+    __m128i* m = r.message;
+    if constexpr (g == 0) {
+        current = _mm_add_epi32(current, m[0]);
+    } else {
+        current = _mm_sha1nexte_epu32(current, m[g % 4]);
+    }
+    next = r.abcd;
+    if constexpr (g >= 3 && g <= 18) {
+        m[(g + 1) % 4] = _mm_sha1msg2_epu32(m[(g + 1) % 4], m[g % 4]);
+    }
+    r.abcd = _mm_sha1rnds4_epu32(r.abcd, current, g / 5);
+    if constexpr (g >= 1 && g <= 16) {
+        m[(g + 3) % 4] = _mm_sha1msg1_epu32(m[(g + 3) % 4], m[g % 4]);
+    }
+    if constexpr (g >= 2 && g <= 17) {
+        m[(g + 2) % 4] = _mm_xor_si128(m[(g + 2) % 4], m[g % 4]);
+    }
+}
+
+template <int... g>
+__attribute__((target("sha,sse4.1"))) inline void eightyRounds(Sha1Registers& r, std::integer_sequence<int, g...>)
+{
+    (roundGroup<g>(r), ...);
+}
+
+// Whole blocks with the SHA instructions, the state kept in registers from
+// the first to the last.
+__attribute__((target("sha,sse4.1"))) void instructionBlocks(std::uint32_t (&state)[5], const std::uint8_t* bytes,
+                                                             std::size_t count)
+{
+    // The words of the message are big-endian.
+    const __m128i byteOrder = _mm_set_epi64x(0x0001020304050607LL, 0x08090A0B0C0D0E0FLL);
+    Sha1Registers r = {};
+    r.abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0x1B);
+    __m128i e = _mm_set_epi32(static_cast<int>(state[4]), 0, 0, 0);
+    for (std::size_t i = 0; i < count; ++i, bytes += 64) {
+        const __m128i abcdBefore = r.abcd;
+        r.e[0] = e;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
+            r.message[k] = _mm_shuffle_epi8(words, byteOrder);
+        }
+        eightyRounds(r, std::make_integer_sequence<int, 20>{});
+        e = _mm_sha1nexte_epu32(r.e[0], e);
+        r.abcd = _mm_add_epi32(r.abcd, abcdBefore);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_shuffle_epi32(r.abcd, 0x1B));
+    state[4] = static_cast<std::uint32_t>(_mm_extract_epi32(e, 3));
+}
+#endif
+
+}  // namespace
+
+bool Sha1::processorInstructions()
+{
+#ifdef D88INFO_SHA_INSTRUCTIONS
+    // SSSE3 and SSE4.1 (leaf 1, ECX bits 9 and 19), SHA (leaf 7, EBX bit 29),
+    // asked once: in a virtual machine every CPUID is a trip to the host.
+    static const bool available = [] {
+        unsigned a = 0;
+        unsigned b = 0;
+        unsigned c = 0;
+        unsigned d = 0;
+        if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & (1U << 9)) == 0 || (c & (1U << 19)) == 0) {
+            return false;
+        }
+        return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & (1U << 29)) != 0;
+    }();
+    return available;
+#else
+    return false;
+#endif
+}
+
+Sha1::Sha1(Engine engine)
+    : useInstructions(engine == Engine::fastest && processorInstructions()),
+      state{0x67452301U, 0xEFCDAB89U, 0x98BADCFEU, 0x10325476U, 0xC3D2E1F0U}
+{
+}
+
+void Sha1::blocks(const std::uint8_t* bytes, std::size_t count)
+{
+#ifdef D88INFO_SHA_INSTRUCTIONS
+    if (useInstructions) {
+        instructionBlocks(state, bytes, count);
+        return;
+    }
+#endif
+    for (std::size_t i = 0; i < count; ++i) {
+        portableBlock(state, bytes + 64 * i);
+    }
+}
+
 void Sha1::add(const std::uint8_t* bytes, std::size_t count)
 {
     totalBytes += count;
@@ -106,12 +221,13 @@ void Sha1::add(const std::uint8_t* bytes, std::size_t count)
         if (pendingCount < sizeof pending) {
             return;
         }
-        block(pending);
+        blocks(pending, 1);
         pendingCount = 0;
     }
-    for (; count >= sizeof pending; count -= sizeof pending, bytes += sizeof pending) {
-        block(bytes);
-    }
+    const std::size_t whole = count / sizeof pending;
+    blocks(bytes, whole);
+    bytes += whole * sizeof pending;
+    count -= whole * sizeof pending;
     if (count > 0) {
         std::memcpy(pending, bytes, count);
         pendingCount = count;

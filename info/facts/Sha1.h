@@ -10,8 +10,12 @@
 class Sha1 {
 public:
     using Digest = std::array<std::uint8_t, 20>;
+    // How the blocks are hashed: with the processor's SHA instructions where
+    // it has them (x86 with SHA-NI), else in portable code; or in portable
+    // code always, so that the tests check it on every machine.
+    enum class Engine { fastest, portable };
 
-    Sha1();
+    explicit Sha1(Engine engine = Engine::fastest);
     void add(const std::uint8_t* bytes, std::size_t count);
     // The digest of every byte added; the hash is spent after it.
     Digest finish();
@@ -19,9 +23,14 @@ public:
     // The digest of one piece of bytes.
     static Digest of(const std::uint8_t* bytes, std::size_t count);
 
-private:
-    void block(const std::uint8_t* bytes);
+    // Whether this machine's processor has the SHA instructions and this
+    // build can use them.
+    static bool processorInstructions();
 
+private:
+    void blocks(const std::uint8_t* bytes, std::size_t count);
+
+    bool useInstructions;
     std::uint32_t state[5];
     std::uint8_t pending[64] = {};
     std::size_t pendingCount = 0;
