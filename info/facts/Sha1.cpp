@@ -136,7 +136,8 @@ __attribute__((target("sha,sse4.1"))) inline void roundGroup(Sha1Registers& r)
 }
 
 template <int... g>
-__attribute__((target("sha,sse4.1"))) inline void eightyRounds(Sha1Registers& r, std::integer_sequence<int, g...>)
+__attribute__((target("sha,sse4.1"))) inline void eightyRounds(Sha1Registers& r,
+                                                               std::integer_sequence<int, g...> /*groups*/)
 {
     (roundGroup<g>(r), ...);
 }
@@ -154,9 +155,10 @@ __attribute__((target("sha,sse4.1"))) void instructionBlocks(std::uint32_t (&sta
     for (std::size_t i = 0; i < count; ++i, bytes += 64) {
         const __m128i abcdBefore = r.abcd;
         r.e[0] = e;
-        for (int k = 0; k < 4; ++k) {
-            const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
-            r.message[k] = _mm_shuffle_epi8(words, byteOrder);
+        const std::uint8_t* words = bytes;
+        for (__m128i& message : r.message) {
+            message = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words)), byteOrder);
+            words += 16;
         }
         eightyRounds(r, std::make_integer_sequence<int, 20>{});
         e = _mm_sha1nexte_epu32(r.e[0], e);
