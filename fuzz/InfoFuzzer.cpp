@@ -23,6 +23,7 @@
 #include <exception>
 #include <iterator>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -137,6 +138,14 @@ bool endsWith(std::string_view text, std::string_view tail)
 }
 
 bool startsWith(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
+
+// A line as a finding shows it: its first bytes, since the line of an image
+// of 64 disks runs to tens of thousands.
+std::string shownLine(const std::string& line)
+{
+    constexpr std::size_t shownBytes = 2000;
+    return line.size() <= shownBytes ? line : line.substr(0, shownBytes) + "...\n";
+}
 
 // One line: it ends in its newline and holds no other.
 void requireOneLine(std::string_view line, const char* what)
@@ -418,7 +427,7 @@ JsonValue parsedLine(const std::string& line)
         require(value.type == JsonValue::Type::object, "the JSON line is not an object");
         return value;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "info fuzzer: %s\n  in %s", error.what(), line.c_str());
+        std::fprintf(stderr, "info fuzzer: %s\n  in %s", error.what(), shownLine(line).c_str());
         std::abort();
     }
 }
@@ -483,7 +492,8 @@ void requireJsonLine(const ImageFacts& facts, const std::string& line)
             }
         }
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "info fuzzer: the JSON line lacks a value: %s\n  in %s", error.what(), line.c_str());
+        std::fprintf(stderr, "info fuzzer: the JSON line lacks a value: %s\n  in %s", error.what(),
+                     shownLine(line).c_str());
         std::abort();
     }
 }
@@ -546,13 +556,16 @@ void requireUnreadable(const ImagePlace& place, const std::string& reason)
         requireJsonPlace(value, place);
         require(value["reason"].text == reason, "the JSON reason");
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "info fuzzer: the JSON line lacks a value: %s\n  in %s", error.what(), json.c_str());
+        std::fprintf(stderr, "info fuzzer: the JSON line lacks a value: %s\n  in %s", error.what(),
+                     shownLine(json).c_str());
         std::abort();
     }
-    const std::string what = place.member ? "cannot read the image '" : "cannot read the archive '";
-    for (const std::string& note : {fullReportNote(place, reason), summaryNote(place, reason)}) {
-        require(note == what + shown + "': " + reason, "the note of an unreadable image or archive");
-    }
+    std::string note = place.member ? "cannot read the image '" : "cannot read the archive '";
+    note += shown;
+    note += "': ";
+    note += reason;
+    require(fullReportNote(place, reason) == note && summaryNote(place, reason) == note,
+            "the note of an unreadable image or archive");
 }
 
 // ---- one image ------------------------------------------------------------------
@@ -565,10 +578,10 @@ void requireImage(D88Image& reader, const std::uint8_t* bytes, std::size_t size,
     require(facts.place.path == place.path && facts.place.member.has_value() == place.member.has_value(),
             "the facts' place");
     require(facts.size == (place.member ? place.memberSize : size), "the facts' size");
-    std::int32_t present = 0;
-    for (const DiskFacts& disk : facts.disks) {
-        present += disk.presentCount;
-    }
+    const std::int32_t present = std::accumulate(facts.disks.begin(), facts.disks.end(), 0,
+                                                 [](std::int32_t sum, const DiskFacts& disk) {
+                                                     return sum + disk.presentCount;
+                                                 });
     std::unique_ptr<ImageFacts> listed;
     if (present <= listedTracksAtMost) {
         listed = std::make_unique<ImageFacts>(gatherImageFacts(reader, buffer, place, true));
