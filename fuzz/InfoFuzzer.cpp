@@ -42,7 +42,6 @@
 #include "rules/CutTable.h"
 #include "rules/Recognition.h"
 #include "tests/support/JsonValue.h"
-#include "zip/ArchiveMemory.h"
 #include "zip/ZipArchive.h"
 
 namespace {
@@ -166,21 +165,15 @@ void requirePlace(const ImagePlace& place, const std::string& shown)
     require(shown.find('\n') == std::string::npos, "the place as shown holds a newline");
 }
 
-void requireMemberName(const MemberName& name)
+// A member's name is its bytes as they stand, or their reading as code page
+// 932, which is UTF-8; a Unicode path field's name is the archive's word.
+void requireMemberName(const MemberName& name, bool unicodePath)
 {
-    switch (name.reading) {
-    case MemberName::Reading::PlainAscii:
-        require(name.text == name.raw && isPrintableAscii(name.raw), "a plain ASCII member name that is not");
-        break;
-    case MemberName::Reading::ShiftJis:
-        require(isValidUtf8(name.text), "a member name from Shift_JIS that is not UTF-8");
-        break;
-    case MemberName::Reading::RawBytes:
-        require(name.text == name.raw, "a member name of raw bytes changed");
-        break;
-    case MemberName::Reading::Utf8:
-        break;
+    if (unicodePath) {
+        return;
     }
+    require(name.text == name.raw || isValidUtf8(name.text), "a member name read into text that is not UTF-8");
+    require(!isPrintableAscii(name.raw) || name.text == name.raw, "a plain ASCII member name changed");
 }
 
 // ---- the facts against a second reader -------------------------------------
@@ -343,6 +336,9 @@ std::string entryOf(const DiskFacts& disk)
     if (inState(CutState::notCut) > 0) {
         entry += " " + std::to_string(inState(CutState::notCut)) + "n";
     }
+    if (std::any_of(disk.cuts, disk.cuts + disk.cutCount, [](const CutFacts& cut) { return !cut.flagged.empty(); })) {
+        entry += "*";
+    }
     return entry;
 }
 
@@ -353,9 +349,10 @@ std::string padded(std::string text, std::size_t width)
 }
 
 // The count right-aligned in 2 columns, two spaces, the entries (each but
-// the last padded to 12, all to at least 23), two spaces, the names (each
-// but the last cut to 16 columns and padded to 18, all to at least 34
-// columns), two spaces, the place, the newline.
+// the last padded to 12 and followed by a space at least, all to at least
+// 23), two spaces, the names (each but the last cut to 16 columns and padded
+// to 18, all to at least 34 columns), two spaces, with the file's hashes its
+// CRC-32 and two spaces, the place, the newline.
 std::string expectedSummaryLine(const ImageFacts& facts)
 {
     const std::size_t count = facts.disks.size();
@@ -365,13 +362,13 @@ std::string expectedSummaryLine(const ImageFacts& facts)
     for (std::size_t i = 0; i < count; ++i) {
         const DiskFacts& disk = facts.disks[i];
         const std::string entry = entryOf(disk);
-        require(entry.size() <= 11, "an entry wider than its column");
+        require(entry.size() <= 12, "an entry wider than its column and its mark");
         const std::string name = printableName(disk.name, 16);
         const std::size_t columns = displayWidth(name);
         require(columns <= 16, "a name wider than 16 columns");
         require(startsWith(printableName(disk.name), name), "a name cut is not the start of the name");
         if (i + 1 < count) {
-            entries += padded(entry, 12);
+            entries += padded(entry, 12) + (entry.size() >= 12 ? " " : "");
             names += name + std::string(18 - columns, ' ');
         } else {
             entries += entry;
@@ -380,7 +377,13 @@ std::string expectedSummaryLine(const ImageFacts& facts)
     }
     const std::size_t namesColumns = displayWidth(names);
     names.append(namesColumns < 34 ? 34 - namesColumns : 0, ' ');
-    line += "  " + padded(entries, 23) + "  " + names + "  " + printablePlace(facts.place) + "\n";
+    line += "  " + padded(entries, 23) + "  " + names + "  ";
+    if (facts.crc32) {
+        char crc[16];
+        std::snprintf(crc, sizeof crc, "%08lx  ", static_cast<unsigned long>(*facts.crc32));
+        line += crc;
+    }
+    line += printablePlace(facts.place) + "\n";
     return line;
 }
 
@@ -532,9 +535,19 @@ std::vector<std::string> fullReportBlocks(const ImageFacts& facts, const std::st
 // block.
 void requireTrackReport(const ImageFacts& listed, const std::vector<std::string>& blocks, const std::string& text)
 {
+    // With the listing, which shows them, a disk's IDs met twice are not
+    // said again in a line of their own.
+    const auto withoutDuplicatesLine = [](std::string block) {
+        const std::string start = "\n  the same ID more than once: ";
+        const std::size_t at = block.find(start);
+        if (at != std::string::npos) {
+            block.erase(at + 1, block.find('\n', at + 1) - at);
+        }
+        return block;
+    };
     std::string expected = blocks.front();
     for (std::size_t i = 0; i < listed.disks.size(); ++i) {
-        expected += blocks[i + 1];
+        expected += withoutDuplicatesLine(blocks[i + 1]);
         appendTrackListing(expected, listed.disks[i]);
     }
     require(text == expected, "the report with tracks is not the one without and the listings");
@@ -570,11 +583,21 @@ void requireUnreadable(const ImagePlace& place, const std::string& reason)
 
 // ---- one image ------------------------------------------------------------------
 
+// Every fact there is, the listing only when asked for.
+FactsWanted everyFact(bool listing)
+{
+    FactsWanted wanted;
+    wanted.listing = listing;
+    wanted.cutHashes = true;
+    wanted.fileHashes = true;
+    return wanted;
+}
+
 void requireImage(D88Image& reader, const std::uint8_t* bytes, std::size_t size, const ImagePlace& place)
 {
     MemorySource source(bytes, static_cast<std::int64_t>(size));
     require(reader.open(source), "the reader cannot open bytes in memory");
-    const ImageFacts facts = gatherImageFacts(reader, buffer, place, false);
+    const ImageFacts facts = gatherImageFacts(reader, buffer, place, everyFact(false));
     require(facts.place.path == place.path && facts.place.member.has_value() == place.member.has_value(),
             "the facts' place");
     require(facts.size == (place.member ? place.memberSize : size), "the facts' size");
@@ -584,9 +607,9 @@ void requireImage(D88Image& reader, const std::uint8_t* bytes, std::size_t size,
                                                  });
     std::unique_ptr<ImageFacts> listed;
     if (present <= listedTracksAtMost) {
-        listed = std::make_unique<ImageFacts>(gatherImageFacts(reader, buffer, place, true));
+        listed = std::make_unique<ImageFacts>(gatherImageFacts(reader, buffer, place, everyFact(true)));
     }
-    const ImageFacts again = gatherImageFacts(reader, buffer, place, false);
+    const ImageFacts again = gatherImageFacts(reader, buffer, place, everyFact(false));
     (void)reader.open(nullptr);
     requireFactsOfReader(bytes, size, facts, listed.get());
 
@@ -595,9 +618,12 @@ void requireImage(D88Image& reader, const std::uint8_t* bytes, std::size_t size,
 
     const std::string full = fullReportText(facts, false);
     require(fullReportText(again, false) == full, "the full report differs when gathered again");
-    const std::vector<std::string> blocks = fullReportBlocks(facts, full);
+    (void)fullReportBlocks(facts, full);
     if (listed) {
-        require(fullReportText(*listed, false) == full, "the listing changed the full report");
+        // The full report counts the marks of every track's sectors, so it
+        // is made of facts with the listing, shown or not.
+        const std::string listedFull = fullReportText(*listed, false);
+        const std::vector<std::string> blocks = fullReportBlocks(*listed, listedFull);
         const std::string tracked = fullReportText(*listed, true);
         (void)fullReportBlocks(*listed, tracked);
         requireTrackReport(*listed, blocks, tracked);
@@ -628,7 +654,7 @@ void requireImage(D88Image& reader, const std::uint8_t* bytes, std::size_t size,
 void requireArchive(D88Image& reader, const std::uint8_t* data, std::size_t size, const std::string& path)
 {
     // The archive's bytes are the input's.
-    ArchiveMemory archiveBytes(data, size);
+    MemorySource archiveBytes(data, static_cast<std::int64_t>(size));
     ZipArchive zip;
     ImagePlace place;
     place.path = path;
@@ -643,7 +669,7 @@ void requireArchive(D88Image& reader, const std::uint8_t* data, std::size_t size
         const ZipMember& member = members[index];
         place.member = readMemberName(member.rawName, member.utf8Flag, member.unicodePath);
         place.memberSize = member.uncompressedSize;
-        requireMemberName(*place.member);
+        requireMemberName(*place.member, member.unicodePath.has_value());
         if (member.uncompressedSize > largestImage) {
             continue;
         }

@@ -774,6 +774,13 @@ std::vector<SummaryCase> summaryCases()
             " 1  A 4/6 1s 1n              DISK A                              a.d88\n");
         add("an entry of the full width before another", imageOf("set.d88", {disk, diskB()}),
             " 2  A 4/6 1s 1n B            DISK A            DISK B            set.d88\n");
+        // The mark of a flagged sector makes the entry wider than its
+        // field; a space still parts it from the next.
+        SectorHeader crcError;
+        crcError.status = 0xB0;
+        disk.cuts[0].flagged.push_back({28, crcError});
+        add("a marked entry wider than its field before another", imageOf("set.d88", {disk, diskB()}),
+            " 2  A 4/6 1s 1n* B           DISK A            DISK B            set.d88\n");
     }
     add("Disk A, only a cut short",
         imageOf("a.d88", {withCut(diskA(), mus04, CutState::shortRun, stoppedAt(Stop::trackAbsent, 32, 1, 1024))}),

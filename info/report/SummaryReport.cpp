@@ -96,7 +96,12 @@ std::string summaryLine(const ImageFacts& facts, SummaryCounts& counts)
         }
         const std::string name = printableName(disk.name, nameWidth);
         if (index + 1 < count) {
+            // An entry as wide as its field with the mark still keeps a
+            // space before the next.
             padTo(entry, entryWidth + 1);
+            if (entry.back() != ' ') {
+                entry += ' ';
+            }
             names += padToColumns(name, nameWidth + 2);
         } else {
             names += name;
