@@ -19,6 +19,7 @@ struct CommandLine {
     bool tracks = false;
     bool summary = false;
     bool json = false;
+    bool hash = false;
     // The workers asked for with -j; 0 when not asked.
     int jobs = 0;
     std::vector<std::string> paths;

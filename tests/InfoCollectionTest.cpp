@@ -315,8 +315,10 @@ TEST_F(InfoCollectionTest, JsonGivesOneObjectPerImageWithItsFacts)
         ASSERT_EQ(image["disks"].items.size(), 2U);
 
         const JsonValue& a = image["disks"][0];
-        EXPECT_EQ(a.keys, (std::vector<std::string>{"index", "offset", "size", "mediaType", "name", "nameEncoding",
-                                                     "tracks", "bootByte", "kind", "cuts"}));
+        EXPECT_EQ(a.keys, (std::vector<std::string>{"index", "offset", "size", "mediaType", "media", "writeProtected",
+                                                     "name", "nameEncoding", "tracks", "bootByte", "kind", "cuts"}));
+        EXPECT_EQ(a["media"].text, "2D");
+        EXPECT_FALSE(a["writeProtected"].boolean);
         EXPECT_EQ(a["index"].integer(), 0);
         EXPECT_EQ(a["offset"].integer(), 0);
         EXPECT_EQ(a["size"].integer(), static_cast<long long>(faultyDiskA().size()));
@@ -343,6 +345,8 @@ TEST_F(InfoCollectionTest, JsonGivesOneObjectPerImageWithItsFacts)
             EXPECT_EQ(cuts[i].has("problem"), std::string(states[i]) != "complete");
         }
         EXPECT_EQ(cuts[2].keys, (std::vector<std::string>{"file", "track", "sector", "length", "state", "bytesRead",
+                                                          "sha1", "stop", "problem"}));
+        EXPECT_EQ(cuts[3].keys, (std::vector<std::string>{"file", "track", "sector", "length", "state", "bytesRead",
                                                           "stop", "problem"}));
         EXPECT_EQ(cuts[2]["track"].integer(), 30);
         EXPECT_EQ(cuts[2]["sector"].integer(), 13);
@@ -357,8 +361,9 @@ TEST_F(InfoCollectionTest, JsonGivesOneObjectPerImageWithItsFacts)
         EXPECT_EQ(cuts[3]["stop"]["r"].integer(), 4);
 
         const JsonValue& b = image["disks"][1];
-        EXPECT_EQ(b.keys, (std::vector<std::string>{"index", "offset", "size", "mediaType", "name", "nameHex",
-                                                     "nameEncoding", "tracks", "bootByte", "kind"}));
+        EXPECT_EQ(b.keys, (std::vector<std::string>{"index", "offset", "size", "mediaType", "media", "writeProtected",
+                                                     "name", "nameHex", "nameEncoding", "tracks", "bootByte", "kind"}));
+        EXPECT_EQ(b["media"].text, "2HD");
         EXPECT_EQ(b["index"].integer(), 1);
         EXPECT_EQ(b["offset"].integer(), static_cast<long long>(faultyDiskA().size()));
         EXPECT_EQ(b["mediaType"].integer(), 0x20);
@@ -376,9 +381,9 @@ TEST_F(InfoCollectionTest, JsonGivesOneObjectPerImageWithItsFacts)
         EXPECT_EQ(disks[0]["kind"].text, "passedOver");
         EXPECT_EQ(disks[0]["bootByte"].integer(), 0);
         EXPECT_FALSE(disks[0].has("cuts"));
-        EXPECT_EQ(disks[1].keys, (std::vector<std::string>{"index", "offset", "size", "mediaType", "name",
-                                                            "nameEncoding", "tracks", "bootByte", "kind",
-                                                            "bootProblem"}));
+        EXPECT_EQ(disks[1].keys, (std::vector<std::string>{"index", "offset", "size", "mediaType", "media",
+                                                            "writeProtected", "name", "nameEncoding", "tracks",
+                                                            "bootByte", "kind", "bootProblem"}));
         EXPECT_TRUE(disks[1]["bootByte"].isNull());
         EXPECT_EQ(disks[1]["kind"].text, "noBootSector");
         EXPECT_EQ(disks[1]["bootProblem"].text, "track 0 is not in the image");

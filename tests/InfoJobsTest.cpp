@@ -34,8 +34,9 @@ const std::string images = "../images/";
 // held to; an empty count runs d88info without -j, with the default.
 const std::vector<std::vector<std::string>> jobSettings = {{"-j", "2"}, {"--jobs", "8"}, {}};
 
-// The reports: full, --summary, --json, and --tracks.
-const std::vector<std::vector<std::string>> plainReports = {{}, {"--summary"}, {"--json"}};
+// The reports: full, --summary, --json (with the hashes of every file),
+// and --tracks.
+const std::vector<std::vector<std::string>> plainReports = {{}, {"--summary"}, {"--json", "--hash"}};
 const std::vector<std::vector<std::string>> reportsWithTracks = {{}, {"--summary"}, {"--json"}, {"--tracks"}};
 
 // Where two outputs first differ, with the text around it on each side.
@@ -260,7 +261,7 @@ TEST_F(InfoJobsTest, WorkerCountOutsideItsRangeIsACommandLineError)
 {
     const std::string image = images + "a.d88";
     put("a.d88", collectionImage(0, 0));
-    const std::string usage = "Usage: d88info [--tracks | --summary | --json] PATH...\n"
+    const std::string usage = "Usage: d88info [--summary | --json] [--tracks] [--hash] PATH...\n"
                               "d88info --help explains the command.\n";
     struct Case {
         const char* name;
