@@ -23,15 +23,15 @@
 // for the oldest, so that a walk of any length holds as much.
 //
 // A file of the page cache is read in microseconds, about what waking a
-// thread costs: so a worker takes several files at a time, in walk order,
-// and a sleeping worker is woken for a batch of files, or when the walk is
-// about to wait.
+// thread costs: so the walk hands files on a batch at a time, a worker
+// takes a batch at a time, in walk order, and a worker is woken (or one
+// more started) only when those awake fall two batches behind, or when the
+// walk is about to wait.
 class ParallelReading : public FoundFiles {
 public:
     // The files that may wait, per worker.
     static constexpr int tasksPerWorker = 64;
-    // The most files a worker takes at a time, and the files waiting that
-    // wake a sleeping worker.
+    // The files handed on together, and the most a worker takes at a time.
     static constexpr std::size_t batch = 32;
 
     ParallelReading(ReportWriter& reportWriter, int workers);
