@@ -116,9 +116,9 @@ TEST_F(InfoJobsTest, GeneratedCollectionIsTheSameWithAnyJobs)
 {
     constexpr int count = 2000;
     constexpr int perFolder = 50;
-    std::vector<Bytes> kinds;
-    for (int kind = 0; kind < 10; ++kind) {
-        kinds.push_back(collectionImage(kind, 0));
+    std::vector<Bytes> kinds(10);
+    for (std::size_t kind = 0; kind < kinds.size(); ++kind) {
+        kinds[kind] = collectionImage(static_cast<int>(kind), 0);
     }
     const std::filesystem::path tree = imageDir() / "collection";
     for (int i = 0; i < count; ++i) {
@@ -145,10 +145,10 @@ TEST_F(InfoJobsTest, GeneratedCollectionIsTheSameWithAnyJobs)
 TEST_F(InfoJobsTest, ZippedCollectionIsTheSameWithAnyJobs)
 {
     const int kinds[] = {0, 1, 2, 3, 5};
-    std::vector<Bytes> archives;
-    for (const int kind : kinds) {
-        archives.push_back(ZipBuilder().member(deflatedMember("image.d88", collectionImage(kind, 0))).build());
-    }
+    std::vector<Bytes> archives(std::size(kinds));
+    std::transform(std::begin(kinds), std::end(kinds), archives.begin(), [](int kind) {
+        return ZipBuilder().member(deflatedMember("image.d88", collectionImage(kind, 0))).build();
+    });
     for (int i = 0; i < 160; ++i) {
         const std::string folder = "zipped/" + numbered("box", i / 20, 2) + "/";
         put(folder + numbered("image", i, 5) + ".zip", archives[static_cast<std::size_t>(i % 5)]);

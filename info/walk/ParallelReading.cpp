@@ -151,8 +151,8 @@ void ParallelReading::writeOldest()
             writer.unreadable(failed->place, failed->reason);
         } else if (const auto* found = std::get_if<Found>(&step)) {
             writer.addFound(found->count);
-        } else if (const auto* note = std::get_if<Note>(&step)) {
-            writer.note(note->text);
+        } else if (const auto* noted = std::get_if<Note>(&step)) {
+            writer.note(noted->text);
         }
     }
     task.steps.clear();

@@ -34,7 +34,7 @@ public:
     // The files handed on together, and the most a worker takes at a time.
     static constexpr std::size_t batch = 32;
 
-    ParallelReading(ReportWriter& reportWriter, int workers);
+    ParallelReading(ReportWriter& reportWriter, int workerCount);
     ~ParallelReading() override;
     ParallelReading(const ParallelReading&) = delete;
     ParallelReading& operator=(const ParallelReading&) = delete;
