@@ -1,0 +1,280 @@
+// The page's test in a real browser: headless Chromium opens the built
+// site from file:// and from a local static server, is given images and
+// archives through input#images, and every report, message and download
+// must be what the native d88info and d88cut give for the same files,
+// byte for byte, with no request leaving the site's folder.
+//
+//   node page-test.mjs --site SITE --native NATIVE_BUILD --work FOLDER [--screenshot PNG]
+import {execFileSync, spawnSync} from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import {pathToFileURL} from 'node:url';
+import {createRequire} from 'node:module';
+
+const require = createRequire(import.meta.url);
+const puppeteer = require('puppeteer-core');
+const fflate = require('fflate');
+
+const options = {};
+for (let i = 2; i < process.argv.length; i += 2) {
+    options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+}
+const site = path.resolve(options.site);
+const native = path.resolve(options.native);
+const work = path.resolve(options.work);
+const d88cut = path.join(native, 'tool', 'd88cut');
+const d88info = path.join(native, 'info', 'd88info');
+
+let failures = 0;
+function check(ok, what, detail) {
+    if (ok) {
+        console.log('ok   ' + what);
+    } else {
+        ++failures;
+        console.log('FAIL ' + what + (detail ? '\n' + detail : ''));
+    }
+}
+
+function hexDump(bytes, limit = 64) {
+    return Buffer.from(bytes.slice(0, limit)).toString('hex').replace(/(..)/g, '$1 ');
+}
+
+function sameBytes(what, actual, expected) {
+    const a = Buffer.from(actual);
+    const b = Buffer.from(expected);
+    let at = 0;
+    while (at < a.length && at < b.length && a[at] === b[at]) {
+        ++at;
+    }
+    const same = a.length === b.length && at === a.length;
+    check(same, what, same ? '' : `  ${a.length} bytes against ${b.length}, first difference at ${at}\n` +
+        `  page:   ${hexDump(a.subarray(at))}\n  native: ${hexDump(b.subarray(at))}`);
+}
+
+function sameText(what, actual, expected) {
+    check(actual === expected, what, actual === expected ? '' : '--- page\n' + actual + '--- native\n' + expected);
+}
+
+// The inputs, made here: the sample image, a ZIP holding it, an image with
+// two Disk A, one cut short (its last cuts end early), a damaged archive
+// and a file that is no image.
+fs.rmSync(work, {recursive: true, force: true});
+const inputs = path.join(work, 'inputs');
+fs.mkdirSync(inputs, {recursive: true});
+execFileSync(path.join(native, 'tests', 'make_sample_image'), [path.join(inputs, 'sample.d88')]);
+const sample = fs.readFileSync(path.join(inputs, 'sample.d88'));
+const firstDiskSize = sample.readUInt32LE(0x1C);
+fs.writeFileSync(path.join(inputs, 'two-disk-a.d88'),
+    Buffer.concat([sample.subarray(0, firstDiskSize), sample.subarray(0, firstDiskSize)]));
+fs.writeFileSync(path.join(inputs, 'cut-short.d88'), sample.subarray(0, firstDiskSize - 5000));
+fs.writeFileSync(path.join(inputs, 'sample.zip'),
+    fflate.zipSync({'sample.d88': [sample, {level: 6}], 'readme.txt': new TextEncoder().encode('a sample\n')}));
+const damaged = Buffer.from(fflate.zipSync({'sample.d88': [sample, {level: 6}]}));
+damaged[30 + 'sample.d88'.length + 200] ^= 0x55;
+fs.writeFileSync(path.join(inputs, 'damaged.zip'), damaged);
+fs.writeFileSync(path.join(inputs, 'notes.d88'), 'not an image\n');
+const names = ['sample.d88', 'sample.zip', 'two-disk-a.d88', 'cut-short.d88', 'damaged.zip', 'notes.d88'];
+
+// What the native programs say and write, run where the inputs are, so
+// that they name them as the page does.
+function runNative(program, args, cwd) {
+    const result = spawnSync(program, args, {cwd, timeout: 30000});
+    return {stdout: result.stdout.toString('utf8'), stderr: result.stderr.toString('utf8'), status: result.status};
+}
+// The files d88cut writes from an image's bytes, in a folder of its own.
+function cutNatively(label, bytes) {
+    const cutDir = path.join(work, 'cut', label);
+    fs.mkdirSync(cutDir, {recursive: true});
+    fs.writeFileSync(path.join(cutDir, 'image.d88'), bytes);
+    runNative(d88cut, ['image.d88'], cutDir);
+    const files = {};
+    for (const file of fs.readdirSync(cutDir).filter((entry) => entry !== 'image.d88')) {
+        files[file] = fs.readFileSync(path.join(cutDir, file));
+    }
+    return files;
+}
+// For each image the page shows, by its place: an image file, or a member
+// of an archive (which d88cut cannot read: it is given the member's bytes).
+const expectedFiles = {};
+const expected = {};
+for (const name of names) {
+    expected[name] = {info: runNative(d88info, [name], inputs)};
+    const bytes = fs.readFileSync(path.join(inputs, name));
+    if (name.endsWith('.zip')) {
+        let members = {};
+        try {
+            members = fflate.unzipSync(bytes);
+        } catch {
+            // The damaged archive: the page shows no image of it.
+        }
+        for (const [member, memberBytes] of Object.entries(members)) {
+            expectedFiles[`${name} (member ${member})`] = () => cutNatively(`${name}-${member}`, memberBytes);
+        }
+    } else {
+        expectedFiles[name] = () => cutNatively(name, bytes);
+    }
+}
+const summary = runNative(d88info, ['--summary', ...names], inputs);
+
+// The site served from its folder, for the run over HTTP; a request for
+// anything outside it is counted.
+function serve() {
+    return new Promise((resolve) => {
+        const server = http.createServer((request, response) => {
+            const file = path.join(site, decodeURIComponent(new URL(request.url, 'http://x').pathname));
+            if (!file.startsWith(site + path.sep) || !fs.existsSync(file)) {
+                response.writeHead(404).end();
+                return;
+            }
+            response.writeHead(200, {'Content-Type': file.endsWith('.html') ? 'text/html' : file.endsWith('.css') ?
+                'text/css' : file.endsWith('.js') ? 'text/javascript' : 'application/octet-stream'});
+            response.end(fs.readFileSync(file));
+        });
+        server.listen(0, '127.0.0.1', () => resolve(server));
+    });
+}
+
+async function browse(browser, pageUrl, allowed, label) {
+    const page = await browser.newPage();
+    const requests = [];
+    const problems = [];
+    page.on('request', (request) => requests.push(request.url()));
+    page.on('pageerror', (error) => problems.push('page error: ' + error.message));
+    page.on('console', (message) => {
+        if (message.type() === 'error') {
+            problems.push('console error: ' + message.text());
+        }
+    });
+    await page.setViewport({width: 900, height: 1200});
+    await page.goto(pageUrl, {waitUntil: 'load'});
+    const chooser = await page.$('input#images');
+    await chooser.uploadFile(...names.map((name) => path.join(inputs, name)));
+    await page.waitForSelector('body[data-state="done"]', {timeout: 60000});
+
+    const shown = await page.evaluate(async () => {
+        const bytesOf = async (link) => Array.from(new Uint8Array(await (await fetch(link.href)).arrayBuffer()));
+        const files = [];
+        for (const file of document.querySelectorAll('section.file')) {
+            const images = [];
+            for (const image of file.querySelectorAll('section.image')) {
+                const disks = [];
+                for (const box of image.querySelectorAll('.disk-files')) {
+                    const links = [];
+                    for (const link of box.querySelectorAll('a[download]')) {
+                        links.push({name: link.download, zip: link.classList.contains('zip'), bytes: await bytesOf(link)});
+                    }
+                    disks.push({disk: box.dataset.disk, links});
+                }
+                const all = image.querySelector('a.zip-all');
+                images.push({
+                    place: image.querySelector('.place').textContent,
+                    report: image.querySelector('pre.report')?.textContent ?? null,
+                    message: image.querySelector('.message')?.textContent ?? null,
+                    maps: image.querySelectorAll('figure.map canvas').length,
+                    disks,
+                    all: all ? {name: all.download, bytes: await bytesOf(all)} : null,
+                });
+            }
+            files.push({name: file.querySelector('.file-name').textContent, images,
+                        message: file.querySelector(':scope > .message')?.textContent ?? null});
+        }
+        const summaryBox = document.getElementById('summary');
+        return {files, summary: summaryBox.hidden ? null : summaryBox.querySelector('pre').textContent};
+    });
+
+    check(shown.files.length === names.length, `${label}: a section for each of the ${names.length} files`);
+    for (const [index, name] of names.entries()) {
+        const file = shown.files[index] || {images: []};
+        const want = expected[name];
+        check(file.name === name && file.message === null, `${label}: ${name} is read`, JSON.stringify(file.message));
+        const reports = file.images.filter((image) => image.report !== null);
+        const messages = file.images.filter((image) => image.message !== null);
+        sameText(`${label}: ${name}: the reports are d88info's output`,
+            reports.map((image) => image.report).join('\n'), want.info.stdout);
+        sameText(`${label}: ${name}: the messages are d88info's`,
+            messages.map((image) => image.message + '\n').join(''), want.info.stderr);
+        check(reports.every((image) => image.maps > 0 || /: no disks /.test(image.report)), `${label}: ${name}: every image has its disk map`);
+        for (const image of reports) {
+            checkFiles(`${label}: ${image.place}`, image, expectedFiles[image.place]());
+        }
+    }
+    sameText(`${label}: the summary is d88info --summary's`, shown.summary ?? '', summary.stdout);
+    const outside = requests.filter((url) => !allowed(url));
+    check(outside.length === 0, `${label}: no request leaves the site's folder (${requests.length} made)`,
+        outside.join('\n'));
+    check(problems.length === 0, `${label}: no error on the page or its console`, problems.join('\n'));
+    return page;
+}
+
+// One image's downloads against the files d88cut writes of it. d88cut
+// writes every Disk A's files into one folder, so the last disk's stand;
+// the page gives each disk's.
+function checkFiles(label, image, files) {
+    {
+        const byName = {};
+        for (const disk of image.disks) {
+            const plain = disk.links.filter((link) => !link.zip);
+            for (const link of plain) {
+                byName[link.name] = link.bytes;
+            }
+            const zip = disk.links.find((link) => link.zip);
+            check(zip !== undefined, `${label}: disk ${disk.disk} has the ZIP of its files`);
+            if (zip) {
+                const unzipped = fflate.unzipSync(new Uint8Array(zip.bytes));
+                check(JSON.stringify(Object.keys(unzipped)) === JSON.stringify(plain.map((link) => link.name)),
+                    `${label}: disk ${disk.disk}'s ZIP holds its files in d88cut's order`);
+                for (const link of plain) {
+                    sameBytes(`${label}: disk ${disk.disk}'s ZIP: ${link.name}`, unzipped[link.name] || [],
+                        link.bytes);
+                }
+            }
+        }
+        check(JSON.stringify(Object.keys(byName).sort()) === JSON.stringify(Object.keys(files).sort()),
+            `${label}: the downloads are the files d88cut writes`,
+            `  page: ${Object.keys(byName)}\n  native: ${Object.keys(files)}`);
+        for (const [fileName, bytes] of Object.entries(files)) {
+            sameBytes(`${label}: ${fileName}`, byName[fileName] || [], bytes);
+        }
+        if (image.disks.length > 1) {
+            const all = image.all ? fflate.unzipSync(new Uint8Array(image.all.bytes)) : {};
+            for (const disk of image.disks) {
+                for (const link of disk.links.filter((entry) => !entry.zip)) {
+                    sameBytes(`${label}: the ZIP of every disk: disk ${disk.disk}/${link.name}`,
+                        all[`disk ${disk.disk}/${link.name}`] || [], link.bytes);
+                }
+            }
+        }
+    }
+}
+
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'd88web-chromium-'));
+const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
+if (process.getuid?.() === 0) {
+    args.push('--no-sandbox');
+}
+const browser = await puppeteer.launch({executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
+    args, userDataDir: profile, protocolTimeout: 120000});
+let server = null;
+try {
+    const siteUrl = pathToFileURL(site).href + '/';
+    const local = (url) => url.startsWith(siteUrl) || url.startsWith('blob:') || url.startsWith('data:');
+    const page = await browse(browser, siteUrl + 'index.html', local, 'file://');
+    if (options.screenshot) {
+        await page.setViewport({width: 800, height: 900});
+        await page.screenshot({path: options.screenshot});
+        console.log('screenshot: ' + options.screenshot);
+    }
+    server = await serve();
+    const origin = `http://127.0.0.1:${server.address().port}/`;
+    const served = (url) => url.startsWith(origin) || url.startsWith('blob:') || url.startsWith('data:');
+    await browse(browser, origin + 'index.html', served, 'http://');
+} finally {
+    await browser.close();
+    server?.close();
+    fs.rmSync(profile, {recursive: true, force: true});
+}
+console.log(failures === 0 ? 'all passed' : `${failures} failed`);
+process.exit(failures === 0 ? 0 : 1);
