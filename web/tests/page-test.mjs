@@ -75,7 +75,28 @@ const damaged = Buffer.from(fflate.zipSync({'sample.d88': [sample, {level: 6}]})
 damaged[30 + 'sample.d88'.length + 200] ^= 0x55;
 fs.writeFileSync(path.join(inputs, 'damaged.zip'), damaged);
 fs.writeFileSync(path.join(inputs, 'notes.d88'), 'not an image\n');
-const names = ['sample.d88', 'sample.zip', 'two-disk-a.d88', 'cut-short.d88', 'damaged.zip', 'notes.d88'];
+// A one-member archive whose deflate data, its CRC-32 and sizes kept true,
+// has bytes after the stream's end, or stops before it: sizes in the local
+// header (offset 18) and the directory (offset 20), the directory's start
+// in the end record (offset 16).
+function reshaped(change) {
+    const zip = Buffer.from(fflate.zipSync({'sample.d88': [sample, {level: 6}]}));
+    const dataStart = 30 + 'sample.d88'.length;
+    const compressed = zip.readUInt32LE(18);
+    const data = change(zip.subarray(dataStart, dataStart + compressed));
+    const out = Buffer.concat([zip.subarray(0, dataStart), data, zip.subarray(dataStart + compressed)]);
+    const shift = data.length - compressed;
+    out.writeUInt32LE(data.length, 18);
+    const directory = dataStart + data.length;
+    out.writeUInt32LE(data.length, directory + 20);
+    const end = out.length - 22;
+    out.writeUInt32LE(out.readUInt32LE(end + 16) + shift, end + 16);
+    return out;
+}
+fs.writeFileSync(path.join(inputs, 'trailing.zip'), reshaped((data) => Buffer.concat([data, Buffer.from([0])])));
+fs.writeFileSync(path.join(inputs, 'cut-off.zip'), reshaped((data) => data.subarray(0, data.length - 40)));
+const names = ['sample.d88', 'sample.zip', 'two-disk-a.d88', 'cut-short.d88', 'damaged.zip', 'notes.d88',
+    'trailing.zip', 'cut-off.zip'];
 
 // What the native programs say and write, run where the inputs are, so
 // that they name them as the page does.
@@ -107,7 +128,7 @@ for (const name of names) {
         try {
             members = fflate.unzipSync(bytes);
         } catch {
-            // The damaged archive: the page shows no image of it.
+            // A damaged archive: the page shows no image of it.
         }
         for (const [member, memberBytes] of Object.entries(members)) {
             expectedFiles[`${name} (member ${member})`] = () => cutNatively(`${name}-${member}`, memberBytes);
