@@ -71,7 +71,10 @@ function fileView(index, name) {
 function imageView(view, place, className) {
     finishImage(view);
     const image = {section: element('section', className), place, disks: new Map(), map: null};
-    image.section.append(element('h3', 'place', place));
+    const heading = element('h3', 'place', place);
+    // An image file's place is its file's name, already above it.
+    heading.hidden = place === view.section.querySelector('.file-name').textContent;
+    image.section.append(heading);
     view.section.append(image.section);
     view.image = image;
     return image;

@@ -5,6 +5,9 @@
 // byte for byte, with no request leaving the site's folder.
 //
 //   node page-test.mjs --site SITE --native NATIVE_BUILD --work FOLDER [--screenshot PNG]
+//
+// With --screenshot it also saves a picture of the page with the sample
+// image read (the README's).
 import {execFileSync, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -282,10 +285,17 @@ let server = null;
 try {
     const siteUrl = pathToFileURL(site).href + '/';
     const local = (url) => url.startsWith(siteUrl) || url.startsWith('blob:') || url.startsWith('data:');
-    const page = await browse(browser, siteUrl + 'index.html', local, 'file://');
+    await browse(browser, siteUrl + 'index.html', local, 'file://');
     if (options.screenshot) {
-        await page.setViewport({width: 800, height: 900});
-        await page.screenshot({path: options.screenshot});
+        // The README's picture: the page with the sample image read.
+        const page = await browser.newPage();
+        await page.setViewport({width: 720, height: 900});
+        await page.goto(siteUrl + 'index.html', {waitUntil: 'load'});
+        await (await page.$('input#images')).uploadFile(path.join(inputs, 'sample.d88'));
+        await page.waitForSelector('body[data-state="done"]', {timeout: 60000});
+        const height = await page.evaluate(() => Math.ceil(document.querySelector('section.file figure.map')
+            .getBoundingClientRect().bottom + window.scrollY + 8));
+        await page.screenshot({path: options.screenshot, clip: {x: 0, y: 0, width: 720, height}});
         console.log('screenshot: ' + options.screenshot);
     }
     server = await serve();
