@@ -5,6 +5,7 @@
 // byte for byte, with no request leaving the site's folder.
 //
 //   node page-test.mjs --site SITE --native NATIVE_BUILD --work FOLDER [--screenshot PNG]
+//   node page-test.mjs --site SITE --d88cut D88CUT --d88info D88INFO --sample SAMPLE_IMAGE --work FOLDER
 //
 // With --screenshot it also saves a picture of the page with the sample
 // image read (the README's).
@@ -25,10 +26,12 @@ for (let i = 2; i < process.argv.length; i += 2) {
     options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
 }
 const site = path.resolve(options.site);
-const native = path.resolve(options.native);
 const work = path.resolve(options.work);
-const d88cut = path.join(native, 'tool', 'd88cut');
-const d88info = path.join(native, 'info', 'd88info');
+// The native programs and the sample image: a build's (--native), or each
+// named (as the release test names those of a package).
+const native = options.native ? path.resolve(options.native) : null;
+const d88cut = options.d88cut ? path.resolve(options.d88cut) : path.join(native, 'tool', 'd88cut');
+const d88info = options.d88info ? path.resolve(options.d88info) : path.join(native, 'info', 'd88info');
 
 let failures = 0;
 function check(ok, what, detail) {
@@ -66,7 +69,11 @@ function sameText(what, actual, expected) {
 fs.rmSync(work, {recursive: true, force: true});
 const inputs = path.join(work, 'inputs');
 fs.mkdirSync(inputs, {recursive: true});
-execFileSync(path.join(native, 'tests', 'make_sample_image'), [path.join(inputs, 'sample.d88')]);
+if (options.sample) {
+    fs.copyFileSync(options.sample, path.join(inputs, 'sample.d88'));
+} else {
+    execFileSync(path.join(native, 'tests', 'make_sample_image'), [path.join(inputs, 'sample.d88')]);
+}
 const sample = fs.readFileSync(path.join(inputs, 'sample.d88'));
 const firstDiskSize = sample.readUInt32LE(0x1C);
 fs.writeFileSync(path.join(inputs, 'two-disk-a.d88'),
