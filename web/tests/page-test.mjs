@@ -280,6 +280,34 @@ function checkFiles(label, image, files) {
     }
 }
 
+// A file dropped onto the page is read as a chosen one is; pointing at a
+// sector of the map shows its header and the cut that takes it.
+async function dropAndPoint(browser, pageUrl, label) {
+    const page = await browser.newPage();
+    await page.setViewport({width: 900, height: 1200});
+    await page.goto(pageUrl, {waitUntil: 'load'});
+    const bytes = Array.from(sample);
+    await page.evaluate((content) => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([new Uint8Array(content)], 'sample.d88'));
+        document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
+    }, bytes);
+    await page.waitForSelector('body[data-state="done"]', {timeout: 60000});
+    const report = await page.$eval('pre.report', (pre) => pre.textContent);
+    sameText(`${label}: a dropped image gets d88info's report`, report, expected['sample.d88'].info.stdout);
+    // DRIVER starts at track 28, sector R 7, the seventh of its track.
+    const point = await page.$eval('figure.map canvas', (canvas) => {
+        const bounds = canvas.getBoundingClientRect();
+        const scale = bounds.width / canvas.width;
+        return {x: bounds.left + (28 * 7 + 4) * scale, y: bounds.top + (6 * 7 + 4) * scale};
+    });
+    await page.mouse.move(point.x, point.y);
+    const shown = await page.$eval('figure.map .sector-header', (line) => line.textContent);
+    check(shown.includes('Track 28') && shown.includes('C 14 H 0 R 7 N 1') && shown.endsWith('part of DRIVER'),
+        `${label}: pointing at DRIVER's first sector on the map shows its header`, shown);
+    await page.close();
+}
+
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'd88web-chromium-'));
 const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
@@ -293,6 +321,7 @@ try {
     const siteUrl = pathToFileURL(site).href + '/';
     const local = (url) => url.startsWith(siteUrl) || url.startsWith('blob:') || url.startsWith('data:');
     await browse(browser, siteUrl + 'index.html', local, 'file://');
+    await dropAndPoint(browser, siteUrl + 'index.html', 'file://');
     if (options.screenshot) {
         // The README's picture: the page with the sample image read.
         const page = await browser.newPage();
