@@ -4,9 +4,11 @@
 
 // The inflaters live in the page's JavaScript, one a stream: the input is
 // pushed to fflate's streaming Inflate as it comes, its output queued there
-// until it is taken. Its state says where the stream ended: the final
-// block's end is passed (f set, no block open), at bit p of the input it
-// still holds.
+// until it is taken. fflate tells no stream's end, so its state is read (of
+// the version web/package-lock.json pins; the browser test's archives with
+// bytes after the end and data cut off before it guard the reading): the
+// final block's end is passed when f is set and no block is open (l), at
+// bit p of the input it still holds.
 // clang-format off
 EM_JS(int, jsInflateStart, (), {
     const table = Module.d88webInflaters || (Module.d88webInflaters = {next: 1, open: {}});
@@ -73,7 +75,19 @@ int inflateInit2(z_stream* stream, int windowBits)
     }
     stream->inflater = jsInflateStart();
     stream->ended = false;
+    stream->total_in = 0;
+    stream->total_out = 0;
+    stream->msg = nullptr;
     return Z_OK;
+}
+
+int inflateReset(z_stream* stream)
+{
+    if (stream->inflater == 0) {
+        return Z_STREAM_ERROR;
+    }
+    (void)inflateEnd(stream);
+    return inflateInit2(stream, -MAX_WBITS);
 }
 
 int inflate(z_stream* stream, int)
@@ -86,17 +100,20 @@ int inflate(z_stream* stream, int)
         const int count = static_cast<int>(stream->avail_in);
         const int left = jsInflatePush(stream->inflater, stream->next_in, count);
         if (left < 0) {
+            stream->msg = "invalid deflate data";
             return Z_DATA_ERROR;
         }
         stream->ended = jsInflateEnded(stream->inflater) != 0;
         stream->next_in += count - left;
         stream->avail_in = static_cast<uInt>(left);
+        stream->total_in += static_cast<uLong>(count - left);
         progress = count > left;
     }
     if (stream->avail_out > 0) {
         const int taken = jsInflateTake(stream->inflater, stream->next_out, static_cast<int>(stream->avail_out));
         stream->next_out += taken;
         stream->avail_out -= static_cast<uInt>(taken);
+        stream->total_out += static_cast<uLong>(taken);
         progress = progress || taken > 0;
     }
     if (stream->ended && jsInflateQueued(stream->inflater) == 0) {

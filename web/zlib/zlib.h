@@ -15,17 +15,25 @@ using Bytef = unsigned char;
 
 constexpr int Z_OK = 0;
 constexpr int Z_STREAM_END = 1;
+constexpr int Z_NEED_DICT = 2;
+constexpr int Z_ERRNO = -1;
 constexpr int Z_STREAM_ERROR = -2;
 constexpr int Z_DATA_ERROR = -3;
+constexpr int Z_MEM_ERROR = -4;
 constexpr int Z_BUF_ERROR = -5;
 constexpr int Z_NO_FLUSH = 0;
+constexpr int Z_SYNC_FLUSH = 2;
+constexpr int Z_FINISH = 4;
 constexpr int MAX_WBITS = 15;
 
 struct z_stream {
     const Bytef* next_in = nullptr;
     uInt avail_in = 0;
+    uLong total_in = 0;
     Bytef* next_out = nullptr;
     uInt avail_out = 0;
+    uLong total_out = 0;
+    const char* msg = nullptr;
     // The inflater in the page's JavaScript, by its number there (0: none).
     int inflater = 0;
     bool ended = false;
@@ -33,11 +41,14 @@ struct z_stream {
 
 // Only raw deflate (windowBits -MAX_WBITS) is offered.
 int inflateInit2(z_stream* stream, int windowBits);
+// A new stream in place of the one begun.
+int inflateReset(z_stream* stream);
 // Takes every input byte offered (the inflater keeps what it cannot use yet)
 // and hands out the output it holds, as much as avail_out takes. Z_STREAM_END
 // once the stream has ended and all its output is out, with avail_in the
 // bytes after its end; Z_BUF_ERROR when nothing could be done (the input ran
-// out before the end); Z_DATA_ERROR when the data is no deflate stream.
+// out before the end); Z_DATA_ERROR when the data is no deflate stream. The
+// flush mode changes nothing: every call does all it can.
 int inflate(z_stream* stream, int flush);
 int inflateEnd(z_stream* stream);
 
