@@ -40,6 +40,7 @@ function startWorker() {
     };
 }
 
+// Reads files: File objects, or {name, bytes} with the bytes in a Uint8Array.
 function readFiles(files) {
     if (files.length === 0) {
         return;
@@ -281,6 +282,9 @@ function swatch(colour, text) {
     item.append(mark, document.createTextNode(' ' + text));
     return item;
 }
+
+// For scripts and the test: the page's reading of files given as bytes.
+window.d88webReadFiles = readFiles;
 
 chooser.addEventListener('change', () => readFiles(chooser.files));
 document.addEventListener('dragover', (event) => {

@@ -1,7 +1,8 @@
 // The page's worker: it loads the module (d88web, with fflate before it)
 // and reads the files the page sends, one at a time, each through slices of
 // its File, so that the page stays responsive and a large archive is never
-// in memory whole. Everything the module hands out goes to the page at
+// in memory whole. A file may also come as its name and bytes ({name,
+// bytes}), which are read from the module's memory. Everything the module hands out goes to the page at
 // once, with the number of the file it belongs to.
 'use strict';
 
@@ -48,16 +49,26 @@ self.onmessage = async (event) => {
     for (let index = 0; index < files.length; ++index) {
         current = index;
         const file = files[index];
-        post({type: 'begin', name: file.name, size: file.size});
-        module.d88webFile = file;
+        const inMemory = !(file instanceof Blob);
+        const size = inMemory ? file.bytes.length : file.size;
+        post({type: 'begin', name: file.name, size});
         const name = cString(module, file.name);
+        let bytes = 0;
         try {
-            module._d88webReadFile(name, file.size);
+            if (inMemory) {
+                bytes = module._malloc(Math.max(1, size));
+                module.HEAPU8.set(file.bytes, bytes);
+                module._d88webReadBytes(name, bytes, size);
+            } else {
+                module.d88webFile = file;
+                module._d88webReadFile(name, size);
+            }
         } catch (error) {
             post({type: 'failed', message: 'the page could not finish reading it: ' + error});
             loaded = null;
             module = await load();
         } finally {
+            module._free(bytes);
             module._free(name);
             module.d88webFile = null;
         }

@@ -308,6 +308,35 @@ async function dropAndPoint(browser, pageUrl, label) {
     await page.close();
 }
 
+// The same bytes, handed to the page in memory rather than as a file, give
+// the same report and files; and on a phone's width nothing is wider than
+// the screen.
+async function bytesAndPhone(browser, pageUrl, label) {
+    const page = await browser.newPage();
+    await page.setViewport({width: 375, height: 800});
+    await page.goto(pageUrl, {waitUntil: 'load'});
+    await page.evaluate((content) => window.d88webReadFiles([{name: 'sample.d88', bytes: new Uint8Array(content)}]),
+        Array.from(sample));
+    await page.waitForSelector('body[data-state="done"]', {timeout: 60000});
+    const shown = await page.evaluate(async () => {
+        const files = {};
+        for (const link of document.querySelectorAll('.disk-files a[download]:not(.zip)')) {
+            files[link.download] = Array.from(new Uint8Array(await (await fetch(link.href)).arrayBuffer()));
+        }
+        return {report: document.querySelector('pre.report').textContent, files,
+                width: document.documentElement.scrollWidth};
+    });
+    sameText(`${label}: an image given as bytes gets d88info's report`, shown.report, expected['sample.d88'].info.stdout);
+    const files = expectedFiles['sample.d88']();
+    check(JSON.stringify(Object.keys(shown.files)) === JSON.stringify(Object.keys(files)),
+        `${label}: an image given as bytes gets d88cut's files`, Object.keys(shown.files).join(' '));
+    for (const [name, bytes] of Object.entries(files)) {
+        sameBytes(`${label}: an image given as bytes: ${name}`, shown.files[name] || [], bytes);
+    }
+    check(shown.width <= 375, `${label}: on a phone's width (375 px) the page is no wider`, `${shown.width} px`);
+    await page.close();
+}
+
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'd88web-chromium-'));
 const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
@@ -322,6 +351,7 @@ try {
     const local = (url) => url.startsWith(siteUrl) || url.startsWith('blob:') || url.startsWith('data:');
     await browse(browser, siteUrl + 'index.html', local, 'file://');
     await dropAndPoint(browser, siteUrl + 'index.html', 'file://');
+    await bytesAndPhone(browser, siteUrl + 'index.html', 'file://');
     if (options.screenshot) {
         // The README's picture: the page with the sample image read.
         const page = await browser.newPage();
