@@ -45,12 +45,22 @@ function readFiles(files) {
     if (files.length === 0) {
         return;
     }
+    // One set of files at a time: the worker reads them in turn.
+    if (document.body.classList.contains('busy')) {
+        statusLine.textContent = 'Still reading the last files: give these again when it is done.';
+        return;
+    }
     if (worker === null) {
         startWorker();
     }
+    // The last files' downloads go with their sections.
+    if (run !== null) {
+        run.links.forEach((url) => URL.revokeObjectURL(url));
+    }
     results.replaceChildren();
     summary.hidden = true;
-    run = {files: [], summaryLines: [], images: 0, busy: true};
+    delete document.body.dataset.state;
+    run = {files: [], summaryLines: [], images: 0, links: []};
     statusLine.textContent = 'Reading ' + files.length + (files.length === 1 ? ' file' : ' files') + ' …';
     document.body.classList.add('busy');
     worker.postMessage({files: Array.from(files)});
@@ -92,6 +102,7 @@ function baseName(place) {
 function blobLink(bytes, fileName, text, type) {
     const link = element('a', 'download', text);
     link.href = URL.createObjectURL(new Blob([bytes], {type: type || 'application/octet-stream'}));
+    run.links.push(link.href);
     link.download = fileName;
     return link;
 }
@@ -199,7 +210,6 @@ function received(message) {
         view.progress.remove();
         break;
     case 'done':
-        run.busy = false;
         document.body.classList.remove('busy');
         statusLine.textContent = 'Done: ' + run.images + (run.images === 1 ? ' image' : ' images') + ' read.';
         document.body.dataset.state = 'done';
