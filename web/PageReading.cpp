@@ -117,7 +117,11 @@ void PageReading::finish() { emit("totals", summaryTotals(counts)); }
 void PageReading::readImage(ByteSource& source, const ImagePlace& place)
 {
     (void)reader.open(source);
-    const ImageFacts facts = gatherImageFacts(reader, buffer.data(), place, FactsWanted{true, true});
+    // What d88info's full report asks for, so that the text is its text, and
+    // every track's sectors besides, for the map.
+    FactsWanted wanted = FullReport(false).factsWanted();
+    wanted.listing = true;
+    const ImageFacts facts = gatherImageFacts(reader, buffer.data(), place, wanted);
     emit("image", printablePlace(place), fullReportText(facts, false));
     emit("summary", summaryLine(facts, counts));
     emit("map", mapFactsJson(facts));
