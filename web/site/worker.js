@@ -54,9 +54,13 @@ self.onmessage = async (event) => {
         post({type: 'begin', name: file.name, size});
         const name = cString(module, file.name);
         let bytes = 0;
+        let stopped = false;
         try {
             if (inMemory) {
                 bytes = module._malloc(Math.max(1, size));
+                if (bytes === 0) {
+                    throw new Error('out of memory');
+                }
                 module.HEAPU8.set(file.bytes, bytes);
                 module._d88webReadBytes(name, bytes, size);
             } else {
@@ -64,10 +68,16 @@ self.onmessage = async (event) => {
                 module._d88webReadFile(name, size);
             }
         } catch (error) {
+            // The module stopped (out of memory, say): what it showed of the
+            // file stands, and a new one reads the next files.
             post({type: 'failed', message: 'the page could not finish reading it: ' + error});
+            stopped = true;
+        }
+        if (stopped) {
             loaded = null;
             module = await load();
-        } finally {
+            module._d88webStart();
+        } else {
             module._free(bytes);
             module._free(name);
             module.d88webFile = null;
