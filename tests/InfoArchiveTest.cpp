@@ -542,11 +542,11 @@ TEST_F(InfoArchiveTest, ArchiveReplacedByAFifoDuringTheWalkIsReported)
     if (windowsBuild()) {
         GTEST_SKIP() << "FIFOs are POSIX's; the Windows build is not tried on them";
     }
-    // The folder r is listed first; its z.zip is read after the 2,000
-    // images of r/a, long after the first of their lines has reached the
-    // output, and long after the most that many workers read ahead; with
-    // one worker and with many.
-    constexpr int count = 2000;
+    // The folder r is listed first; its z.zip is read after the 3,000
+    // images of r/a, whose lines fill the pipe of standard output long
+    // before: held there, the walk reaches z.zip only after the swap, also
+    // with the most files that sixteen workers read ahead of the output.
+    constexpr int count = 3000;
     for (int i = 0; i < count; ++i) {
         put("r/a/" + std::to_string(1000 + i) + ".d88", diskB());
     }
@@ -554,29 +554,21 @@ TEST_F(InfoArchiveTest, ArchiveReplacedByAFifoDuringTheWalkIsReported)
         SCOPED_TRACE(std::string("-j ") + jobs);
         put("r/z.zip", ZipBuilder().member(storedMember("a.d88", diskB())).build());
         ASSERT_EQ(mkfifo((imageDir() / "fifo").c_str(), 0600), 0);
-        ProcessOptions options;
-        options.timeout = std::chrono::seconds(60);
         bool swapped = false;
-        options.whileRunning = [&](const std::filesystem::path& outCapture) {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-            while (std::chrono::steady_clock::now() < deadline) {
-                std::error_code error;
-                if (std::filesystem::file_size(outCapture, error) > 0) {
-                    std::filesystem::rename(imageDir() / "fifo", imageDir() / "r/z.zip");
-                    swapped = true;
-                    return;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        };
+        Bytes output;
+        ProcessOptions options = heldOutput(workDir() / "out", [&] {
+            std::filesystem::rename(imageDir() / "fifo", imageDir() / "r/z.zip");
+            swapped = true;
+        }, output);
+        options.timeout = std::chrono::seconds(60);
         const ProcessResult result = run({"-j", jobs, "--summary", images + "r"}, options);
+        std::filesystem::remove(workDir() / "out");
         ASSERT_TRUE(swapped);
-        const std::string out = asText(result.out);
+        const std::string out = asText(output);
         ASSERT_NE(out.find("../images/r/a/" + std::to_string(1000 + count - 1) + ".d88\n"), std::string::npos)
-            << "the run was ended, or z.zip was read before the swap";
+            << "the run was ended";
         EXPECT_EQ(result.exitStatus, 1);
-        EXPECT_NE(out.find(unreadableRow(images + "r/z.zip") + totals(count + 1, 0, 0, count, 1)),
-                  std::string::npos)
+        EXPECT_NE(out.find(unreadableRow(images + "r/z.zip") + totals(count + 1, 0, 0, count, 1)), std::string::npos)
             << out.substr(out.size() - 300);
         EXPECT_EQ(asText(result.err), "d88info: cannot read the archive '../images/r/z.zip': not a regular file\n");
         std::filesystem::remove(imageDir() / "r/z.zip");

@@ -123,7 +123,10 @@ void readCut(D88Image& reader, const CutRequest& cut, std::uint8_t* buffer, bool
     // start.
     SectorPosition at{cut.track, cut.c, cut.h, cut.r};
     const std::int32_t stored = std::min(copied.count, copied.capacity);
-    for (std::int32_t i = 0; i < stored; ++i) {
+    // Most runs copy no sector that is not plain: then no step is needed.
+    const bool anyFlagged =
+        std::any_of(copiedHeaders, copiedHeaders + stored, [](const SectorHeader& header) { return header.flagged(); });
+    for (std::int32_t i = 0; anyFlagged && i < stored; ++i) {
         if (copiedHeaders[i].flagged()) {
             facts.flagged.push_back({at.track, copiedHeaders[i]});
         }
