@@ -245,9 +245,9 @@ TEST_F(InfoExplainTest, MarksAreCountedPerDisk)
 // d88cut writes from the image.
 TEST_F(InfoExplainTest, JsonShowsEveryFactAndEachCutsSha1IsThatOfD88cutsFile)
 {
-    const Bytes diskA = explainedDiskA().build();
+    const Bytes explained = explainedDiskA().build();
     const Bytes diskB = DiskBuilder().name("B").bootSector(0x7F).build();
-    const Bytes bytes = concat({diskA, diskB});
+    const Bytes bytes = concat({explained, diskB});
     image(bytes);
     const std::vector<std::string> lines = linesOf(info({"--json", "--tracks"}));
     ASSERT_EQ(lines.size(), 1U);
@@ -334,7 +334,7 @@ TEST_F(InfoExplainTest, JsonShowsEveryFactAndEachCutsSha1IsThatOfD88cutsFile)
         std::snprintf(crc, sizeof crc, "%08lx", crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
         EXPECT_EQ(withHashes["crc32"].text, crc);
         EXPECT_EQ(withHashes["sha1"].text, sha1Of(bytes));
-        EXPECT_EQ(withHashes["disks"][0]["sha1"].text, sha1Of(diskA));
+        EXPECT_EQ(withHashes["disks"][0]["sha1"].text, sha1Of(explained));
         EXPECT_EQ(withHashes["disks"][1]["sha1"].text, sha1Of(diskB));
         EXPECT_FALSE(withHashes["disks"][0].has("trackSectors"));
     }
@@ -406,16 +406,16 @@ TEST_F(InfoExplainTest, SummaryMarksFlaggedCutsAndHashAddsTheCrc)
 // of the member's bytes.
 TEST_F(InfoExplainTest, HashesAreOfTheFileOrTheMember)
 {
-    const Bytes diskA = explainedDiskA().build();
+    const Bytes explained = explainedDiskA().build();
     const Bytes diskB = DiskBuilder().name("B").bootSector(0x7F).build();
-    const Bytes bytes = concat({diskA, diskB});
+    const Bytes bytes = concat({explained, diskB});
     image(bytes);
     char crc[16];
     std::snprintf(crc, sizeof crc, "%08lx", crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
     const std::string out = info({"--hash"});
     EXPECT_EQ(out.rfind(imagePath() + ": 2 disks\n  crc32 " + crc + ", sha1 " + sha1Of(bytes) + "\n\nDisk 0", 0), 0U)
         << out;
-    EXPECT_NE(out.find("write-protected\n  sha1 " + sha1Of(diskA) + "\n  6 tracks present"), std::string::npos) << out;
+    EXPECT_NE(out.find("write-protected\n  sha1 " + sha1Of(explained) + "\n  6 tracks present"), std::string::npos) << out;
     EXPECT_NE(out.find("(2D)\n  sha1 " + sha1Of(diskB) + "\n  1 track present"), std::string::npos) << out;
     EXPECT_EQ(info({}).find("sha1 " + sha1Of(bytes)), std::string::npos);
 

@@ -62,10 +62,10 @@ Bytes padded(Bytes bytes, std::size_t length)
 // (none for a cut not made), then how it went.
 std::string cutLine(const char* name, int track, int sector, int length, const Bytes* written, const char* state)
 {
-    char text[128];
-    std::snprintf(text, sizeof text, "    %-7s track %d sector %-2d %5d bytes  %s  %s", name, track, sector, length,
+    char line[128];
+    std::snprintf(line, sizeof line, "    %-7s track %d sector %-2d %5d bytes  %s  %s", name, track, sector, length,
                   written != nullptr ? ("sha1 " + shortSha1(*written)).c_str() : "                 ", state);
-    return text;
+    return line;
 }
 
 // What d88info prints for the cuts of a Disk A, one entry per cut in

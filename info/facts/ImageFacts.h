@@ -101,6 +101,9 @@ struct TrackFacts {
 
 // One disk of an image: its place and header, its track table, what d88cut
 // makes of it and, for a Disk A, how each of its cuts goes.
+// (clang-tidy reads the loop of the copy that the compiler writes for the
+// array of cuts as a name of ours.)
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 struct DiskFacts {
     std::int32_t index = 0;
     std::uint32_t offset = 0;

@@ -157,18 +157,18 @@ ProcessOptions heldOutput(const std::filesystem::path& fifo, const std::function
         }
         atFirstOutput();
         std::uint8_t block[65536];
-        for (;;) {
-            const ssize_t got = read(fd, block, sizeof block);
+        // Read to the end of the output: a read that would wait waits in
+        // poll instead.
+        for (ssize_t got = read(fd, block, sizeof block); got != 0; got = read(fd, block, sizeof block)) {
             if (got > 0) {
                 out.insert(out.end(), block, block + got);
-            } else if (got == 0) {
-                break;
-            } else if (errno == EAGAIN) {
-                ready.revents = 0;
-                (void)poll(&ready, 1, 1000);
-            } else if (errno != EINTR) {
+                continue;
+            }
+            if (errno != EAGAIN && errno != EINTR) {
                 break;
             }
+            ready.revents = 0;
+            (void)poll(&ready, 1, 1000);
         }
         close(fd);
     };
