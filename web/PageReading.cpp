@@ -210,7 +210,10 @@ std::string mapFactsJson(const ImageFacts& facts)
                 out += s == 0 ? "[" : ",[";
                 out += std::to_string(h.c) + "," + std::to_string(h.h) + "," + std::to_string(h.r) + "," +
                        std::to_string(h.n) + "," + std::to_string(h.sectorCount) + "," +
-                       std::to_string(h.dataSize) + "]";
+                       std::to_string(h.dataSize) + "," + (h.flagged() ? "true" : "false") + ",";
+                // What is not plain about it, as the listing says it.
+                appendJsonString(out, sectorMarks(h, true));
+                out += "]";
             }
             out += "]}";
         }

@@ -255,13 +255,21 @@ function drawMaps(image) {
                 const short = sector[5] < (128 << Math.min(n, 7));
                 context.fillStyle = cut !== undefined ? cutColours[cut % cutColours.length] : short ? '#c33' : '#8a97a3';
                 context.fillRect(track.track * cellSize + 1, slot * cellSize + 1, cellSize - 1, cellSize - 1);
+                // A sector with a status or a deleted-data mark gets a dot.
+                if (sector[6]) {
+                    context.fillStyle = '#000';
+                    context.fillRect(track.track * cellSize + 2, slot * cellSize + 2, cellSize - 3, cellSize - 3);
+                    context.fillStyle = '#fff';
+                    context.fillRect(track.track * cellSize + 3, slot * cellSize + 3, cellSize - 5, cellSize - 5);
+                }
                 cells.set(track.track + ':' + slot, {track, sector, cut});
             });
         }
         const caption = element('figcaption', '', 'Disk ' + disk.index + ' "' + disk.name + '": tracks left to right (0 to ' +
             lastTrack + '), each track\'s sectors top to bottom in file order.');
         const legend = element('p', 'legend');
-        legend.append(swatch('#8a97a3', 'sector'), swatch('#c33', 'holds fewer bytes than its size code says'));
+        legend.append(swatch('#8a97a3', 'sector'), swatch('#c33', 'holds fewer bytes than its size code says'),
+            swatch('#000', 'framed: a status or a deleted-data mark'));
         disk.cuts.forEach((cut, order) => legend.append(swatch(cutColours[order % cutColours.length], cut.name)));
         const shown = element('p', 'sector-header', 'Point at or tap a sector to see its header.');
         const show = (event) => {
@@ -273,10 +281,10 @@ function drawMaps(image) {
                 shown.textContent = 'Track ' + x + ': ' + (disk.tracks.some((track) => track.track === x) ? 'no sector here' : 'absent');
                 return;
             }
-            const [c, h, r, n, count, size] = cell.sector;
+            const [c, h, r, n, count, size, , marks] = cell.sector;
             shown.textContent = 'Track ' + cell.track.track + ', sector ' + (y + 1) + ' of the track: C ' + c + ' H ' + h +
                 ' R ' + r + ' N ' + n + ', ' + count + ' sectors in the track, ' + size + ' data bytes' +
-                (cell.cut !== undefined ? ', part of ' + disk.cuts[cell.cut].name : '');
+                (marks ? ', ' + marks : '') + (cell.cut !== undefined ? ', part of ' + disk.cuts[cell.cut].name : '');
         };
         canvas.addEventListener('mousemove', show);
         canvas.addEventListener('click', show);

@@ -79,6 +79,11 @@ const firstDiskSize = sample.readUInt32LE(0x1C);
 fs.writeFileSync(path.join(inputs, 'two-disk-a.d88'),
     Buffer.concat([sample.subarray(0, firstDiskSize), sample.subarray(0, firstDiskSize)]));
 fs.writeFileSync(path.join(inputs, 'cut-short.d88'), sample.subarray(0, firstDiskSize - 5000));
+// The sample with a data CRC error recorded on DRIVER's first sector
+// (track 28, its seventh sector; the status is byte 8 of its header).
+const flagged = Buffer.from(sample);
+flagged[sample.readUInt32LE(0x20 + 4 * 28) + 6 * (16 + 256) + 8] = 0xB0;
+fs.writeFileSync(path.join(inputs, 'flagged.d88'), flagged);
 fs.writeFileSync(path.join(inputs, 'sample.zip'),
     fflate.zipSync({'sample.d88': [sample, {level: 6}], 'readme.txt': new TextEncoder().encode('a sample\n')}));
 const damaged = Buffer.from(fflate.zipSync({'sample.d88': [sample, {level: 6}]}));
@@ -106,7 +111,7 @@ function reshaped(change) {
 fs.writeFileSync(path.join(inputs, 'trailing.zip'), reshaped((data) => Buffer.concat([data, Buffer.from([0])])));
 fs.writeFileSync(path.join(inputs, 'cut-off.zip'), reshaped((data) => data.subarray(0, data.length - 40)));
 const names = ['sample.d88', 'sample.zip', 'two-disk-a.d88', 'cut-short.d88', 'damaged.zip', 'notes.d88',
-    'trailing.zip', 'cut-off.zip'];
+    'trailing.zip', 'cut-off.zip', 'flagged.d88'];
 
 // What the native programs say and write, run where the inputs are, so
 // that they name them as the page does.
@@ -282,19 +287,19 @@ function checkFiles(label, image, files) {
 
 // A file dropped onto the page is read as a chosen one is; pointing at a
 // sector of the map shows its header and the cut that takes it.
-async function dropAndPoint(browser, pageUrl, label) {
+async function dropAndPoint(browser, pageUrl, label, image = sample, name = 'sample.d88') {
     const page = await browser.newPage();
     await page.setViewport({width: 900, height: 1200});
     await page.goto(pageUrl, {waitUntil: 'load'});
-    const bytes = Array.from(sample);
+    const bytes = Array.from(image);
     await page.evaluate((content) => {
         const transfer = new DataTransfer();
-        transfer.items.add(new File([new Uint8Array(content)], 'sample.d88'));
+        transfer.items.add(new File([new Uint8Array(content.bytes)], content.name));
         document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
-    }, bytes);
+    }, {bytes, name});
     await page.waitForSelector('body[data-state="done"]', {timeout: 60000});
     const report = await page.$eval('pre.report', (pre) => pre.textContent);
-    sameText(`${label}: a dropped image gets d88info's report`, report, expected['sample.d88'].info.stdout);
+    sameText(`${label}: a dropped image gets d88info's report`, report, expected[name].info.stdout);
     // DRIVER starts at track 28, sector R 7, the seventh of its track.
     const point = await page.$eval('figure.map canvas', (canvas) => {
         const bounds = canvas.getBoundingClientRect();
@@ -305,6 +310,8 @@ async function dropAndPoint(browser, pageUrl, label) {
     const shown = await page.$eval('figure.map .sector-header', (line) => line.textContent);
     check(shown.includes('Track 28') && shown.includes('C 14 H 0 R 7 N 1') && shown.endsWith('part of DRIVER'),
         `${label}: pointing at DRIVER's first sector on the map shows its header`, shown);
+    check((image === flagged) === shown.includes('256 data bytes, data CRC error (status 0xB0), part of DRIVER'),
+        `${label}: the map says what a dumping tool recorded of a sector, and only where it did`, shown);
     await page.close();
 }
 
@@ -351,6 +358,7 @@ try {
     const local = (url) => url.startsWith(siteUrl) || url.startsWith('blob:') || url.startsWith('data:');
     await browse(browser, siteUrl + 'index.html', local, 'file://');
     await dropAndPoint(browser, siteUrl + 'index.html', 'file://');
+    await dropAndPoint(browser, siteUrl + 'index.html', 'file://, a flagged sector', flagged, 'flagged.d88');
     await bytesAndPhone(browser, siteUrl + 'index.html', 'file://');
     if (options.screenshot) {
         // The README's picture: the page with the sample image read.
