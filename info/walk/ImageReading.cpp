@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -88,7 +89,12 @@ void ImageReading::image(const std::string& path)
 
 void ImageReading::archive(const std::string& path)
 {
-    if (openFile(path, true)) {
+    if (!openFile(path, true)) {
+        return;
+    }
+    if (hasLzhName(path)) {
+        readLzhArchive(path);
+    } else {
         readArchive(path, zip.open(file));
     }
 }
@@ -97,9 +103,10 @@ void ImageReading::archive(const std::string& path)
 // same open file, so that the file told is the file read.
 void ImageReading::named(const std::string& path)
 {
-    const bool zipName = hasArchiveName(path);
+    const bool lzhName = hasLzhName(path);
+    const bool zipName = hasArchiveName(path) && !lzhName;
     // Not opened, it is reported as what its name says, with the reason.
-    if (!openFile(path, zipName)) {
+    if (!openFile(path, zipName || lzhName)) {
         return;
     }
     const bool zipStart = startsAsArchive(file);
@@ -109,6 +116,10 @@ void ImageReading::named(const std::string& path)
             readArchive(path, status);
             return;
         }
+    }
+    if ((!zipStart && startsAsLzh(file)) || (lzhName && !startsAsImage(file))) {
+        readLzhArchive(path);
+        return;
     }
     readImage(path);
 }
@@ -175,4 +186,53 @@ void ImageReading::readArchive(const std::string& path, ZipStatus status)
         progress.imageDone();
     }
     file.close();
+}
+
+// The members of an LZH archive that are images, in the archive's order,
+// each header read as the walk comes to it; the archive was counted as one
+// image found, and stands for the first of them, each further one counted
+// as it is found. A header that cannot be read ends the archive with its
+// line, after the members before it.
+void ImageReading::readLzhArchive(const std::string& path)
+{
+    ImagePlace place;
+    place.path = path;
+    place.archive = true;
+    bool counted = false;
+    const auto count = [&] {
+        if (counted) {
+            progress.addFound(1);
+        }
+        counted = true;
+    };
+    lzh.open(file);
+    LzhMember member;
+    LzhStatus status = LzhStatus::ok;
+    while ((status = lzh.next(member)) == LzhStatus::ok) {
+        if (member.folder() || !hasImageName(member.rawName)) {
+            continue;
+        }
+        count();
+        place.member = readMemberName(member.rawName, false, std::nullopt);
+        place.memberSize = member.originalSize;
+        const LzhStatus read = lzh.read(member, memberBytes);
+        if (read != LzhStatus::ok) {
+            unreadable(place, lzhStatusText(read, member.method));
+            continue;
+        }
+        MemorySource bytes(memberBytes.data(), static_cast<std::int64_t>(memberBytes.size()));
+        progress.beforeOutput();
+        report.image(facts.read(bytes, place, report.factsWanted()));
+        progress.imageDone();
+    }
+    file.close();
+    if (status != LzhStatus::end) {
+        count();
+        ImagePlace archivePlace;
+        archivePlace.path = path;
+        archivePlace.archive = true;
+        unreadable(archivePlace, lzhStatusText(status, member.method, member.level));
+    } else if (!counted) {
+        progress.addFound(-1);
+    }
 }

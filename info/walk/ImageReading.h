@@ -9,6 +9,7 @@
 #include "info/report/Report.h"
 #include "info/text/Progress.h"
 #include "info/walk/CollectionWalk.h"
+#include "zip/LzhArchive.h"
 #include "zip/ZipArchive.h"
 
 // Opens each file the walk finds once, as one file source that is told an
@@ -28,7 +29,9 @@ public:
     // directory reads; or, read or not (a damaged archive), when both hold
     // and it does not start as a D88 image. Any other file is an image. A
     // D88 image starts with a disk name, text without the bytes 03 to 05 of
-    // an archive's first signature, and ends in no central directory.
+    // an archive's first signature, and ends in no central directory. It
+    // is an LZH archive when its first header checks, or its name ends in
+    // .lzh or .lha and it does not start as a D88 image.
     void named(const std::string& path) override;
     void unreadable(const std::string& path, const std::string& reason) override;
 
@@ -40,6 +43,7 @@ private:
     void readImage(const std::string& path);
     void unreadable(const ImagePlace& place, const std::string& reason);
     void readArchive(const std::string& path, ZipStatus status);
+    void readLzhArchive(const std::string& path);
 
     Report& report;
     Progress& progress;
@@ -47,6 +51,7 @@ private:
     // The file being read, and the reader of an archive's members.
     FileSource file;
     ZipArchive zip;
+    LzhArchive lzh;
     FactsReader facts;
     std::vector<std::uint8_t> memberBytes;
     bool allRead = true;
