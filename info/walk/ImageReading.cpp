@@ -188,31 +188,31 @@ void ImageReading::readArchive(const std::string& path, ZipStatus status)
     file.close();
 }
 
-// The members of an LZH archive that are images, in the archive's order,
-// each header read as the walk comes to it; the archive was counted as one
-// image found, and stands for the first of them, each further one counted
-// as it is found. A header that cannot be read ends the archive with its
-// line, after the members before it.
+// The members of an LZH archive that are images, in the archive's order.
+// Its headers are walked once first, without the data, to count them: the
+// archive was counted as one image found, and stands for their number and
+// for the line of a header that cannot be read, which ends the archive
+// after the members before it.
 void ImageReading::readLzhArchive(const std::string& path)
 {
+    const auto isImage = [](const LzhMember& member) { return !member.folder() && hasImageName(member.rawName); };
+    LzhMember member;
+    LzhStatus status = LzhStatus::ok;
+    std::int64_t found = 0;
+    lzh.open(file);
+    while ((status = lzh.next(member)) == LzhStatus::ok) {
+        found += isImage(member) ? 1 : 0;
+    }
+    progress.addFound(found + (status != LzhStatus::end ? 1 : 0) - 1);
+
     ImagePlace place;
     place.path = path;
     place.archive = true;
-    bool counted = false;
-    const auto count = [&] {
-        if (counted) {
-            progress.addFound(1);
-        }
-        counted = true;
-    };
     lzh.open(file);
-    LzhMember member;
-    LzhStatus status = LzhStatus::ok;
     while ((status = lzh.next(member)) == LzhStatus::ok) {
-        if (member.folder() || !hasImageName(member.rawName)) {
+        if (!isImage(member)) {
             continue;
         }
-        count();
         place.member = readMemberName(member.rawName, false, std::nullopt);
         place.memberSize = member.originalSize;
         const LzhStatus read = lzh.read(member, memberBytes);
@@ -227,12 +227,9 @@ void ImageReading::readLzhArchive(const std::string& path)
     }
     file.close();
     if (status != LzhStatus::end) {
-        count();
         ImagePlace archivePlace;
         archivePlace.path = path;
         archivePlace.archive = true;
         unreadable(archivePlace, lzhStatusText(status, member.method, member.level));
-    } else if (!counted) {
-        progress.addFound(-1);
     }
 }
