@@ -102,9 +102,9 @@ void writeMember(Bytes& out, const LzhEntryPlan& plan)
     putLe32(base, 15, 0x5A8F7000);  // a time, any
     base[19] = 0x20;  // the archive attribute, or level 1 and 2's reserved byte
     base[20] = plan.levelByte.value_or(level);
-    Extended extended;
+    // Level 0 has no extended headers; level 2 keeps its name in one.
+    const Extended extended = level == 0 ? Extended() : extendedHeaders(plan, level == 2);
     if (level == 2) {
-        extended = extendedHeaders(plan, true);
         base.resize(26);
         putLe16(base, 21, crc);
         base[23] = plan.osId;
@@ -118,7 +118,6 @@ void writeMember(Bytes& out, const LzhEntryPlan& plan)
         base.insert(base.end(), name.begin(), name.end());
         appendLe16(base, crc);
         if (level == 1) {
-            extended = extendedHeaders(plan, false);
             base.push_back(plan.osId);
             appendLe16(base, extended.firstSize);
             compressed += static_cast<std::uint32_t>(extended.bytes.size());
