@@ -388,6 +388,10 @@ TEST(LzhDecoder, DecodesBlocksOfLiteralsAndMatchesToTheirSize)
     singleSymbolBlock(matches, 2, 256 + 1, 0);  // length 4 from 1 back: overlapping copies
     singleSymbolBlock(matches, 1, 'B', 0);
     singleSymbolBlock(matches, 1, 256, 2, 1, 1);  // length 3 from 4 back (distance code 2, low bit 1: 3)
+    BitWriter period;
+    singleSymbolBlock(period, 1, 'A', 0);
+    singleSymbolBlock(period, 1, 'B', 0);
+    singleSymbolBlock(period, 1, 256 + 4, 1);  // length 7 from 2 back: the pair repeated over itself
     struct Case {
         const char* name;
         Bytes stream;
@@ -401,6 +405,7 @@ TEST(LzhDecoder, DecodesBlocksOfLiteralsAndMatchesToTheirSize)
         {"size past the codes", literals.bytes(), 6, LzhDecoder::Outcome::endsEarly, "AAAAA"},
         {"matches", matches.bytes(), 13, LzhDecoder::Outcome::ok, "AAAAAAAAABAAA"},
         {"a match past the size", matches.bytes(), 8, LzhDecoder::Outcome::decodesLonger, "AAAAA"},
+        {"a match longer than its distance", period.bytes(), 9, LzhDecoder::Outcome::ok, "ABABABABA"},
         {"nothing to decode", {}, 0, LzhDecoder::Outcome::ok, ""},
         {"no bytes for the size", {}, 1, LzhDecoder::Outcome::endsEarly, ""},
     };

@@ -115,16 +115,47 @@ std::string joinedName(std::string folder, const std::string& name)
     return joined;
 }
 
+// The CRC-16 of each byte value followed by 0 to 7 zero bytes, so that the
+// CRC takes eight bytes a step.
+struct CrcTables {
+    std::uint16_t entries[8][256] = {};
+    CrcTables()
+    {
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            unsigned value = byte;
+            for (int bit = 0; bit < 8; ++bit) {
+                value = (value & 1U) != 0 ? (value >> 1) ^ 0xA001U : value >> 1;
+            }
+            entries[0][byte] = static_cast<std::uint16_t>(value);
+        }
+        for (int zeros = 1; zeros < 8; ++zeros) {
+            for (unsigned byte = 0; byte < 256; ++byte) {
+                const unsigned before = entries[zeros - 1][byte];
+                entries[zeros][byte] = static_cast<std::uint16_t>((before >> 8) ^ entries[0][before & 0xFFU]);
+            }
+        }
+    }
+};
+
 }  // namespace
 
+// Eight bytes a step, through the CRC of each byte value followed by the
+// zero bytes that stand for the bytes after it in the step; the rest a byte
+// at a time. A byte at a time alone costs more than the decoding it checks.
 std::uint16_t lzhCrc16(std::uint16_t crc, const std::uint8_t* bytes, std::size_t count)
 {
+    static const CrcTables tables;
+    const auto& t = tables.entries;
     unsigned value = crc;
-    for (std::size_t at = 0; at < count; ++at) {
-        value ^= bytes[at];
-        for (int bit = 0; bit < 8; ++bit) {
-            value = (value & 1U) != 0 ? (value >> 1) ^ 0xA001U : value >> 1;
-        }
+    std::size_t at = 0;
+    for (; count - at >= 8; at += 8) {
+        const std::uint8_t* b = bytes + at;
+        const unsigned first = value ^ b[0] ^ (static_cast<unsigned>(b[1]) << 8);
+        value = t[7][first & 0xFFU] ^ t[6][first >> 8] ^ t[5][b[2]] ^ t[4][b[3]] ^ t[3][b[4]] ^ t[2][b[5]] ^
+                t[1][b[6]] ^ t[0][b[7]];
+    }
+    for (; at < count; ++at) {
+        value = (value >> 8) ^ t[0][(value ^ bytes[at]) & 0xFFU];
     }
     return static_cast<std::uint16_t>(value);
 }

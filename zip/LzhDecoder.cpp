@@ -353,10 +353,15 @@ LzhDecoder::Outcome LzhDecoder::decode(ByteSource& source, std::uint64_t start, 
             return finish(Outcome::decodesLonger);
         }
         room(length);
-        // Byte by byte: the copy may overlap what it writes.
-        std::size_t from = produced - distance - 1;
-        for (std::size_t n = 0; n < length; ++n) {
-            output[produced++] = output[from++];
+        // In pieces that never overlap what they write: the bytes from
+        // 'from' on repeat every distance + 1, so each piece can be as long
+        // as all written since, and the pieces double.
+        const std::size_t from = produced - distance - 1;
+        for (std::size_t left = length; left > 0;) {
+            const std::size_t piece = std::min(left, produced - from);
+            std::memcpy(output.data() + produced, output.data() + from, piece);
+            produced += piece;
+            left -= piece;
         }
     }
     if (input.overrun()) {
