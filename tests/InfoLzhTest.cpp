@@ -78,17 +78,18 @@ TEST_F(InfoLzhTest, JsonOfEachImageMemberIsTheJsonOfItsImage)
     for (const auto& [name, bytes] : files) {
         put("in/" + name, bytes);
     }
+    // jlha's command: a, the header level, o and the method or z (stored).
+    const std::vector<std::string> commands = {"a0o5", "a0o6", "a0o7", "a0z", "a1o5", "a1o6",
+                                               "a1o7", "a1z",  "a2o5", "a2o6", "a2o7", "a2z"};
     std::vector<std::string> archives;
-    for (const std::string level : {"0", "1", "2"}) {
-        for (const std::string method : {"o5", "o6", "o7", "z"}) {
-            const std::string archive = "level" + level + "-" + method + ".lzh";
-            const std::vector<std::string> argv = {"jlha", "a" + level + method, "../lzh/" + archive,
-                                                   "disk-a.d88", "disk-b.D77", "notes.txt", "two.d88"};
-            std::filesystem::create_directories(imageDir() / "lzh");
-            const ProcessResult made = runProcess(D88CUT_JLHA, argv, imageDir() / "in", std::nullopt);
-            ASSERT_EQ(made.exitStatus, 0) << asText(made.err);
-            archives.push_back(archive);
-        }
+    std::filesystem::create_directories(imageDir() / "lzh");
+    for (const std::string& command : commands) {
+        const std::string archive = command + ".lzh";
+        const std::vector<std::string> argv = {"jlha", command, "../lzh/" + archive, "disk-a.d88",
+                                               "disk-b.D77", "notes.txt", "two.d88"};
+        const ProcessResult made = runProcess(D88CUT_JLHA, argv, imageDir() / "in", std::nullopt);
+        ASSERT_EQ(made.exitStatus, 0) << asText(made.err);
+        archives.push_back(archive);
     }
     LzhEntryPlan crc = lzhMember("crc.d88", diskB(), 1);
     crc.crc = static_cast<std::uint16_t>(lzhCrcOf(diskB()) ^ 1U);
@@ -107,6 +108,7 @@ TEST_F(InfoLzhTest, JsonOfEachImageMemberIsTheJsonOfItsImage)
     EXPECT_EQ(asText(result.err), "");
     const std::vector<std::string> lines = linesOf(asText(result.out));
     ASSERT_EQ(lines.size(), archives.size() * 3 + 3) << asText(result.out);
+    const std::string folder = images + "lzh/";
     std::size_t line = 0;
     for (const std::string& archive : archives) {
         SCOPED_TRACE(archive);
@@ -114,7 +116,7 @@ TEST_F(InfoLzhTest, JsonOfEachImageMemberIsTheJsonOfItsImage)
         for (std::size_t n = 0; n < 3; ++n, ++line) {
             SCOPED_TRACE(members[n]);
             const JsonValue object = parseJson(lines[line]);
-            EXPECT_EQ(object["path"].text, images + "lzh/" + archive);
+            EXPECT_EQ(object["path"].text, folder + archive);
             EXPECT_EQ(object["member"].text, members[n]);
             EXPECT_EQ(fromSize(lines[line]), fromSize(looseLines[n]));
         }
@@ -125,8 +127,8 @@ TEST_F(InfoLzhTest, JsonOfEachImageMemberIsTheJsonOfItsImage)
     EXPECT_EQ(sjis["member"].text, sjisShown);
     EXPECT_EQ(sjis["memberHex"].text, "836683428358834E2E643838");
     EXPECT_EQ(fromSize(lines[line]), fromSize(looseLines[2]));
-    const JsonValue folder = parseJson(lines[line + 1]);
-    EXPECT_EQ(folder["member"].text, "disks/" + gameShown);
+    const JsonValue inFolder = parseJson(lines[line + 1]);
+    EXPECT_EQ(inFolder["member"].text, "disks/" + gameShown);
     EXPECT_EQ(fromSize(lines[line + 1]), fromSize(looseLines[1]));
     const JsonValue damaged = parseJson(lines[line + 2]);
     EXPECT_EQ(damaged["path"].text, images + "lzh/names.lzh");

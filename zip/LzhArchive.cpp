@@ -242,8 +242,15 @@ LzhStatus LzhArchive::next(LzhMember& member)
         member.level = level;
         return LzhStatus::unsupportedLevel;
     }
-    const std::size_t headerSize = level == 2 ? readLe16(fixed) : std::size_t{fixed[0]} + 2;
-    if (headerSize < (level == 2 ? level2Size : fixedSize)) {
+    // Level 2 gives the whole header's size in two bytes; levels 0 and 1 the
+    // base header's after its first two.
+    std::size_t headerSize = std::size_t{fixed[0]} + 2;
+    std::size_t smallest = fixedSize;
+    if (level == 2) {
+        headerSize = readLe16(fixed);
+        smallest = level2Size;
+    }
+    if (headerSize < smallest) {
         return LzhStatus::badHeader;
     }
     if (headerSize > size - position) {

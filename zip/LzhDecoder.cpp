@@ -337,7 +337,7 @@ LzhDecoder::Outcome LzhDecoder::decode(ByteSource& source, std::uint64_t start, 
             output[produced++] = static_cast<std::uint8_t>(code);
             continue;
         }
-        const auto length = static_cast<std::size_t>(code - literalCount + minimumMatch);
+        const std::size_t length = static_cast<std::size_t>(code) - literalCount + minimumMatch;
         const int bitCount = tables.distances.decode(input);
         if (bitCount < 0) {
             return finish(input.overrun() ? Outcome::endsEarly : Outcome::badData);

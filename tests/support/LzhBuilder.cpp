@@ -1,6 +1,7 @@
 #include "tests/support/LzhBuilder.h"
 
 #include <array>
+#include <numeric>
 
 namespace {
 
@@ -197,10 +198,9 @@ std::uint16_t lzhCrcOf(const Bytes& bytes)
         }
         return entries;
     }();
-    unsigned crc = 0;
-    for (const std::uint8_t byte : bytes) {
-        crc = (crc >> 8) ^ table[(crc ^ byte) & 0xFFU];
-    }
+    const unsigned crc = std::accumulate(bytes.begin(), bytes.end(), 0U, [](unsigned value, std::uint8_t byte) {
+        return (value >> 8) ^ table[(value ^ byte) & 0xFFU];
+    });
     return static_cast<std::uint16_t>(crc);
 }
 
