@@ -221,6 +221,44 @@ TEST_F(InfoLzhTest, SummaryNamesEachMemberAndEachFault)
               "d88info: cannot read the image '../images/l/set.lzh (member huge.d88)': larger than 2 GiB\n");
 }
 
+// A member whose blocks are codes of no bits decodes to its whole claim (2
+// GiB from 900 bytes); where the memory at hand does not hold it, it is a
+// line and the walk goes on to the next archive.
+TEST_F(InfoLzhTest, MemberLargerThanTheMemoryAtHandIsALine)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not start under a limit of address space";
+#else
+    if (launched()) {
+        GTEST_SKIP() << "the limit is set for d88info itself, not for a launcher (valgrind, wine)";
+    }
+    // One literal, then 128 blocks of 65,535 matches of 256 bytes, one back.
+    BitWriter bits;
+    const auto block = [&](std::uint32_t count, std::uint32_t code) {
+        bits.put(count, 16).put(0, 5).put(0, 5).put(0, 9).put(code, 9).put(0, 4).put(0, 4);
+    };
+    block(1, 'A');
+    for (int n = 0; n < 128; ++n) {
+        block(65535, 509);
+    }
+    LzhEntryPlan bomb = lzhMember("bomb.d88", {}, 0);
+    bomb.method = "-lh5-";
+    bomb.payload = bits.bytes();
+    bomb.originalSize = 1 + 128U * 65535U * 256U;
+    put("m/a.lzh", LzhBuilder().member(bomb).build());
+    put("m/b.lzh", LzhBuilder().member(lzhMember("b.d88", diskB())).build());
+    const std::string command = "ulimit -v 1000000 && exec \"$0\" \"$@\"";
+    const ProcessResult result = runProcess("/bin/sh", {"sh", "-c", command, program.string(), "--summary", images + "m"},
+                                            workDir(), std::nullopt);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(asText(result.out), unreadableRow(memberOf(images + "m/a.lzh", "bomb.d88")) +
+                                      summaryRow(" 1  B", "DISK B", memberOf(images + "m/b.lzh", "b.d88")) +
+                                      totals(2, 0, 0, 1, 1));
+    EXPECT_EQ(asText(result.err),
+              "d88info: cannot read the image '../images/m/a.lzh (member bomb.d88)': too large for the memory at hand\n");
+#endif
+}
+
 // Named on the command line, a file is an LZH archive when its first header
 // checks, whatever its name; named .lzh or .lha, also when it is damaged
 // and does not start as a D88 image; else an image.

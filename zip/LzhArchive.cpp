@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -373,7 +374,12 @@ LzhStatus LzhArchive::read(const LzhMember& member, std::vector<std::uint8_t>& b
         if (member.compressedSize != member.originalSize) {
             status = LzhStatus::storedSizeMismatch;
         } else {
-            bytes.resize(size);
+            try {
+                bytes.resize(size);
+            } catch (const std::bad_alloc&) {
+                std::vector<std::uint8_t>().swap(bytes);
+                return LzhStatus::outOfMemory;
+            }
             if (source == nullptr || !readExact(*source, member.dataStart, bytes.data(), size)) {
                 status = LzhStatus::memberUnreadable;
             }
@@ -396,12 +402,18 @@ LzhStatus LzhArchive::read(const LzhMember& member, std::vector<std::uint8_t>& b
         case LzhDecoder::Outcome::decodesLonger:
             status = LzhStatus::decodesLonger;
             break;
+        case LzhDecoder::Outcome::outOfMemory:
+            status = LzhStatus::outOfMemory;
+            break;
         }
     }
     if (status == LzhStatus::ok && lzhCrc16(0, bytes.data(), bytes.size()) != member.crc16) {
         status = LzhStatus::crcMismatch;
     }
-    if (status != LzhStatus::ok) {
+    if (status == LzhStatus::outOfMemory) {
+        // What it did hold goes back, for the rest of the walk.
+        std::vector<std::uint8_t>().swap(bytes);
+    } else if (status != LzhStatus::ok) {
         bytes.clear();
     }
     return status;

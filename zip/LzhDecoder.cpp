@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -297,15 +298,22 @@ LzhDecoder::Outcome LzhDecoder::decode(ByteSource& source, std::uint64_t start, 
 
     std::size_t produced = 0;
     std::uint32_t blockLeft = 0;
+    // False when the memory at hand does not hold the output grown: the
+    // member is a line, and the walk goes on.
     const auto room = [&](std::size_t count) {
         if (produced + count <= output.size()) {
-            return;
+            return true;
         }
         const std::size_t grown = std::max(chunkSize, output.size() * 2);
         const std::size_t next = std::min(size, std::max(grown, produced + count));
-        // Reserved exactly, so that the capacity too stays within the size.
-        output.reserve(next);
-        output.resize(next);
+        try {
+            // Reserved exactly, so that the capacity too stays within the size.
+            output.reserve(next);
+            output.resize(next);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
     };
     const auto finish = [&](Outcome outcome) {
         output.resize(produced);
@@ -333,7 +341,9 @@ LzhDecoder::Outcome LzhDecoder::decode(ByteSource& source, std::uint64_t start, 
             return finish(input.overrun() ? Outcome::endsEarly : Outcome::badData);
         }
         if (code < literalCount) {
-            room(1);
+            if (!room(1)) {
+                return finish(Outcome::outOfMemory);
+            }
             output[produced++] = static_cast<std::uint8_t>(code);
             continue;
         }
@@ -352,7 +362,9 @@ LzhDecoder::Outcome LzhDecoder::decode(ByteSource& source, std::uint64_t start, 
         if (length > size - produced) {
             return finish(Outcome::decodesLonger);
         }
-        room(length);
+        if (!room(length)) {
+            return finish(Outcome::outOfMemory);
+        }
         // In pieces that never overlap what they write: the bytes from
         // 'from' on repeat every distance + 1, so each piece can be as long
         // as all written since, and the pieces double.

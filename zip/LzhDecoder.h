@@ -21,6 +21,7 @@ public:
         badData,     // a table or a code that no encoder writes
         endsEarly,   // the compressed bytes end before the size is reached
         decodesLonger,
+        outOfMemory,  // the output does not fit in the memory at hand
     };
 
     // windowBits is 13, 15 or 16. Output holds the size's bytes on ok; on a

@@ -27,6 +27,8 @@ std::string lzhStatusText(LzhStatus status, const std::string& method, int level
         return "a folder";
     case LzhStatus::tooLarge:
         return "larger than 2 GiB";
+    case LzhStatus::outOfMemory:
+        return "too large for the memory at hand";
     case LzhStatus::memberUnreadable:
         return "the archive ends before the member's data";
     case LzhStatus::storedSizeMismatch:

@@ -20,6 +20,7 @@ enum class LzhStatus {
     unsupportedMethod,
     folder,
     tooLarge,
+    outOfMemory,
     memberUnreadable,
     storedSizeMismatch,
     badData,
