@@ -26,6 +26,11 @@ void require(bool condition, const char* what)
 
 // Enough members to reach any field of a small archive.
 constexpr std::size_t membersRead = 16;
+// Blocks of codes that take no bits decode a few bytes to a member's whole
+// claim, up to 2 GiB, in the time and memory of that claim, as the reader
+// promises; members that claim more than this are listed, not read, so
+// that the time limit finds the faults.
+constexpr std::uint64_t largestRead = std::uint64_t{16} << 20;
 
 // The CRC-16 worked out apart from the reader's: bit by bit from the top of
 // a table-less loop over each byte's bits, lowest first.
@@ -79,7 +84,7 @@ Answers readAll(const std::uint8_t* data, std::size_t size)
         require(member.dataStart <= size && member.compressedSize <= size - member.dataStart,
                 "a member's data past the input");
         require(member.method.size() == 5, "a method of other than five bytes");
-        if (members > membersRead) {
+        if (members > membersRead || member.originalSize > largestRead) {
             continue;
         }
         const std::size_t capacityBefore = bytes.capacity();
