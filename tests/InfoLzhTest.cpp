@@ -23,6 +23,15 @@
 #include "tests/support/ProgramTest.h"
 #include "tests/support/Terminal.h"
 
+// AddressSanitizer, as GCC and clang each tell it.
+#if defined(__SANITIZE_ADDRESS__)
+#define D88CUT_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define D88CUT_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace {
 
 const std::string images = "../images/";
@@ -226,7 +235,7 @@ TEST_F(InfoLzhTest, SummaryNamesEachMemberAndEachFault)
 // line and the walk goes on to the next archive.
 TEST_F(InfoLzhTest, MemberLargerThanTheMemoryAtHandIsALine)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef D88CUT_ADDRESS_SANITIZER
     GTEST_SKIP() << "AddressSanitizer's shadow memory does not start under a limit of address space";
 #else
     if (launched()) {
