@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the fuzzers (preset fuzz), writes the seed corpora (images, and
-# archives for the archive fuzzer and d88info's) and runs each harness for
-# SECONDS (default 60). Fails on any finding: a crash, a sanitizer report,
-# an input that runs longer than its time limit, or running out of memory.
+# archives for the archive fuzzers and d88info's: the LZH one's also of jlha
+# in every header level and method, where jlha is installed) and runs each
+# harness for SECONDS (default 60). Fails on any finding: a crash, a
+# sanitizer report, an input that runs longer than its time limit, or
+# running out of memory.
 #
 #   fuzz/run.sh [SECONDS]          one process per harness
 #   FUZZ_JOBS=7 fuzz/run.sh 600    seven processes per harness (libFuzzer -fork)
@@ -21,7 +23,7 @@ set -euo pipefail
 seconds=${1:-60}
 jobs=${FUZZ_JOBS:-1}
 timeout=${FUZZ_TIMEOUT:-2}
-read -r -a harnesses <<<"${FUZZ_HARNESSES:-d88_reader_fuzzer d88cut_fuzzer d88_zip_fuzzer d88info_fuzzer}"
+read -r -a harnesses <<<"${FUZZ_HARNESSES:-d88_reader_fuzzer d88cut_fuzzer d88_zip_fuzzer d88info_fuzzer d88_lzh_fuzzer}"
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
@@ -29,9 +31,26 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
 out=$root/build/fuzz/fuzz
-rm -rf "$out/seeds" "$out/large-seeds" "$out/zip-seeds"
+rm -rf "$out/seeds" "$out/large-seeds" "$out/zip-seeds" "$out/lzh-seeds"
 "$out/make_seed_corpus" "$out/seeds" "$out/large-seeds"
 "$out/make_zip_seed_corpus" "$out/zip-seeds"
+"$out/make_lzh_seed_corpus" "$out/lzh-seeds"
+if command -v jlha >/dev/null; then
+    # A small image and a text, in every level and method.
+    lzhIn=$out/lzh-seeds/in
+    mkdir -p "$lzhIn"
+    image=$(find "$out/seeds" -type f -size -8k | sort | head -n 1)
+    cp "$image" "$lzhIn/image.d88"
+    printf 'T28 R07 %.0s' {1..300} >"$lzhIn/notes.txt"
+    for level in 0 1 2; do
+        for method in o5 o6 o7 z; do
+            (cd "$lzhIn" && jlha "a$level$method" "../jlha-level$level-$method.lzh" image.d88 notes.txt >/dev/null)
+        done
+    done
+    rm -rf "$lzhIn"
+else
+    echo "fuzz/run.sh: jlha is not installed; the LZH seeds are stored members only" >&2
+fi
 # The harnesses write an image file for every input: keep it in memory.
 if [[ -z "${TMPDIR:-}" && -d /dev/shm && -w /dev/shm ]]; then
     export TMPDIR=/dev/shm
@@ -57,6 +76,8 @@ for harness in "${harnesses[@]}"; do
         seeds=("$out/zip-seeds")
     elif [[ $harness == d88info_fuzzer ]]; then
         seeds+=("$out/zip-seeds")
+    elif [[ $harness == d88_lzh_fuzzer ]]; then
+        seeds=("$out/lzh-seeds")
     fi
     if ((jobs > 1)); then
         options+=(-fork="$jobs" -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0)

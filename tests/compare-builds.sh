@@ -123,8 +123,8 @@ finish() {
 trap finish EXIT
 
 echo "== making the inputs in $in"
-cmake_targets=(make_sample_image make_mutated_images make_seed_corpus make_zip_seed_corpus make_collection
-    make_zipped_collection)
+cmake_targets=(make_sample_image make_mutated_images make_seed_corpus make_zip_seed_corpus make_lzh_seed_corpus
+    make_collection make_zipped_collection)
 if [ ! -f "$generators/CMakeCache.txt" ]; then
     (cd "$root" && cmake --preset bench >/dev/null)
 fi
@@ -133,6 +133,7 @@ cmake --build "$generators" --target "${cmake_targets[@]}" >/dev/null
 "$generators/tests/make_mutated_images" "$in/mutated" "$mutatedCount"
 "$generators/fuzz/make_seed_corpus" "$in/seeds" "$in/large-seeds"
 "$generators/fuzz/make_zip_seed_corpus" "$in/zip-seeds"
+"$generators/fuzz/make_lzh_seed_corpus" "$in/lzh-seeds"
 "$generators/bench/make_collection" "$in/collection" "$collectionCount"
 "$generators/bench/make_zipped_collection" "$in/zipped" "$zippedCount" "$zippedMembers"
 
@@ -150,6 +151,8 @@ chmod 000 "$misc/locked.d88"
 cp "$in/seeds/disk-b.d88" "$misc/sub/b.d88"
 cp "$in/zip-seeds/deflated.zip" "$misc/archive.zip"
 cp "$in/zip-seeds/faults.zip" "$misc/sub/FAULTS.ZIP"
+cp "$in/lzh-seeds/stored-level1.lzh" "$misc/archive.lzh"
+cp "$in/lzh-seeds/faults.lzh" "$misc/sub/FAULTS.LHA"
 : >"$misc/empty.d88"
 echo "Not an image." >"$misc/notes.txt"
 ln -s sub "$misc/link-to-folder.d88"
@@ -162,7 +165,7 @@ mkfifo "$misc/fifo.d88"
 # The images shown one by one: every file of these folders, and the first
 # image of each kind of the collection.
 singles=(sample.d88)
-for folder in seeds large-seeds zip-seeds mutated; do
+for folder in seeds large-seeds zip-seeds lzh-seeds mutated; do
     for path in "$in/$folder"/*; do
         singles+=("${path#"$in"/}")
     done

@@ -36,7 +36,7 @@ public:
 // found, is walked through: its entries sorted by name in byte order, each
 // folder walked where its name falls. Found in a folder, only files whose
 // name ends in .d88, .d77, .d68 or .88d (in any case) are taken, as images,
-// and those whose name ends in .zip, as archives; a link to a folder is not
+// and those whose name ends in .zip, .lzh or .lha, as archives; a link to a folder is not
 // followed (on Windows, neither
 // a folder that is a reparse point), a folder already on the way down to
 // the current one is not entered again, and a FIFO, device or socket of

@@ -24,4 +24,13 @@ bool hasImageName(std::string_view name)
     return ending == ".d88" || ending == ".d77" || ending == ".d68" || ending == ".88d";
 }
 
-bool hasArchiveName(std::string_view name) { return name.size() >= 4 && lowerEnding(name) == ".zip"; }
+bool hasArchiveName(std::string_view name) { return hasLzhName(name) || (name.size() >= 4 && lowerEnding(name) == ".zip"); }
+
+bool hasLzhName(std::string_view name)
+{
+    if (name.size() < 4) {
+        return false;
+    }
+    const std::string ending = lowerEnding(name);
+    return ending == ".lzh" || ending == ".lha";
+}

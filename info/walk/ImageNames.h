@@ -7,5 +7,7 @@
 
 // .d88, .d77, .d68 or .88d: a D88 image, a file or an archive's member.
 bool hasImageName(std::string_view name);
-// .zip: an archive, whose image members are read.
+// .zip, .lzh or .lha: an archive, whose image members are read.
 bool hasArchiveName(std::string_view name);
+// .lzh or .lha: an LZH archive.
+bool hasLzhName(std::string_view name);

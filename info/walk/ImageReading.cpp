@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -87,7 +88,12 @@ void ImageReading::image(const std::string& path)
 
 void ImageReading::archive(const std::string& path)
 {
-    if (openFile(path, true)) {
+    if (!openFile(path, true)) {
+        return;
+    }
+    if (hasLzhName(path)) {
+        readLzhArchive(path);
+    } else {
         readArchive(path, zip.open(file));
     }
 }
@@ -96,9 +102,10 @@ void ImageReading::archive(const std::string& path)
 // same open file, so that the file told is the file read.
 void ImageReading::named(const std::string& path)
 {
-    const bool zipName = hasArchiveName(path);
+    const bool lzhName = hasLzhName(path);
+    const bool zipName = hasArchiveName(path) && !lzhName;
     // Not opened, it is reported as what its name says, with the reason.
-    if (!openFile(path, zipName)) {
+    if (!openFile(path, zipName || lzhName)) {
         return;
     }
     const bool zipStart = startsAsArchive(file);
@@ -108,6 +115,10 @@ void ImageReading::named(const std::string& path)
             readArchive(path, status);
             return;
         }
+    }
+    if ((!zipStart && startsAsLzh(file)) || (lzhName && !startsAsImage(file))) {
+        readLzhArchive(path);
+        return;
     }
     readImage(path);
 }
@@ -164,4 +175,48 @@ void ImageReading::readArchive(const std::string& path, ZipStatus status)
         output.image(facts.read(bytes, place, output.factsWanted()));
     }
     file.close();
+}
+
+// The members of an LZH archive that are images, in the archive's order.
+// Its headers are walked once first, without the data, to count them: the
+// archive was counted as one image found, and stands for their number and
+// for the line of a header that cannot be read, which ends the archive
+// after the members before it.
+void ImageReading::readLzhArchive(const std::string& path)
+{
+    const auto isImage = [](const LzhMember& member) { return !member.folder() && hasImageName(member.rawName); };
+    LzhMember member;
+    LzhStatus status = LzhStatus::ok;
+    std::int64_t found = 0;
+    lzh.open(file);
+    while ((status = lzh.next(member)) == LzhStatus::ok) {
+        found += isImage(member) ? 1 : 0;
+    }
+    output.addFound(found + (status != LzhStatus::end ? 1 : 0) - 1);
+
+    ImagePlace place;
+    place.path = path;
+    place.archive = true;
+    lzh.open(file);
+    while ((status = lzh.next(member)) == LzhStatus::ok) {
+        if (!isImage(member)) {
+            continue;
+        }
+        place.member = readMemberName(member.rawName, false, std::nullopt);
+        place.memberSize = member.originalSize;
+        const LzhStatus read = lzh.read(member, memberBytes);
+        if (read != LzhStatus::ok) {
+            unreadable(place, lzhStatusText(read, member.method));
+            continue;
+        }
+        MemorySource bytes(memberBytes.data(), static_cast<std::int64_t>(memberBytes.size()));
+        output.image(facts.read(bytes, place, output.factsWanted()));
+    }
+    file.close();
+    if (status != LzhStatus::end) {
+        ImagePlace archivePlace;
+        archivePlace.path = path;
+        archivePlace.archive = true;
+        unreadable(archivePlace, lzhStatusText(status, member.method, member.level));
+    }
 }

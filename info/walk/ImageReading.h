@@ -8,6 +8,7 @@
 #include "info/facts/FactsReader.h"
 #include "info/walk/CollectionWalk.h"
 #include "info/walk/ReadingOutput.h"
+#include "zip/LzhArchive.h"
 #include "zip/ZipArchive.h"
 
 // Opens each file the walk finds once, as one file source that is told an
@@ -27,7 +28,9 @@ public:
     // directory reads; or, read or not (a damaged archive), when both hold
     // and it does not start as a D88 image. Any other file is an image. A
     // D88 image starts with a disk name, text without the bytes 03 to 05 of
-    // an archive's first signature, and ends in no central directory.
+    // an archive's first signature, and ends in no central directory. It
+    // is an LZH archive when its first header checks, or its name ends in
+    // .lzh or .lha and it does not start as a D88 image.
     void named(const std::string& path) override;
     void unreadable(const std::string& path, const std::string& reason) override;
     void note(const std::string& text) override { output.note(text); }
@@ -37,12 +40,14 @@ private:
     void readImage(const std::string& path);
     void unreadable(const ImagePlace& place, const std::string& reason);
     void readArchive(const std::string& path, ZipStatus status);
+    void readLzhArchive(const std::string& path);
 
     ReadingOutput& output;
     // The file being read, image or archive: one is open at a time.
     // The file being read, and the reader of an archive's members.
     FileSource file;
     ZipArchive zip;
+    LzhArchive lzh;
     FactsReader facts;
     std::vector<std::uint8_t> memberBytes;
 };
