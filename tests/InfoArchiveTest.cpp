@@ -142,8 +142,8 @@ const std::string treeNotes =
     "directory record\n"
     "d88info: cannot read the image '../images/z/faults.zip (member crc.d88)': CRC-32 mismatch\n"
     "d88info: cannot read the image '../images/z/faults.zip (member locked.d88)': encrypted\n"
-    "d88info: cannot read the image '../images/z/faults.zip (member packed.d88)': compression method 14 not "
-    "supported\n"
+    "d88info: cannot read the image '../images/z/faults.zip (member packed.d88)': compression method 14 (LZMA) is "
+    "not read\n"
     "d88info: cannot read the image '../images/z/faults.zip (member lie.d88)': inflates to a size other than its "
     "header gives\n"
     "d88info: cannot read the image '../images/z/faults.zip (member huge.d88)': larger than 4 GiB\n";
@@ -573,6 +573,40 @@ TEST_F(InfoArchiveTest, ArchiveReplacedByAFifoDuringTheWalkIsReported)
     EXPECT_NE(out.find(unreadableRow(images + "r/z.zip") + totals(401, 0, 0, 400, 1)), std::string::npos)
         << out.substr(out.size() - 300);
     EXPECT_EQ(asText(result.err), "d88info: cannot read the archive '../images/r/z.zip': not a regular file\n");
+#endif
+}
+
+// A member that the memory at hand cannot hold is a line, and the walk goes
+// on to the next archive: 3 GiB of zeros, inflated under a limit of some
+// 1.5 GB of address space.
+TEST_F(InfoArchiveTest, MemberTooLargeForTheMemoryIsALineAndTheWalkGoesOn)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit a limit of the address space";
+#elif defined(_WIN32)
+    GTEST_SKIP() << "the address space is limited with POSIX's setrlimit";
+#else
+    if (launched()) {
+        GTEST_SKIP() << "a launcher (wine, valgrind) needs more address space than the limit gives";
+    }
+    constexpr std::uint64_t mebibytes = 3072;
+    ZipEntryPlan big = deflatedMember("big.d88", {});
+    big.payload = deflatedZeros(mebibytes);
+    big.uncompressedSize = mebibytes << 20;
+    big.crc = crcOfZeros(mebibytes);
+    put("m/1.zip", ZipBuilder().member(big).member(storedMember("after.d88", diskB())).build());
+    put("m/2.zip", ZipBuilder().member(storedMember("next.d88", diskB())).build());
+    ProcessOptions options;
+    options.addressSpaceLimit = std::uint64_t{1500000} * 1024;
+    const ProcessResult result = run({"--summary", images + "m"}, options);
+    EXPECT_EQ(result.exitStatus, 1);
+    const std::string m = images + "m/";
+    EXPECT_EQ(asText(result.out), unreadableRow(memberOf(m + "1.zip", "big.d88")) +
+                                      summaryRow(" 1  B", "DISK B", memberOf(m + "1.zip", "after.d88")) +
+                                      summaryRow(" 1  B", "DISK B", memberOf(m + "2.zip", "next.d88")) +
+                                      totals(3, 0, 0, 2, 1));
+    EXPECT_EQ(asText(result.err),
+              "d88info: cannot read the image '../images/m/1.zip (member big.d88)': too large for the memory at hand\n");
 #endif
 }
 

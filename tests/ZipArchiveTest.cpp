@@ -237,6 +237,73 @@ TEST_F(ZipArchiveTest, RefusesOrFailsEachMemberWithItsOwnStatus)
     }
 }
 
+// A member whose local header and data overlap a member read before is
+// refused, so that entries that share one member's bytes cost no more than
+// reading it once: as many directory entries as there are, pointing at one
+// local header, or a member's header hidden inside another's data, whichever
+// of the two comes first. Members that only touch read.
+TEST_F(ZipArchiveTest, RefusesAMemberThatOverlapsAMemberRead)
+{
+    const Bytes image = pattern(1 << 20);
+    ZipBuilder shared;
+    for (int i = 0; i < 200; ++i) {
+        ZipEntryPlan p = deflatedMember("same.d88", image);
+        p.localHeaderOffset = 0;
+        shared.member(p);
+    }
+    ASSERT_EQ(openArchive(shared.build()), ZipStatus::ok);
+    ASSERT_EQ(archive.read(0, out), ZipStatus::ok);
+    EXPECT_EQ(out, image);
+    for (std::size_t i = 1; i < archive.members().size(); ++i) {
+        SCOPED_TRACE(i);
+        out.assign(3, 0xA5);
+        ASSERT_EQ(archive.read(i, out), ZipStatus::overlappingMember);
+        EXPECT_TRUE(out.empty());
+    }
+
+    // "inner" whole, its local header and data, as the data of "outer".
+    const Bytes inner = {'i', 'n', 'n', 'e', 'r'};
+    const Bytes innerWhole = ZipBuilder().member(storedMember("inner", inner)).build();
+    const Bytes innerLocal(innerWhole.begin(), innerWhole.begin() + 30 + 5 + 5);
+    struct Case {
+        const char* name;
+        bool innerFirst;  // in the directory
+    };
+    const Case cases[] = {{"the outer member read first", false}, {"the inner member read first", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZipEntryPlan outer = storedMember("outer", innerLocal);
+        ZipEntryPlan hidden = storedMember("inner", inner);
+        const std::uint64_t outerAt = c.innerFirst ? 30 + 5 + 5 : 0;
+        outer.localHeaderOffset = outerAt;
+        hidden.localHeaderOffset = outerAt + 30 + 5;
+        ZipBuilder pointing;
+        if (c.innerFirst) {
+            pointing.member(hidden).member(outer);
+        } else {
+            pointing.member(outer).member(hidden);
+        }
+        // The hidden entry's own bytes are laid out too, where its offset
+        // does not point.
+        ASSERT_EQ(openArchive(pointing.build()), ZipStatus::ok);
+        ASSERT_EQ(archive.read(0, out), ZipStatus::ok);
+        EXPECT_EQ(out, c.innerFirst ? inner : innerLocal);
+        EXPECT_EQ(archive.read(1, out), ZipStatus::overlappingMember);
+    }
+
+    // Members laid out one after another touch, and each reads once.
+    ASSERT_EQ(openArchive(ZipBuilder()
+                              .member(storedMember("a", {'a'}))
+                              .member(deflatedMember("b", image))
+                              .member(storedMember("c", {'c'}))
+                              .build()),
+              ZipStatus::ok);
+    for (const std::size_t i : {std::size_t{2}, std::size_t{0}, std::size_t{1}}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(archive.read(i, out), ZipStatus::ok);
+    }
+}
+
 TEST_F(ZipArchiveTest, BombCostsNoMoreThanItsClaimedSize)
 {
     // 64 MiB of zeros deflate to some 64 KiB; each claim is read up to one
@@ -468,7 +535,7 @@ TEST_F(ZipArchiveTest, GivesEachStatusItsOwnReason)
          "directory cannot be read: it holds a number of entries other than its end record gives"},
         {ZipStatus::noSuchMember, "no such member"},
         {ZipStatus::encrypted, "encrypted"},
-        {ZipStatus::unsupportedMethod, "compression method 14 not supported"},
+        {ZipStatus::unsupportedMethod, "compression method 14 (LZMA) is not read"},
         {ZipStatus::tooLarge, "larger than 4 GiB"},
         {ZipStatus::badLocalHeader, "local header missing or damaged"},
         {ZipStatus::localHeaderMismatch, "local header disagrees with the directory"},
@@ -479,12 +546,30 @@ TEST_F(ZipArchiveTest, GivesEachStatusItsOwnReason)
         {ZipStatus::badDeflateData, "deflate data damaged"},
         {ZipStatus::inflatedSizeMismatch, "inflates to a size other than its header gives"},
         {ZipStatus::crcMismatch, "CRC-32 mismatch"},
+        {ZipStatus::overlappingMember, "member overlaps another member"},
+        {ZipStatus::outOfMemory, "too large for the memory at hand"},
     };
     std::set<std::string> seen;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(zipStatusText(c.status, 14), c.text);
         EXPECT_TRUE(seen.insert(c.text).second);
+    }
+    // The methods writers use are named; any other is its number.
+    const std::pair<std::uint16_t, const char*> methods[] = {
+        {1, "compression method 1 (shrunk) is not read"},
+        {6, "compression method 6 (imploded) is not read"},
+        {9, "compression method 9 (deflate64) is not read"},
+        {12, "compression method 12 (bzip2) is not read"},
+        {14, "compression method 14 (LZMA) is not read"},
+        {93, "compression method 93 (Zstandard) is not read"},
+        {95, "compression method 95 (XZ) is not read"},
+        {98, "compression method 98 (PPMd) is not read"},
+        {7, "compression method 7 is not read"},
+        {200, "compression method 200 is not read"},
+    };
+    for (const auto& [method, text] : methods) {
+        EXPECT_EQ(zipStatusText(ZipStatus::unsupportedMethod, method), text);
     }
 }
 
@@ -640,10 +725,11 @@ TEST(ByteSource, ArchiveReadsWholeFromASourceThatDeliversInPieces)
                             .zip64EndRecord()
                             .build();
     MemorySource whole(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-    ZipArchive expected;
-    ASSERT_EQ(expected.open(whole), ZipStatus::ok);
     for (const std::int32_t most : {1, 7, 4096}) {
         SCOPED_TRACE(most);
+        // Opened again for each, since a member reads once for each open.
+        ZipArchive expected;
+        ASSERT_EQ(expected.open(whole), ZipStatus::ok);
         TricklingSource pieces(bytes, most, true);
         ZipArchive archive;
         ASSERT_EQ(archive.open(pieces), ZipStatus::ok);

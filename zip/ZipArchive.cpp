@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -204,6 +206,7 @@ ZipStatus ZipArchive::open(ByteSource& archive)
     entries.clear();
     endComment.clear();
     directoryStart = 0;
+    spans.clear();
 
     const auto size = static_cast<std::uint64_t>(archive.size());
     if (size < endSize) {
@@ -454,17 +457,26 @@ ZipStatus ZipArchive::read(std::size_t index, std::vector<std::uint8_t>& bytes)
     }
     std::uint64_t dataStart = 0;
     ZipStatus status = findData(member, dataStart);
-    if (status == ZipStatus::ok && member.method == stored) {
-        if (member.compressedSize != member.uncompressedSize) {
-            status = ZipStatus::storedSizeMismatch;
-        } else {
-            bytes.resize(static_cast<std::size_t>(member.uncompressedSize));
-            if (!readExact(*source, dataStart, bytes.data(), bytes.size())) {
-                status = ZipStatus::memberUnreadable;
+    if (status == ZipStatus::ok && !claimSpan(member.localHeaderOffset, dataStart + member.compressedSize)) {
+        status = ZipStatus::overlappingMember;
+    }
+    // A member too large for the memory at hand is refused as any other
+    // fault is; the archive's other members still read.
+    try {
+        if (status == ZipStatus::ok && member.method == stored) {
+            if (member.compressedSize != member.uncompressedSize) {
+                status = ZipStatus::storedSizeMismatch;
+            } else {
+                bytes.resize(static_cast<std::size_t>(member.uncompressedSize));
+                if (!readExact(*source, dataStart, bytes.data(), bytes.size())) {
+                    status = ZipStatus::memberUnreadable;
+                }
             }
+        } else if (status == ZipStatus::ok) {
+            status = inflateData(member, dataStart, bytes);
         }
-    } else if (status == ZipStatus::ok) {
-        status = inflateData(member, dataStart, bytes);
+    } catch (const std::bad_alloc&) {
+        status = ZipStatus::outOfMemory;
     }
     if (status == ZipStatus::ok && crcOf(bytes.data(), bytes.size()) != member.crc32) {
         status = ZipStatus::crcMismatch;
@@ -473,6 +485,32 @@ ZipStatus ZipArchive::read(std::size_t index, std::vector<std::uint8_t>& bytes)
         bytes.clear();
     }
     return status;
+}
+
+// The spans read are kept joined where they touch, so that the members of
+// an archive laid out one after another cost one span between them.
+bool ZipArchive::claimSpan(std::uint64_t start, std::uint64_t end)
+{
+    auto after = spans.lower_bound(start);
+    if (after != spans.end() && after->first < end) {
+        return false;
+    }
+    if (after != spans.begin()) {
+        const auto before = std::prev(after);
+        if (before->second > start) {
+            return false;
+        }
+        if (before->second == start) {
+            start = before->first;
+            spans.erase(before);
+        }
+    }
+    if (after != spans.end() && after->first == end) {
+        end = after->second;
+        spans.erase(after);
+    }
+    spans.emplace(start, end);
+    return true;
 }
 
 // Raw deflate (no zlib header) from the compressed bytes into bytes, which

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,13 +33,18 @@ public:
     // capacity is kept for the next member): its data copied or inflated,
     // its size and CRC-32 checked against the directory. Inflating stops one
     // byte past the size the directory gives, so a member costs no more than
-    // that. On a failure bytes are left empty.
+    // that; a member whose bytes the memory at hand cannot hold is refused.
+    // A member whose local header and data overlap those of a member read
+    // before is refused, so that no byte of the archive is read twice: a
+    // member reads once for each open of the archive. On a
+    // failure bytes are left empty.
     [[nodiscard]] ZipStatus read(std::size_t index, std::vector<std::uint8_t>& bytes);
 
 private:
     ZipStatus readDirectory(std::uint64_t start, std::uint64_t size, std::uint64_t count);
     ZipStatus findData(const ZipMember& member, std::uint64_t& dataStart);
     ZipStatus checkDataDescriptor(const ZipMember& member, std::uint64_t position, bool zip64Sizes);
+    bool claimSpan(std::uint64_t start, std::uint64_t end);
     ZipStatus inflateData(const ZipMember& member, std::uint64_t dataStart, std::vector<std::uint8_t>& bytes);
 
     ByteSource* source = nullptr;
@@ -49,4 +55,7 @@ private:
     // Compressed bytes on their way to zlib, and a local header's name and
     // extra field: reused from member to member.
     std::vector<std::uint8_t> buffer;
+    // The archive's bytes that members read took, from their local headers
+    // to their data's end: start to end, spans that touch joined.
+    std::map<std::uint64_t, std::uint64_t> spans;
 };

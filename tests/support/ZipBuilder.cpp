@@ -254,3 +254,43 @@ Bytes unicodePathField(std::uint32_t nameCrc, const std::string& utf8Name)
     append(data, utf8Name);
     return extraField(0x7075, data);
 }
+
+// After a full flush the compressor starts afresh, so every MiB of zeros
+// deflates to the same bytes; a final empty block of fixed codes ends them.
+Bytes deflatedZeros(std::uint64_t mebibytes)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        throw std::runtime_error("deflateInit2 failed");
+    }
+    Bytes zeros(std::size_t{1} << 20, 0);
+    Bytes block(deflateBound(&stream, static_cast<uLong>(zeros.size())) + 16);
+    stream.next_in = zeros.data();
+    stream.avail_in = static_cast<uInt>(zeros.size());
+    stream.next_out = block.data();
+    stream.avail_out = static_cast<uInt>(block.size());
+    const int result = deflate(&stream, Z_FULL_FLUSH);
+    block.resize(stream.total_out);
+    deflateEnd(&stream);
+    if (result != Z_OK || stream.avail_in != 0) {
+        throw std::runtime_error("deflate did not flush");
+    }
+    Bytes out;
+    out.reserve(block.size() * mebibytes + 2);
+    for (std::uint64_t i = 0; i < mebibytes; ++i) {
+        append(out, block);
+    }
+    append(out, Bytes{0x03, 0x00});
+    return out;
+}
+
+std::uint32_t crcOfZeros(std::uint64_t mebibytes)
+{
+    const Bytes zeros(std::size_t{1} << 20, 0);
+    const uLong one = crc32(0L, zeros.data(), static_cast<uInt>(zeros.size()));
+    uLong crc = crc32(0L, Z_NULL, 0);
+    for (std::uint64_t i = 0; i < mebibytes; ++i) {
+        crc = crc32_combine(crc, one, static_cast<z_off_t>(zeros.size()));
+    }
+    return static_cast<std::uint32_t>(crc);
+}

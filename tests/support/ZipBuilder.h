@@ -78,6 +78,12 @@ private:
 std::uint32_t crcOf(const Bytes& bytes);
 Bytes deflateRaw(const Bytes& bytes);
 
+// The raw deflate stream of mebibytes MiB of zeros, one flushed block of a
+// MiB repeated, so that gigabytes cost a few megabytes and milliseconds to
+// make; and their CRC-32.
+Bytes deflatedZeros(std::uint64_t mebibytes);
+std::uint32_t crcOfZeros(std::uint64_t mebibytes);
+
 // An extra field: id, size, data.
 Bytes extraField(std::uint16_t id, const Bytes& data);
 // An Info-ZIP Unicode Path field (0x7075), version 1, with the CRC-32 of the
