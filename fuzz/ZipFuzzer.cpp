@@ -2,8 +2,8 @@
 // then members are read into one buffer, and every result is checked against
 // what the archive reader promises: a member read whole has the size and the
 // CRC-32 the directory gives, a failed read leaves nothing, the buffer never
-// grows past a member's claimed size and one byte, and every outcome has a
-// reason.
+// grows past a member's claimed size and one byte, every outcome has a
+// reason, and the directory lists as many entries as open() counted.
 
 #include <zlib.h>
 
@@ -39,19 +39,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ZipArchive archive;
     const ZipStatus opened = archive.open(memory);
     require(!zipStatusText(opened).empty(), "a directory outcome without a reason");
+    ZipMember member;
     if (opened != ZipStatus::ok) {
-        require(archive.members().empty(), "members listed by a directory that was not read");
+        require(archive.memberCount() == 0 && !archive.next(member), "members listed by a directory that was not read");
         return 0;
     }
     // Each entry takes 46 bytes of the archive at least.
-    require(archive.members().size() <= size / 46, "more members than the archive can hold");
+    require(archive.memberCount() <= size / 46, "more members than the archive can hold");
     require(archive.comment().size() <= 0xFFFF, "a comment longer than its field");
 
     bytes.clear();
-    for (std::size_t i = 0; i < archive.members().size() && i < membersRead; ++i) {
-        const ZipMember& member = archive.members()[i];
+    std::uint64_t listed = 0;
+    while (archive.next(member)) {
+        ++listed;
+        if (listed > membersRead) {
+            continue;
+        }
         const std::size_t capacityBefore = bytes.capacity();
-        const ZipStatus status = archive.read(i, bytes);
+        const ZipStatus status = archive.read(member, bytes);
         require(!zipStatusText(status, member.method).empty(), "a member outcome without a reason");
         require(bytes.capacity() <= capacityBefore || bytes.capacity() <= member.uncompressedSize + 1,
                 "the buffer grew past the claimed size");
@@ -64,6 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             require(bytes.empty(), "a failed read left bytes");
         }
     }
-    require(archive.read(archive.members().size(), bytes) == ZipStatus::noSuchMember, "a member past the directory");
+    require(listed == archive.memberCount(), "a directory that lists other than its count of entries");
     return 0;
 }

@@ -610,6 +610,35 @@ TEST_F(InfoArchiveTest, MemberTooLargeForTheMemoryIsALineAndTheWalkGoesOn)
 #endif
 }
 
+// The directory is walked without keeping its entries: two million of them,
+// none an image but the first, read under a limit of the address space
+// that keeping them (some 300 MB) would pass.
+TEST_F(InfoArchiveTest, MemoryDoesNotGrowWithTheDirectory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit a limit of the address space";
+#elif defined(_WIN32)
+    GTEST_SKIP() << "the address space is limited with POSIX's setrlimit";
+#else
+    if (launched()) {
+        GTEST_SKIP() << "a launcher (wine, valgrind) needs more address space than the limit gives";
+    }
+    put("many.zip", ZipBuilder()
+                        .member(storedMember("first.d88", diskB()))
+                        .member(storedMember("x", {'x'}))
+                        .repeatLastEntry(1999999)
+                        .zip64EndRecord()
+                        .build());
+    ProcessOptions options;
+    options.addressSpaceLimit = std::uint64_t{250} << 20;
+    const ProcessResult result = run({"--summary", images + "many.zip"}, options);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(asText(result.out),
+              summaryRow(" 1  B", "DISK B", memberOf(images + "many.zip", "first.d88")) + totals(1, 0, 0, 1, 0));
+    EXPECT_EQ(asText(result.err), "");
+#endif
+}
+
 // ---- An archive made by a real writer ------------------------------------------
 
 // Debian's zip, stored, deflated and encrypted, the images written to files

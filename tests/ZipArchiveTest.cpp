@@ -28,6 +28,29 @@ Bytes pattern(std::size_t size)
     return bytes;
 }
 
+// The directory's entries, as next() gives them from the first.
+std::vector<ZipMember> listed(ZipArchive& archive)
+{
+    std::vector<ZipMember> members;
+    archive.rewind();
+    ZipMember member;
+    while (archive.next(member)) {
+        members.push_back(member);
+    }
+    return members;
+}
+
+// The member at index of the directory, read.
+ZipStatus readMember(ZipArchive& archive, std::size_t index, std::vector<std::uint8_t>& bytes)
+{
+    const std::vector<ZipMember> members = listed(archive);
+    if (index >= members.size()) {
+        ADD_FAILURE() << "no member " << index;
+        return ZipStatus::noSuchMember;
+    }
+    return archive.read(members[index], bytes);
+}
+
 class ZipArchiveTest : public ::testing::Test {
 protected:
     ZipStatus openArchive(const Bytes& bytes)
@@ -53,7 +76,7 @@ TEST_F(ZipArchiveTest, ListsMembersInDirectoryOrderWithTheirFields)
                               .member(storedMember("empty", {}))
                               .build()),
               ZipStatus::ok);
-    const auto& members = archive.members();
+    const auto& members = listed(archive);
     ASSERT_EQ(members.size(), 3U);
     EXPECT_EQ(members[0].rawName, "b.d88");
     EXPECT_EQ(members[0].method, 8);
@@ -87,9 +110,9 @@ TEST_F(ZipArchiveTest, ReadsStoredAndDeflatedMembersOfEverySize)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(openArchive(ZipBuilder().member(storedMember("first", {'1'})).member(c.plan).build()), ZipStatus::ok);
-        ASSERT_EQ(archive.read(1, out), ZipStatus::ok);
+        ASSERT_EQ(readMember(archive, 1, out), ZipStatus::ok);
         EXPECT_EQ(Bytes(out.begin(), out.end()), c.plan.data);
-        ASSERT_EQ(archive.read(0, out), ZipStatus::ok);
+        ASSERT_EQ(readMember(archive, 0, out), ZipStatus::ok);
         EXPECT_EQ(out, Bytes{'1'});
     }
 }
@@ -225,14 +248,14 @@ TEST_F(ZipArchiveTest, RefusesOrFailsEachMemberWithItsOwnStatus)
         SCOPED_TRACE(c.name);
         ASSERT_EQ(openArchive(ZipBuilder().member(c.plan).member(storedMember("next", {'n'})).build()), ZipStatus::ok);
         out.assign(10, 0xA5);
-        EXPECT_EQ(archive.read(0, out), c.expected);
+        EXPECT_EQ(readMember(archive, 0, out), c.expected);
         if (c.expected == ZipStatus::ok) {
             EXPECT_EQ(out, image);
         } else {
             EXPECT_TRUE(out.empty());
         }
         // The walk goes on: the next member reads.
-        ASSERT_EQ(archive.read(1, out), ZipStatus::ok);
+        ASSERT_EQ(readMember(archive, 1, out), ZipStatus::ok);
         EXPECT_EQ(out, Bytes{'n'});
     }
 }
@@ -252,12 +275,12 @@ TEST_F(ZipArchiveTest, RefusesAMemberThatOverlapsAMemberRead)
         shared.member(p);
     }
     ASSERT_EQ(openArchive(shared.build()), ZipStatus::ok);
-    ASSERT_EQ(archive.read(0, out), ZipStatus::ok);
+    ASSERT_EQ(readMember(archive, 0, out), ZipStatus::ok);
     EXPECT_EQ(out, image);
-    for (std::size_t i = 1; i < archive.members().size(); ++i) {
+    for (std::size_t i = 1; i < listed(archive).size(); ++i) {
         SCOPED_TRACE(i);
         out.assign(3, 0xA5);
-        ASSERT_EQ(archive.read(i, out), ZipStatus::overlappingMember);
+        ASSERT_EQ(readMember(archive, i, out), ZipStatus::overlappingMember);
         EXPECT_TRUE(out.empty());
     }
 
@@ -286,9 +309,9 @@ TEST_F(ZipArchiveTest, RefusesAMemberThatOverlapsAMemberRead)
         // The hidden entry's own bytes are laid out too, where its offset
         // does not point.
         ASSERT_EQ(openArchive(pointing.build()), ZipStatus::ok);
-        ASSERT_EQ(archive.read(0, out), ZipStatus::ok);
+        ASSERT_EQ(readMember(archive, 0, out), ZipStatus::ok);
         EXPECT_EQ(out, c.innerFirst ? inner : innerLocal);
-        EXPECT_EQ(archive.read(1, out), ZipStatus::overlappingMember);
+        EXPECT_EQ(readMember(archive, 1, out), ZipStatus::overlappingMember);
     }
 
     // Members laid out one after another touch, and each reads once.
@@ -300,7 +323,7 @@ TEST_F(ZipArchiveTest, RefusesAMemberThatOverlapsAMemberRead)
               ZipStatus::ok);
     for (const std::size_t i : {std::size_t{2}, std::size_t{0}, std::size_t{1}}) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(archive.read(i, out), ZipStatus::ok);
+        EXPECT_EQ(readMember(archive, i, out), ZipStatus::ok);
     }
 }
 
@@ -318,7 +341,7 @@ TEST_F(ZipArchiveTest, BombCostsNoMoreThanItsClaimedSize)
         p.crc = crcOf(zeros);
         ASSERT_EQ(openArchive(ZipBuilder().member(p).build()), ZipStatus::ok);
         std::vector<std::uint8_t> bytes;
-        EXPECT_EQ(archive.read(0, bytes), ZipStatus::inflatedSizeMismatch);
+        EXPECT_EQ(readMember(archive, 0, bytes), ZipStatus::inflatedSizeMismatch);
         EXPECT_LE(bytes.capacity(), claim + 1);
     }
 }
@@ -382,8 +405,99 @@ TEST_F(ZipArchiveTest, ReadsTheDirectoryOrSaysWhyNot)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(openArchive(c.bytes), c.expected);
         if (c.expected != ZipStatus::ok) {
-            EXPECT_TRUE(archive.members().empty());
+            EXPECT_TRUE(listed(archive).empty());
         }
+    }
+}
+
+// Old writers gave the count of a directory of 65,536 entries or more modulo
+// 65,536, without a ZIP64 end record: where the directory lies where its end
+// record says, it is read to its end and its count taken modulo 65,536.
+// Its entries are walked one at a time, as many as it holds.
+TEST_F(ZipArchiveTest, ReadsACountModulo65536WhereTheDirectoryLiesWhereItsEndRecordSays)
+{
+    const ZipBuilder many = ZipBuilder().member(storedMember("a.d88", {'a'})).repeatLastEntry(99999);
+    const ZipBuilder exact = ZipBuilder().member(storedMember("a.d88", {'a'})).repeatLastEntry(65535);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        ZipStatus expected;
+        std::uint64_t count;
+    };
+    const Case cases[] = {
+        {"100,000 entries counted 34,464", ZipBuilder(many).build(), ZipStatus::ok, 100000},
+        {"65,536 entries counted 0", ZipBuilder(exact).build(), ZipStatus::ok, 65536},
+        {"100,000 entries with a ZIP64 end record", ZipBuilder(many).zip64EndRecord().build(), ZipStatus::ok, 100000},
+        {"counted one fewer", ZipBuilder(many).entryCount(34463).build(), ZipStatus::entryCountMismatch, 0},
+        {"counted one more", ZipBuilder(many).entryCount(34465).build(), ZipStatus::entryCountMismatch, 0},
+        {"a ZIP64 end record's count is never taken modulo",
+         ZipBuilder(many).zip64EndRecord().entryCount(34464).build(), ZipStatus::entryCountMismatch, 0},
+        {"a directory that ends an entry before the end record is not counted modulo",
+         ZipBuilder(many).directorySize(51 * 99999).entryCount(99999 % 65536).build(), ZipStatus::entryCountMismatch,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(openArchive(c.bytes), c.expected);
+        EXPECT_EQ(archive.memberCount(), c.count);
+        std::uint64_t walked = 0;
+        ZipMember member;
+        while (archive.next(member)) {
+            ++walked;
+            EXPECT_EQ(member.rawName, "a.d88");
+        }
+        EXPECT_EQ(walked, c.count);
+        // Walked again from the first.
+        archive.rewind();
+        if (c.count > 0) {
+            ASSERT_TRUE(archive.next(member));
+            ASSERT_EQ(archive.read(member, out), ZipStatus::ok);
+            EXPECT_EQ(out, Bytes{'a'});
+        }
+    }
+}
+
+// Bytes before the archive (a self-extracting program's, or any prefix) are
+// passed over by the distance between where the directory says it is and
+// where it is found, when its first entry's local header is found by the
+// same distance.
+TEST_F(ZipArchiveTest, ReadsAnArchiveAfterBytesBeforeIt)
+{
+    const Bytes image = pattern(5000);
+    ZipEntryPlan streamed = deflatedMember("streamed.d88", image);
+    streamed.dataDescriptor = true;
+    const ZipBuilder archiveOf =
+        ZipBuilder().member(deflatedMember("a.d88", image)).member(storedMember("b.txt", {'b'})).member(streamed);
+    Bytes stub = {'M', 'Z'};
+    stub.resize(4000, 0x90);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        ZipStatus expected;
+    };
+    const Case cases[] = {
+        {"a program's 4000 bytes", ZipBuilder(archiveOf).prefix(stub).build(), ZipStatus::ok},
+        {"one byte", ZipBuilder(archiveOf).prefix({0}).build(), ZipStatus::ok},
+        {"a comment too", ZipBuilder(archiveOf).prefix(stub).comment("self-extracting").build(), ZipStatus::ok},
+        {"an archive before it", ZipBuilder(archiveOf).prefix(ZipBuilder(archiveOf).build()).build(), ZipStatus::ok},
+        {"the directory offset one past the shift", ZipBuilder(archiveOf).prefix(stub).directoryOffset(1).build(),
+         ZipStatus::badDirectoryHeader},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(openArchive(c.bytes), c.expected);
+        if (c.expected != ZipStatus::ok) {
+            EXPECT_EQ(archive.memberCount(), 0U);
+            continue;
+        }
+        const std::vector<ZipMember> members = listed(archive);
+        ASSERT_EQ(members.size(), 3U);
+        ASSERT_EQ(archive.read(members[0], out), ZipStatus::ok);
+        EXPECT_EQ(out, image);
+        ASSERT_EQ(archive.read(members[1], out), ZipStatus::ok);
+        EXPECT_EQ(out, Bytes{'b'});
+        ASSERT_EQ(archive.read(members[2], out), ZipStatus::ok);
+        EXPECT_EQ(out, image);
     }
 }
 
@@ -436,8 +550,8 @@ TEST_F(ZipArchiveTest, TakesTheEndRecordWhoseCommentEndsTheArchive)
         SCOPED_TRACE(c.name);
         ASSERT_EQ(openArchive(ZipBuilder().member(storedMember("a", {'a'})).comment(c.comment).build()), ZipStatus::ok);
         EXPECT_EQ(archive.comment(), c.comment);
-        ASSERT_EQ(archive.members().size(), 1U);
-        ASSERT_EQ(archive.read(0, out), ZipStatus::ok);
+        ASSERT_EQ(listed(archive).size(), 1U);
+        ASSERT_EQ(readMember(archive, 0, out), ZipStatus::ok);
     }
 }
 
@@ -447,11 +561,11 @@ TEST_F(ZipArchiveTest, KeepsZip64SizesAndOffsets)
     ZipEntryPlan p = deflatedMember("big.d88", image);
     p.zip64 = true;
     ASSERT_EQ(openArchive(ZipBuilder().member(storedMember("a", {'a'})).member(p).zip64EndRecord().build()), ZipStatus::ok);
-    const ZipMember& member = archive.members().at(1);
+    const ZipMember member = listed(archive).at(1);
     EXPECT_EQ(member.uncompressedSize, image.size());
     EXPECT_EQ(member.compressedSize, deflateRaw(image).size());
     EXPECT_EQ(member.localHeaderOffset, 32U);
-    ASSERT_EQ(archive.read(1, out), ZipStatus::ok);
+    ASSERT_EQ(readMember(archive, 1, out), ZipStatus::ok);
     EXPECT_EQ(out, image);
 
     // A ZIP64 field too short for the fields the header maxes out.
@@ -462,7 +576,7 @@ TEST_F(ZipArchiveTest, KeepsZip64SizesAndOffsets)
     // Without a ZIP64 field the maxed value is taken as it stands.
     shortField.centralExtra.clear();
     ASSERT_EQ(openArchive(ZipBuilder().member(shortField).build()), ZipStatus::ok);
-    EXPECT_EQ(archive.members().at(0).compressedSize, 0xFFFFFFFFU);
+    EXPECT_EQ(listed(archive).at(0).compressedSize, 0xFFFFFFFFU);
 }
 
 TEST_F(ZipArchiveTest, KeepsNamesAsRawBytesAndTellsWhichAreUtf8)
@@ -493,7 +607,7 @@ TEST_F(ZipArchiveTest, KeepsNamesAsRawBytesAndTellsWhichAreUtf8)
                               .member(afterOther)
                               .build()),
               ZipStatus::ok);
-    const auto& m = archive.members();
+    const auto& m = listed(archive);
     ASSERT_EQ(m.size(), 7U);
     struct Expected {
         std::string rawName;
@@ -510,10 +624,11 @@ TEST_F(ZipArchiveTest, KeepsNamesAsRawBytesAndTellsWhichAreUtf8)
         EXPECT_EQ(m[i].rawName, expected[i].rawName);
         EXPECT_EQ(m[i].utf8Flag, expected[i].utf8Flag);
         EXPECT_EQ(m[i].unicodePath, expected[i].unicodePath);
-        ASSERT_EQ(archive.read(i, out), ZipStatus::ok);
+        ASSERT_EQ(readMember(archive, i, out), ZipStatus::ok);
         EXPECT_EQ(out, Bytes{static_cast<std::uint8_t>('1' + i)});
     }
-    EXPECT_EQ(archive.read(m.size(), out), ZipStatus::noSuchMember);
+    // Without an archive open, no member reads.
+    EXPECT_EQ(ZipArchive().read(m[0], out), ZipStatus::noSuchMember);
 }
 
 TEST_F(ZipArchiveTest, GivesEachStatusItsOwnReason)
@@ -615,10 +730,10 @@ TEST(ZipWriters, ReadsWhatRealWritersMake)
         ASSERT_TRUE(file.open((dir / c.archive).u8string().c_str()));
         ZipArchive archive;
         ASSERT_EQ(archive.open(file), ZipStatus::ok);
-        ASSERT_EQ(archive.members().size(), c.members.size());
+        ASSERT_EQ(listed(archive).size(), c.members.size());
         for (std::size_t i = 0; i < c.members.size(); ++i) {
             const Member& want = c.members[i];
-            const ZipMember& got = archive.members()[i];
+            const ZipMember got = listed(archive)[i];
             SCOPED_TRACE(want.name);
             EXPECT_EQ(got.rawName, want.name);
             if (got.unicodePath) {
@@ -633,7 +748,7 @@ TEST(ZipWriters, ReadsWhatRealWritersMake)
             const Bytes original = readFile(dir / "in" / std::filesystem::u8path(want.name));
             EXPECT_EQ(got.uncompressedSize, original.size());
             std::vector<std::uint8_t> bytes;
-            ASSERT_EQ(archive.read(i, bytes), c.expected);
+            ASSERT_EQ(readMember(archive, i, bytes), c.expected);
             if (c.expected == ZipStatus::ok) {
                 EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), original);
             }
@@ -656,9 +771,9 @@ TEST(FileSource, ReadsAnArchiveFromItsFile)
     ZipArchive archive;
     ASSERT_EQ(archive.open(file), ZipStatus::ok);
     std::vector<std::uint8_t> out;
-    ASSERT_EQ(archive.read(1, out), ZipStatus::ok);
+    ASSERT_EQ(readMember(archive, 1, out), ZipStatus::ok);
     EXPECT_EQ(out, Bytes{'b'});
-    ASSERT_EQ(archive.read(0, out), ZipStatus::ok);
+    ASSERT_EQ(readMember(archive, 0, out), ZipStatus::ok);
     EXPECT_EQ(out, image);
 
     std::uint8_t byte = 0;
@@ -734,13 +849,13 @@ TEST(ByteSource, ArchiveReadsWholeFromASourceThatDeliversInPieces)
         ZipArchive archive;
         ASSERT_EQ(archive.open(pieces), ZipStatus::ok);
         EXPECT_EQ(archive.comment(), "pieces");
-        ASSERT_EQ(archive.members().size(), expected.members().size());
-        for (std::size_t i = 0; i < archive.members().size(); ++i) {
-            SCOPED_TRACE(archive.members()[i].rawName);
+        ASSERT_EQ(listed(archive).size(), listed(expected).size());
+        for (std::size_t i = 0; i < listed(archive).size(); ++i) {
+            SCOPED_TRACE(listed(archive)[i].rawName);
             std::vector<std::uint8_t> want;
             std::vector<std::uint8_t> got;
-            ASSERT_EQ(expected.read(i, want), ZipStatus::ok);
-            ASSERT_EQ(archive.read(i, got), ZipStatus::ok);
+            ASSERT_EQ(readMember(expected, i, want), ZipStatus::ok);
+            ASSERT_EQ(readMember(archive, i, got), ZipStatus::ok);
             EXPECT_EQ(got, want);
         }
     }
@@ -749,7 +864,7 @@ TEST(ByteSource, ArchiveReadsWholeFromASourceThatDeliversInPieces)
     TricklingSource unsized(bytes, 4096, false);
     ZipArchive archive;
     EXPECT_EQ(archive.open(unsized), ZipStatus::directoryUnreadable);
-    EXPECT_TRUE(archive.members().empty());
+    EXPECT_TRUE(listed(archive).empty());
     EXPECT_LE(unsized.reads, 1);
 }
 

@@ -154,17 +154,21 @@ void ImageReading::readArchive(const std::string& path, ZipStatus status)
         unreadable(place, zipStatusText(status));
         return;
     }
-    const std::vector<ZipMember>& members = zip.members();
-    const auto images = std::count_if(members.begin(), members.end(), isImageMember);
-    progress.addFound(static_cast<std::int64_t>(images) - 1);
-    for (std::size_t index = 0; index < members.size(); ++index) {
-        const ZipMember& member = members[index];
+    // The directory is walked twice, to count the images and to read them,
+    // and kept by neither walk.
+    std::int64_t images = 0;
+    while (zip.next(member)) {
+        images += isImageMember(member) ? 1 : 0;
+    }
+    progress.addFound(images - 1);
+    zip.rewind();
+    while (zip.next(member)) {
         if (!isImageMember(member)) {
             continue;
         }
         place.member = readMemberName(member.rawName, member.utf8Flag, member.unicodePath);
         place.memberSize = member.uncompressedSize;
-        const ZipStatus read = zip.read(index, memberBytes);
+        const ZipStatus read = zip.read(member, memberBytes);
         if (read != ZipStatus::ok) {
             unreadable(place, zipStatusText(read, member.method));
             continue;

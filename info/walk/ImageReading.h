@@ -47,6 +47,8 @@ private:
     // The file being read, and the reader of an archive's members.
     FileSource file;
     ZipArchive zip;
+    // The directory's entry read last, kept for its strings' room.
+    ZipMember member;
     FactsReader facts;
     std::vector<std::uint8_t> memberBytes;
     bool allRead = true;

@@ -95,13 +95,27 @@ ZipBuilder& ZipBuilder::trailing(const Bytes& bytes)
     return *this;
 }
 
+ZipBuilder& ZipBuilder::prefix(const Bytes& bytes)
+{
+    head = bytes;
+    return *this;
+}
+
+ZipBuilder& ZipBuilder::repeatLastEntry(std::uint64_t times)
+{
+    repeats = times;
+    return *this;
+}
+
 Bytes ZipBuilder::build() const
 {
-    Bytes out;
+    Bytes out = head;
     Bytes directory;
+    std::size_t lastEntry = 0;
     for (const ZipEntryPlan& plan : plans) {
+        lastEntry = directory.size();
         const Bytes written = plan.payload ? *plan.payload : plan.method == 8 ? deflateRaw(plan.data) : plan.data;
-        const std::uint64_t offset = out.size();
+        const std::uint64_t offset = out.size() - head.size();
         const std::uint32_t crc = plan.crc.value_or(crcOf(plan.data));
         const std::uint64_t compressed = plan.compressedSize.value_or(written.size());
         const std::uint64_t uncompressed = plan.uncompressedSize.value_or(plan.data.size());
@@ -177,13 +191,18 @@ Bytes ZipBuilder::build() const
         append(directory, plan.name);
         append(directory, extra);
     }
+    const Bytes last(directory.begin() + static_cast<long>(lastEntry), directory.end());
+    directory.reserve(directory.size() + last.size() * repeats);
+    for (std::uint64_t i = 0; i < repeats; ++i) {
+        append(directory, last);
+    }
 
-    const std::uint64_t offset = offsetOverride.value_or(out.size());
+    const std::uint64_t offset = offsetOverride.value_or(out.size() - head.size());
     const std::uint64_t size = sizeOverride.value_or(directory.size());
-    const std::uint64_t count = countOverride.value_or(plans.size());
+    const std::uint64_t count = countOverride.value_or(plans.size() + repeats);
     append(out, directory);
     if (zip64End) {
-        const std::uint64_t recordOffset = out.size();
+        const std::uint64_t recordOffset = out.size() - head.size();
         put32(out, 0x06064B50);
         put64(out, 44);  // the record's size after this field
         put16(out, 45);

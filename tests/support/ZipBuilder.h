@@ -60,6 +60,12 @@ public:
     ZipBuilder& disk(std::uint16_t number);
     // Bytes after the end record, outside its comment.
     ZipBuilder& trailing(const Bytes& bytes);
+    // Bytes before the archive, as a self-extracting program puts them: no
+    // offset counts them.
+    ZipBuilder& prefix(const Bytes& bytes);
+    // The last member's directory entry written this many times more, each
+    // pointing at its one local header; the counts take them in.
+    ZipBuilder& repeatLastEntry(std::uint64_t times);
 
     Bytes build() const;
 
@@ -72,6 +78,8 @@ private:
     std::optional<std::uint64_t> sizeOverride;
     std::uint16_t diskNumber = 0;
     Bytes tail;
+    Bytes head;
+    std::uint64_t repeats = 0;
 };
 
 // zlib's CRC-32 and raw deflate (no zlib header), as the archive uses them.
