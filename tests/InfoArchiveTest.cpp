@@ -429,6 +429,34 @@ TEST_F(InfoArchiveTest, NamedFileIsToldByItsBytes)
                                   "read: no end of central directory record\n");
 }
 
+// A self-extracting archive (a program, then the archive) is an archive,
+// named on the command line by any name or found in a folder as a .zip; so
+// is an archive after any bytes. A D88 image whose end holds an archive is
+// an image still.
+TEST_F(InfoArchiveTest, ArchiveAfterAProgramIsAnArchive)
+{
+    Bytes stub = {'M', 'Z', 0x90, 0x00};
+    stub.resize(5000, 0xCC);
+    const ZipBuilder archive =
+        ZipBuilder().member(deflatedMember("a.d88", diskB())).member(storedMember("b.d88", otherDisk()));
+    put("sfx/x.exe", ZipBuilder(archive).prefix(stub).build());
+    put("sfx/x.zip", ZipBuilder(archive).prefix(stub).build());
+    put("sfx/image.d88", concat({diskB(), ZipBuilder(archive).build()}));
+    const std::string sfx = images + "sfx/";
+    const std::string members = summaryRow(" 1  B", "DISK B", memberOf(sfx + "x.exe", "a.d88")) +
+                                summaryRow(" 1  other", "OTHER", memberOf(sfx + "x.exe", "b.d88"));
+    const ProcessResult named = info({"--summary", sfx + "x.exe", sfx + "image.d88"});
+    EXPECT_EQ(named.exitStatus, 0);
+    const std::string imageLine = asText(info({"--summary", sfx + "image.d88"}).out);
+    EXPECT_EQ(asText(named.out), members + imageLine.substr(0, imageLine.find('\n') + 1) + totals(3, 0, 0, 2, 0));
+    EXPECT_EQ(asText(named.err), "");
+    const ProcessResult found = info({"--summary", images + "sfx"});
+    EXPECT_NE(asText(found.out).find(summaryRow(" 1  B", "DISK B", memberOf(sfx + "x.zip", "a.d88")) +
+                                     summaryRow(" 1  other", "OTHER", memberOf(sfx + "x.zip", "b.d88"))),
+              std::string::npos)
+        << asText(found.out);
+}
+
 #ifdef __linux__
 // How often each file in the watched folders was opened, as Linux's inotify
 // tells every open, by its folder's and its own name: "once/a.d88".

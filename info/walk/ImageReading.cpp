@@ -103,7 +103,9 @@ void ImageReading::named(const std::string& path)
         return;
     }
     const bool zipStart = startsAsArchive(file);
-    if (zipStart || zipName) {
+    // A file that starts as neither (a self-extracting archive's program)
+    // is an archive too when its directory reads.
+    if (zipStart || zipName || !startsAsImage(file)) {
         const ZipStatus status = zip.open(file);
         if (status == ZipStatus::ok || (zipStart && zipName && !startsAsImage(file))) {
             readArchive(path, status);
