@@ -226,6 +226,39 @@ TEST_F(InfoArchiveTest, MemberIsAnImageByTheNameItIsShownBy)
     }
 }
 
+// A member whose name has no ending ("-", as zip names what it reads from a
+// pipe) is an image when it starts as one: read whole then, its faults
+// reported as any image member's. Others are passed over, a start that
+// cannot be read among them.
+TEST_F(InfoArchiveTest, MemberWithoutAnEndingIsAnImageWhenItStartsAsOne)
+{
+    ZipEntryPlan damaged = storedMember("disks/BROKEN", diskB());
+    damaged.crc = crcOf(diskB()) ^ 1U;
+    ZipEntryPlan packed = storedMember("PACKED", diskB());
+    packed.method = 12;
+    ZipEntryPlan locked = flagged(storedMember("LOCKED", diskB()), 0x0001);
+    put("piped.zip", ZipBuilder()
+                         .member(deflatedMember("-", diskA().build()))
+                         .member(storedMember("README", textBytes("Disks of the club, 1989.\n")))
+                         .member(storedMember("disks/GAME", diskB()))
+                         .member(storedMember("disks/", {}))
+                         .member(storedMember("TINY", {'x'}))
+                         .member(storedMember("NOTES", textBytes(std::string(100, 'n'))))
+                         .member(damaged)
+                         .member(packed)
+                         .member(locked)
+                         .member(deflatedMember("notes.txt", diskB()))
+                         .build());
+    const std::string archive = images + "piped.zip";
+    const ProcessResult result = info({"--summary", archive});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(asText(result.out), summaryRow(" 1  A 6/6", "DISK A", memberOf(archive, "-")) +
+                                      summaryRow(" 1  B", "DISK B", memberOf(archive, "disks/GAME")) +
+                                      unreadableRow(memberOf(archive, "disks/BROKEN")) + totals(3, 1, 0, 1, 1));
+    EXPECT_EQ(asText(result.err),
+              "d88info: cannot read the image '../images/piped.zip (member disks/BROKEN)': CRC-32 mismatch\n");
+}
+
 // A member's name is escaped as a path is, in the summary, the full report
 // and the notes: C0, DEL, a line end and a C1 control as the \xNN of their
 // bytes.

@@ -123,6 +123,15 @@ TEST(ImageNames, EndingsAreTheLastFourBytesInAnyCase)
         EXPECT_EQ(hasImageName(c.fileName), c.image);
         EXPECT_EQ(hasArchiveName(c.fileName), c.archive);
     }
+    // A name without an ending: its last part has no dot.
+    const std::pair<const char*, bool> endings[] = {
+        {"-", true},          {"GAME", true},   {"disks/GAME", true}, {"a.b/GAME", true}, {"disk.d88", false},
+        {"disks/x.d88", false}, {"disks/", false}, {"", false},         {".", false},       {"GAME.", false},
+    };
+    for (const auto& [name, none] : endings) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(hasNoEnding(name), none);
+    }
 }
 
 // Bytes of every kind as a JSON string: valid UTF-8 as it is but for the

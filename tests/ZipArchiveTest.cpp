@@ -51,6 +51,12 @@ ZipStatus readMember(ZipArchive& archive, std::size_t index, std::vector<std::ui
     return archive.read(members[index], bytes);
 }
 
+ZipEntryPlan flaggedPlan(ZipEntryPlan plan, std::uint16_t flags)
+{
+    plan.flags = flags;
+    return plan;
+}
+
 class ZipArchiveTest : public ::testing::Test {
 protected:
     ZipStatus openArchive(const Bytes& bytes)
@@ -324,6 +330,49 @@ TEST_F(ZipArchiveTest, RefusesAMemberThatOverlapsAMemberRead)
     for (const std::size_t i : {std::size_t{2}, std::size_t{0}, std::size_t{1}}) {
         SCOPED_TRACE(i);
         EXPECT_EQ(readMember(archive, i, out), ZipStatus::ok);
+    }
+}
+
+// The first bytes of a member, to tell what it holds: copied or inflated no
+// further than asked, and the member still reads whole after.
+TEST_F(ZipArchiveTest, ReadsTheStartOfAMemberAndLeavesItToReadWhole)
+{
+    const Bytes image = pattern(300000);
+    ZipEntryPlan damaged = deflatedMember("m", image);
+    damaged.payload = Bytes{0xFF, 0xFF, 0xFF, 0xFF};
+    ZipEntryPlan wrongCrc = deflatedMember("m", image);
+    wrongCrc.crc = crcOf(image) ^ 1U;
+    ZipEntryPlan bzip2 = storedMember("m", image);
+    bzip2.method = 12;
+    struct Case {
+        const char* name;
+        ZipEntryPlan plan;
+        std::size_t count;
+        ZipStatus expected;
+    };
+    const Case cases[] = {
+        {"stored", storedMember("m", image), 32, ZipStatus::ok},
+        {"deflated", deflatedMember("m", image), 32, ZipStatus::ok},
+        {"deflated, more than one chunk of input", deflatedMember("m", image), 200000, ZipStatus::ok},
+        {"all of a stored member", storedMember("m", image), image.size(), ZipStatus::ok},
+        {"all of a deflated member", deflatedMember("m", image), image.size(), ZipStatus::ok},
+        {"one byte more than a stored member has", storedMember("m", {1, 2}), 3, ZipStatus::inflatedSizeMismatch},
+        {"one byte more than a deflated member has", deflatedMember("m", {1, 2}), 3, ZipStatus::inflatedSizeMismatch},
+        {"a CRC-32 that only the whole can fail", wrongCrc, 32, ZipStatus::ok},
+        {"not a deflate stream", damaged, 32, ZipStatus::badDeflateData},
+        {"encrypted", flaggedPlan(storedMember("m", image), 0x0001), 32, ZipStatus::encrypted},
+        {"bzip2", bzip2, 32, ZipStatus::unsupportedMethod},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(openArchive(ZipBuilder().member(c.plan).build()), ZipStatus::ok);
+        const ZipMember member = listed(archive).at(0);
+        std::vector<std::uint8_t> start(c.count, 0xA5);
+        ASSERT_EQ(archive.readStart(member, start.data(), start.size()), c.expected);
+        if (c.expected == ZipStatus::ok) {
+            EXPECT_TRUE(std::equal(start.begin(), start.end(), c.plan.data.begin()));
+            EXPECT_EQ(archive.read(member, out), c.plan.crc ? ZipStatus::crcMismatch : ZipStatus::ok);
+        }
     }
 }
 

@@ -517,9 +517,10 @@ ZipStatus ZipArchive::checkDataDescriptor(const ZipMember& member, std::uint64_t
     return ZipStatus::dataDescriptorMismatch;
 }
 
-ZipStatus ZipArchive::read(const ZipMember& member, std::vector<std::uint8_t>& bytes)
+// What every read of a member checks before its data: that it can be read
+// at all, and where its data start.
+ZipStatus ZipArchive::findReadableData(const ZipMember& member, std::uint64_t& dataStart)
 {
-    bytes.clear();
     if (source == nullptr || entryCount == 0) {
         return ZipStatus::noSuchMember;
     }
@@ -532,8 +533,58 @@ ZipStatus ZipArchive::read(const ZipMember& member, std::vector<std::uint8_t>& b
     if (member.uncompressedSize > largestMember) {
         return ZipStatus::tooLarge;
     }
+    return findData(member, dataStart);
+}
+
+ZipStatus ZipArchive::readStart(const ZipMember& member, std::uint8_t* destination, std::size_t count)
+{
     std::uint64_t dataStart = 0;
-    ZipStatus status = findData(member, dataStart);
+    const ZipStatus status = findReadableData(member, dataStart);
+    if (status != ZipStatus::ok) {
+        return status;
+    }
+    if (member.uncompressedSize < count) {
+        return ZipStatus::inflatedSizeMismatch;
+    }
+    if (member.method == stored) {
+        return count <= member.compressedSize && readExact(*source, dataStart, destination, count)
+                   ? ZipStatus::ok
+                   : ZipStatus::memberUnreadable;
+    }
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
+        return ZipStatus::badDeflateData;
+    }
+    stream.next_out = destination;
+    stream.avail_out = static_cast<uInt>(count);
+    std::uint64_t position = dataStart;
+    std::uint64_t remaining = member.compressedSize;
+    int result = Z_OK;
+    while (stream.avail_out > 0 && result == Z_OK && remaining > 0) {
+        const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, inputChunkSize));
+        if (!readExact(*source, position, buffer.data(), chunk)) {
+            inflateEnd(&stream);
+            return ZipStatus::memberUnreadable;
+        }
+        position += chunk;
+        remaining -= chunk;
+        stream.next_in = buffer.data();
+        stream.avail_in = static_cast<uInt>(chunk);
+        // The output ends first, as a rule: what is not taken of the chunk
+        // is not wanted.
+        while (stream.avail_out > 0 && stream.avail_in > 0 && result == Z_OK) {
+            result = inflate(&stream, Z_NO_FLUSH);
+        }
+    }
+    inflateEnd(&stream);
+    return stream.avail_out == 0 ? ZipStatus::ok : ZipStatus::badDeflateData;
+}
+
+ZipStatus ZipArchive::read(const ZipMember& member, std::vector<std::uint8_t>& bytes)
+{
+    bytes.clear();
+    std::uint64_t dataStart = 0;
+    ZipStatus status = findReadableData(member, dataStart);
     if (status == ZipStatus::ok && !claimSpan(member.localHeaderOffset, dataStart + member.compressedSize)) {
         status = ZipStatus::overlappingMember;
     }

@@ -49,7 +49,15 @@ public:
     // failure bytes are left empty.
     [[nodiscard]] ZipStatus read(const ZipMember& member, std::vector<std::uint8_t>& bytes);
 
+    // Reads the first count bytes of a member into destination, to tell
+    // what it holds: its data copied or inflated as far as they go, not
+    // checked against the CRC-32, which is of the whole. Anything but ok
+    // when the member has fewer bytes, or cannot be read. No span is taken:
+    // the member can be read whole after.
+    [[nodiscard]] ZipStatus readStart(const ZipMember& member, std::uint8_t* destination, std::size_t count);
+
 private:
+    ZipStatus findReadableData(const ZipMember& member, std::uint64_t& dataStart);
     ZipStatus readEntry(std::uint64_t& position, ZipMember& member);
     const std::uint8_t* directoryBytes(std::uint64_t position, std::size_t need);
     ZipStatus findData(const ZipMember& member, std::uint64_t& dataStart);

@@ -25,3 +25,10 @@ bool hasImageName(std::string_view name)
 }
 
 bool hasArchiveName(std::string_view name) { return name.size() >= 4 && lowerEnding(name) == ".zip"; }
+
+bool hasNoEnding(std::string_view name)
+{
+    const std::size_t slash = name.find_last_of('/');
+    const std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    return !last.empty() && last.find('.') == std::string_view::npos;
+}

@@ -9,3 +9,6 @@
 bool hasImageName(std::string_view name);
 // .zip: an archive, whose image members are read.
 bool hasArchiveName(std::string_view name);
+// No ending at all: a last part without a dot ("-", as zip names what it
+// reads from a pipe, or "disks/GAME"). Not a folder's name ("disks/").
+bool hasNoEnding(std::string_view name);

@@ -53,6 +53,26 @@ bool isImageMember(const ZipMember& member)
     return hasImageName(member.unicodePath ? *member.unicodePath : member.rawName);
 }
 
+// A member whose name has no ending may be an image all the same, which its
+// first bytes tell.
+bool mayBeImageMember(const ZipMember& member)
+{
+    return hasNoEnding(member.unicodePath ? *member.unicodePath : member.rawName);
+}
+
+// Whether the member starts as a D88 image does, as startsAsImage tells of a
+// file; one whose start cannot be read is passed over as a member that is
+// no image.
+bool startsAsImage(ZipArchive& zip, const ZipMember& member)
+{
+    std::uint8_t header[DiskHeader::trackTableAt] = {};
+    if (zip.readStart(member, header, sizeof header) != ZipStatus::ok) {
+        return false;
+    }
+    const std::uint32_t size = DiskHeader::diskSize(header);
+    return size >= DiskHeader::size && size <= member.uncompressedSize;
+}
+
 }  // namespace
 
 // Opens the file at path as the one file source that is read from then on;
@@ -158,14 +178,19 @@ void ImageReading::readArchive(const std::string& path, ZipStatus status)
     }
     // The directory is walked twice, to count the images and to read them,
     // and kept by neither walk.
+    // A member without an ending is counted until its bytes say otherwise.
     std::int64_t images = 0;
     while (zip.next(member)) {
-        images += isImageMember(member) ? 1 : 0;
+        images += isImageMember(member) || mayBeImageMember(member) ? 1 : 0;
     }
     progress.addFound(images - 1);
     zip.rewind();
     while (zip.next(member)) {
-        if (!isImageMember(member)) {
+        if (!isImageMember(member) && !mayBeImageMember(member)) {
+            continue;
+        }
+        if (!isImageMember(member) && !startsAsImage(zip, member)) {
+            progress.addFound(-1);
             continue;
         }
         place.member = readMemberName(member.rawName, member.utf8Flag, member.unicodePath);
