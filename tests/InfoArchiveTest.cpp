@@ -260,8 +260,8 @@ TEST_F(InfoArchiveTest, MemberWithoutAnEndingIsAnImageWhenItStartsAsOne)
 }
 
 // A member's name is escaped as a path is, in the summary, the full report
-// and the notes: C0, DEL, a line end and a C1 control as the \xNN of their
-// bytes.
+// and the notes: C0, DEL, a line end, a C1 control and the bidirectional
+// controls as the \xNN of their bytes.
 TEST_F(InfoArchiveTest, MemberNamesAreEscapedAsPathsAre)
 {
     struct Case {
@@ -274,6 +274,9 @@ TEST_F(InfoArchiveTest, MemberNamesAreEscapedAsPathsAre)
         {"DEL", "c\x7F" "d.d88", "c\\x7Fd.d88"},
         {"a line end", "e\nf.d88", "e\\x0Af.d88"},
         {"a C1 control in UTF-8", "g\xC2\x85h.d88", "g\\xC2\\x85h.d88"},
+        // Shown as it is, it would read "x88d.exe".
+        {"a right-to-left override", "x\xE2\x80\xAE" "exe.d88", "x\\xE2\\x80\\xAEexe.d88"},
+        {"a bidirectional isolate", "y\xE2\x81\xA6z.d88", "y\\xE2\\x81\\xA6z.d88"},
     };
     const std::string archive = images + "escaped.zip";
     for (const Case& c : cases) {
