@@ -18,6 +18,21 @@
 
 namespace {
 
+// Bytes that deflate does not shrink: a deflated member of them is as long
+// as they are.
+Bytes noise(std::size_t size)
+{
+    Bytes bytes(size);
+    std::uint32_t state = 0x2545F491;
+    for (std::uint8_t& byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = static_cast<std::uint8_t>(state >> 24);
+    }
+    return bytes;
+}
+
 // Bytes with a pattern that deflate shrinks, and a size that is not round.
 Bytes pattern(std::size_t size)
 {
@@ -109,6 +124,10 @@ TEST_F(ZipArchiveTest, ReadsStoredAndDeflatedMembersOfEverySize)
         {"stored", storedMember("s", pattern(3000))},
         {"deflated", deflatedMember("d", pattern(70000))},
         {"deflated larger than the first growth", deflatedMember("d", pattern(300000))},
+        // Input in several chunks, each taken once and whole, while the
+        // output room runs out in the middle of one.
+        {"deflated, 300 KB compressed", deflatedMember("d", noise(300000))},
+        {"deflated, one chunk of input and a byte", deflatedMember("d", noise(65536 - 4))},
         {"stored of 0 bytes", storedMember("s0", {})},
         {"deflated of 0 bytes", deflatedMember("d0", {})},
         {"deflated of 1 byte", deflatedMember("d1", {'x'})},
@@ -249,6 +268,29 @@ TEST_F(ZipArchiveTest, RefusesOrFailsEachMemberWithItsOwnStatus)
     p.dataDescriptor = true;
     p.localFlags = 0;
     add("only the directory says there is a descriptor", p, ZipStatus::localHeaderMismatch);
+    const auto descriptorOf = [&](std::uint32_t crc, int sizeBytes) {
+        Bytes d = {0x50, 0x4B, 0x07, 0x08};
+        const auto put = [&d](std::uint64_t v, int count) {
+            for (int i = 0; i < count; ++i) {
+                d.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+            }
+        };
+        put(crc, 4);
+        put(deflated.size(), sizeBytes);
+        put(image.size(), sizeBytes);
+        return d;
+    };
+    p = deflatedMember("m", image);
+    p.dataDescriptor = true;
+    p.descriptor = descriptorOf(crcOf(image) ^ 1U, 4);
+    add("data descriptor's CRC-32 differs, its sizes agree", p, ZipStatus::dataDescriptorMismatch);
+    p = deflatedMember("m", image);
+    p.dataDescriptor = true;
+    p.descriptor = descriptorOf(crcOf(image), 8);
+    add("data descriptor of 64-bit sizes, no local ZIP64 field", p, ZipStatus::ok);
+    p = storedMember("m", image);
+    p.localFlags = 0x0040;
+    add("local header says strong encryption", p, ZipStatus::localHeaderMismatch);
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
