@@ -622,6 +622,140 @@ TEST_F(ZipArchiveTest, FindsAZip64EndRecordOnlyWhereItsLocatorPoints)
     }
 }
 
+// Bytes of a little-endian field written over an archive's.
+void patch(Bytes& bytes, std::size_t at, std::uint64_t value, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+}
+
+// An archive on more than one disk is refused by whichever disk field says
+// so: the end record's, the ZIP64 end record's and an entry's, the entry's
+// ZIP64 disk where its own is maxed out.
+TEST_F(ZipArchiveTest, RefusesASplitArchiveByEveryDiskField)
+{
+    const Bytes plain = ZipBuilder().member(storedMember("a", {'a'})).build();
+    const Bytes wide = ZipBuilder().member(storedMember("a", {'a'})).zip64EndRecord().build();
+    const std::size_t end = plain.size() - 22;
+    const std::size_t record = wide.size() - 22 - 20 - 56;
+    const std::size_t entry = 32;  // after the one member's 30 + 1 + 1 bytes
+    const auto changed = [](Bytes bytes, std::size_t at, std::uint64_t value, int count) {
+        patch(bytes, at, value, count);
+        return bytes;
+    };
+    const auto entryDisk = [&](std::uint32_t zip64Disk) {
+        ZipEntryPlan p = storedMember("a", {'a'});
+        p.centralExtra = extraField(0x0001, {static_cast<std::uint8_t>(zip64Disk), 0, 0, 0});
+        Bytes bytes = ZipBuilder().member(p).build();
+        patch(bytes, entry + 34, 0xFFFF, 2);
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        ZipStatus expected;
+    };
+    const Case cases[] = {
+        {"one disk", plain, ZipStatus::ok},
+        {"the end record's disk", changed(plain, end + 4, 1, 2), ZipStatus::splitArchive},
+        {"the end record's disk of the directory", changed(plain, end + 6, 1, 2), ZipStatus::splitArchive},
+        {"the end record's entries on this disk", changed(plain, end + 8, 0, 2), ZipStatus::splitArchive},
+        {"one disk, ZIP64", wide, ZipStatus::ok},
+        {"the ZIP64 record's disk", changed(wide, record + 16, 1, 4), ZipStatus::splitArchive},
+        {"the ZIP64 record's disk of the directory", changed(wide, record + 20, 1, 4), ZipStatus::splitArchive},
+        {"the ZIP64 record's entries on this disk", changed(wide, record + 24, 0, 8), ZipStatus::splitArchive},
+        {"an entry's disk", changed(plain, entry + 34, 1, 2), ZipStatus::splitArchive},
+        {"an entry's disk maxed out, its ZIP64 disk 0", entryDisk(0), ZipStatus::ok},
+        {"an entry's disk maxed out, its ZIP64 disk 1", entryDisk(1), ZipStatus::splitArchive},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(openArchive(c.bytes), c.expected);
+        if (c.expected == ZipStatus::ok) {
+            ASSERT_EQ(readMember(archive, 0, out), ZipStatus::ok);
+            EXPECT_EQ(out, Bytes{'a'});
+        }
+    }
+}
+
+// Names up to the longest a header holds, members' comments, and a
+// directory larger than the window it is read through.
+TEST_F(ZipArchiveTest, ReadsLongNamesCommentsAndADirectoryLargerThanItsWindow)
+{
+    ZipEntryPlan commented = storedMember("commented.d88", {'c'});
+    commented.comment = "a member's comment";
+    ZipEntryPlan longest = storedMember(std::string(65535 - 4, 'n') + ".d88", {'l'});
+    longest.comment = std::string(65535, 'c');
+    ZipBuilder many;
+    for (int i = 0; i < 3000; ++i) {
+        many.member(storedMember(std::to_string(10000 + i) + std::string(95, '-'), {static_cast<std::uint8_t>(i)}));
+    }
+    struct Case {
+        const char* name;
+        ZipBuilder builder;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {"a name of 2,000 bytes", ZipBuilder().member(storedMember(std::string(1996, 'n') + ".d88", {'n'})), 1},
+        {"a member's comment, and a member after it",
+         ZipBuilder().member(commented).member(storedMember("after.d88", {'a'})), 2},
+        {"a name and a comment of 65,535 bytes each, and a member after them",
+         ZipBuilder().member(longest).member(storedMember("after.d88", {'a'})), 2},
+        {"3,000 entries, 438,000 bytes of directory", many, 3000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(openArchive(c.builder.build()), ZipStatus::ok);
+        const std::vector<ZipMember> members = listed(archive);
+        ASSERT_EQ(members.size(), c.count);
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_EQ(archive.read(members[i], out), ZipStatus::ok);
+            ASSERT_EQ(out.size(), 1U);
+        }
+    }
+    ASSERT_EQ(openArchive(ZipBuilder(many).build()), ZipStatus::ok);
+    const std::vector<ZipMember> members = listed(archive);
+    EXPECT_EQ(members.back().rawName, "12999" + std::string(95, '-'));
+    ASSERT_EQ(archive.read(members.back(), out), ZipStatus::ok);
+    EXPECT_EQ(out, Bytes{static_cast<std::uint8_t>(2999)});
+}
+
+// What the end records' fields say is bounded by where they are: a comment
+// that would run past the file's end, a ZIP64 locator that points past
+// itself (at a ZIP64 record in the comment), and an end record inside the
+// last member's data (an archive stored in the archive), which loses to
+// the real one after it.
+TEST_F(ZipArchiveTest, BoundsTheEndRecordsByWhereTheyAre)
+{
+    Bytes longComment = ZipBuilder().member(storedMember("a", {'a'})).build();
+    patch(longComment, longComment.size() - 2, 1, 2);
+    EXPECT_EQ(openArchive(longComment), ZipStatus::noEndRecord);
+
+    const ZipBuilder wide = ZipBuilder().member(storedMember("a", {'a'})).zip64EndRecord();
+    const Bytes plainWide = ZipBuilder(wide).build();
+    const std::size_t record = plainWide.size() - 22 - 20 - 56;
+    const std::string copy(plainWide.begin() + static_cast<long>(record), plainWide.begin() + static_cast<long>(record) + 56);
+    Bytes pastItself = ZipBuilder(wide).comment(copy).build();
+    ASSERT_EQ(openArchive(pastItself), ZipStatus::ok);
+    patch(pastItself, pastItself.size() - 56 - 22 - 20 + 8, pastItself.size() - 56, 8);
+    EXPECT_EQ(openArchive(pastItself), ZipStatus::badZip64EndRecord);
+
+    const Bytes inner = ZipBuilder().member(storedMember("inner.d88", {'i'})).build();
+    ASSERT_EQ(openArchive(ZipBuilder()
+                              .member(storedMember("first.d88", {'f'}))
+                              .member(storedMember("inner.zip", inner))
+                              .build()),
+              ZipStatus::ok);
+    const std::vector<ZipMember> members = listed(archive);
+    ASSERT_EQ(members.size(), 2U);
+    EXPECT_EQ(members[0].rawName, "first.d88");
+    EXPECT_EQ(members[1].rawName, "inner.zip");
+    ASSERT_EQ(archive.read(members[1], out), ZipStatus::ok);
+    EXPECT_EQ(out, inner);
+}
+
 TEST_F(ZipArchiveTest, TakesTheEndRecordWhoseCommentEndsTheArchive)
 {
     // A comment may hold what looks like an end record of its own.

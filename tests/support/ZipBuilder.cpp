@@ -183,13 +183,14 @@ Bytes ZipBuilder::build() const
         put32(directory, plan.zip64 ? maxed32 : uncompressed);
         put16(directory, plan.name.size());
         put16(directory, extra.size());
-        put16(directory, 0);  // comment length
+        put16(directory, plan.comment.size());
         put16(directory, 0);  // disk
         put16(directory, 0);  // internal attributes
         put32(directory, 0);  // external attributes
         put32(directory, plan.zip64 ? maxed32 : localOffset);
         append(directory, plan.name);
         append(directory, extra);
+        append(directory, plan.comment);
     }
     const Bytes last(directory.begin() + static_cast<long>(lastEntry), directory.end());
     directory.reserve(directory.size() + last.size() * repeats);

@@ -26,6 +26,7 @@ struct ZipEntryPlan {
     std::optional<std::uint64_t> uncompressedSize;
     std::optional<std::uint64_t> localHeaderOffset;
     Bytes centralExtra;  // extra fields of the central header only
+    std::string comment;  // the member's comment, in the central header
 
     // The local header's fields.
     std::optional<std::string> localName;
