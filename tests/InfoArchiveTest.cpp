@@ -31,6 +31,7 @@
 #include "tests/support/InfoOutput.h"
 #include "tests/support/JsonValue.h"
 #include "tests/support/ProgramTest.h"
+#include "tests/support/SparseFile.h"
 #include "tests/support/Terminal.h"
 #include "tests/support/ZipBuilder.h"
 
@@ -701,6 +702,52 @@ TEST_F(InfoArchiveTest, MemoryDoesNotGrowWithTheDirectory)
               summaryRow(" 1  B", "DISK B", memberOf(images + "many.zip", "first.d88")) + totals(1, 0, 0, 1, 0));
     EXPECT_EQ(asText(result.err), "");
 #endif
+}
+
+// Each archive's file is closed before the next is opened: 40 archives
+// read under a limit of 24 open files.
+TEST_F(InfoArchiveTest, EachArchiveIsClosedBeforeTheNext)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "the open files are limited with POSIX's setrlimit";
+#else
+    if (launched()) {
+        GTEST_SKIP() << "a launcher (wine, valgrind) holds files of its own";
+    }
+    std::string out;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "open/" + std::to_string(10 + i) + ".zip";
+        put(name, ZipBuilder().member(storedMember("a.d88", diskB())).build());
+        out += summaryRow(" 1  B", "DISK B", memberOf(images + name, "a.d88"));
+    }
+    ProcessOptions options;
+    options.openFilesLimit = 24;
+    const ProcessResult result = run({"--summary", images + "open"}, options);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(asText(result.out), out + totals(40, 0, 0, 40, 0));
+    EXPECT_EQ(asText(result.err), "");
+#endif
+}
+
+// Archives whose members and directory lie past 2 GiB and past 4 GiB of
+// their file (after that many bytes, in a file with a hole), read at those
+// positions: on Windows with the position's high half.
+TEST_F(InfoArchiveTest, ArchivePast4GiBIsReadWhereItLies)
+{
+    const Bytes archive = ZipBuilder().member(deflatedMember("a.d88", diskB())).build();
+    std::filesystem::create_directories(imageDir() / "far");
+    for (const auto& [name, at] : {std::pair<const char*, std::int64_t>{"2.zip", std::int64_t{5} << 29},
+                                   std::pair<const char*, std::int64_t>{"4.zip", std::int64_t{9} << 29}}) {
+        if (!writeSparseFile(imageDir() / "far" / name, {{at, archive}})) {
+            GTEST_SKIP() << "the file system here keeps no holes in files; an archive of gigabytes is not written";
+        }
+    }
+    const ProcessResult result = run({"--summary", images + "far"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(asText(result.out), summaryRow(" 1  B", "DISK B", memberOf(images + "far/2.zip", "a.d88")) +
+                                      summaryRow(" 1  B", "DISK B", memberOf(images + "far/4.zip", "a.d88")) +
+                                      totals(2, 0, 0, 2, 0));
+    EXPECT_EQ(asText(result.err), "");
 }
 
 // ---- An archive made by a real writer ------------------------------------------
