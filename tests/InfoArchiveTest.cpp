@@ -300,6 +300,121 @@ TEST_F(InfoArchiveTest, MemberNamesAreEscapedAsPathsAre)
     }
 }
 
+// Each fault of a member or a directory gives its own line, so that two
+// faults that a reader could mistake for one another say which they are.
+TEST_F(InfoArchiveTest, EachFaultGivesItsOwnReason)
+{
+    const Bytes image = diskB();
+    const Bytes deflated = deflateRaw(image);
+    struct Case {
+        const char* name;
+        ZipEntryPlan plan;
+        std::string reason;
+    };
+    std::vector<Case> cases;
+    const auto add = [&](const char* name, ZipEntryPlan plan, const std::string& reason) {
+        cases.push_back({name, std::move(plan), reason});
+    };
+    ZipEntryPlan p = storedMember("m.d88", image);
+    p.localHeaderOffset = 1;
+    add("no local header where the directory says", p, "local header missing or damaged");
+    p = storedMember("m.d88", image);
+    p.localName = "n.d88";
+    add("a local header of another name", p, "local header disagrees with the directory");
+    p = deflatedMember("m.d88", image);
+    p.dataDescriptor = true;
+    p.descriptor = Bytes{0x50, 0x4B, 0x07, 0x08, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0};
+    add("a data descriptor that disagrees", p, "data descriptor disagrees with the directory");
+    p = storedMember("m.d88", image);
+    p.compressedSize = image.size() + 100;
+    p.uncompressedSize = image.size() + 100;
+    add("data that run into the directory", p, "data lies outside the archive's members");
+    p = storedMember("m.d88", image);
+    p.uncompressedSize = image.size() + 1;
+    add("stored with two sizes", p, "stored size differs from the directory");
+    p = deflatedMember("m.d88", image);
+    p.compressedSize = deflated.size() - 1;
+    add("a deflate stream cut short", p, "deflate data damaged");
+    p = deflatedMember("m.d88", image);
+    p.uncompressedSize = image.size() - 1;
+    add("inflates to more than claimed", p, "inflates to a size other than its header gives");
+    p = storedMember("m.d88", image);
+    p.crc = crcOf(image) ^ 1U;
+    add("a CRC-32 that does not match", p, "CRC-32 mismatch");
+    p = storedMember("m.d88", image);
+    p.flags = 0x0040;
+    add("strong encryption", p, "encrypted");
+    p = storedMember("m.d88", image);
+    p.method = 12;
+    add("bzip2", p, "compression method 12 (bzip2) is not read");
+    p = storedMember("m.d88", image);
+    p.method = 77;
+    add("a method no writer is known to use", p, "compression method 77 is not read");
+    p = storedMember("m.d88", image);
+    p.zip64 = true;
+    p.uncompressedSize = (std::uint64_t{4} << 30) + 1;
+    add("more than 4 GiB", p, "larger than 4 GiB");
+    p = storedMember("m.d88", image);
+    p.localHeaderOffset = 0;
+    add("the first member's bytes again", p, "member overlaps another member");
+
+    const std::string archive = images + "fault.zip";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The member that overlaps the first points at it, and has its name.
+        const bool overlap = c.reason == "member overlaps another member";
+        put("fault.zip",
+            ZipBuilder().member(storedMember(overlap ? "m.d88" : "first.d88", image)).member(c.plan).build());
+        const ProcessResult result = info({"--summary", archive});
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(asText(result.err),
+                  "d88info: cannot read the image '" + memberOf(archive, "m.d88") + "': " + c.reason + "\n");
+    }
+
+    const Bytes whole = ZipBuilder().member(storedMember("a.d88", image)).member(storedMember("b.d88", image)).build();
+    const std::uint64_t directoryAt = 2 * (30 + 5 + image.size());
+    struct DirectoryCase {
+        const char* name;
+        Bytes bytes;
+        std::string why;
+    };
+    Bytes badHeader = whole;
+    badHeader[directoryAt + 46 + 5] ^= 0x01;
+    const DirectoryCase directories[] = {
+        {"no end record", Bytes(whole.begin(), whole.end() - 1), "no end of central directory record"},
+        {"a second disk", ZipBuilder().member(storedMember("a.d88", image)).disk(1).build(),
+         "the archive is split over several disks"},
+        {"a ZIP64 locator that points past its record",
+         [&] {
+             Bytes b = ZipBuilder().member(storedMember("a.d88", image)).zip64EndRecord().build();
+             b[b.size() - 22 - 20 + 8] ^= 0x01;
+             return b;
+         }(),
+         "the ZIP64 end record is missing or damaged"},
+        {"a directory past its end", ZipBuilder().member(storedMember("a.d88", image)).directoryOffset(0xFFFFFFF0).build(),
+         "it lies outside the archive"},
+        {"a damaged central header", badHeader, "a central directory header is damaged"},
+        {"a ZIP64 field too short",
+         [&] {
+             ZipEntryPlan s = storedMember("a.d88", image);
+             s.compressedSize = 0xFFFFFFFF;
+             s.centralExtra = extraField(0x0001, Bytes(4, 0));
+             return ZipBuilder().member(s).build();
+         }(),
+         "a ZIP64 extra field is too short"},
+        {"an entry more than there are", ZipBuilder().member(storedMember("a.d88", image)).entryCount(2).build(),
+         "it holds a number of entries other than its end record gives"},
+    };
+    for (const DirectoryCase& c : directories) {
+        SCOPED_TRACE(c.name);
+        put("fault.zip", c.bytes);
+        const ProcessResult result = info({"--summary", archive});
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(asText(result.err),
+                  "d88info: cannot read the archive '" + archive + "': directory cannot be read: " + c.why + "\n");
+    }
+}
+
 // ---- Full report -----------------------------------------------------------
 
 // A member's report is the report of the same bytes as a file, but for its
