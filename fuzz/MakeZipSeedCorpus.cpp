@@ -1,6 +1,7 @@
 // Writes the archive fuzzer's seed corpus into a directory: archives of D88
 // images stored and deflated, with ZIP64 records, data descriptors, Unicode
-// names and a comment, and archives with one fault planted in each.
+// names and a comment, bytes before the archive, a count modulo 65,536 and
+// members that overlap, and archives with one fault planted in each.
 
 #include <cstdio>
 #include <exception>
@@ -39,6 +40,8 @@ std::vector<std::pair<std::string, Bytes>> seeds()
     lzma.method = 14;
     ZipEntryPlan localName = storedMember("a.d88", text);
     localName.localName = "b.d88";
+    ZipEntryPlan overlapping = deflatedMember("a.d88", image);
+    overlapping.localHeaderOffset = 0;
 
     return {
         {"stored", ZipBuilder().member(storedMember("a.d88", image)).member(storedMember("empty", {})).build()},
@@ -49,6 +52,9 @@ std::vector<std::pair<std::string, Bytes>> seeds()
         {"empty-archive", ZipBuilder().build()},
         {"faults", ZipBuilder().member(badCrc).member(bomb).member(encrypted).member(lzma).member(localName).build()},
         {"count-lies", ZipBuilder().member(storedMember("a", text)).entryCount(2).build()},
+        {"prefixed", ZipBuilder().prefix({'M', 'Z', 0, 0}).member(deflatedMember("a.d88", image)).build()},
+        {"count-modulo", ZipBuilder().member(storedMember("a", text)).repeatLastEntry(65536).build()},
+        {"overlapping", ZipBuilder().member(deflatedMember("a.d88", image)).member(overlapping).build()},
     };
 }
 
