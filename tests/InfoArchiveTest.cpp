@@ -819,6 +819,29 @@ TEST_F(InfoArchiveTest, MemoryDoesNotGrowWithTheDirectory)
 #endif
 }
 
+// An archive whose 2,000 directory entries all point at one member reads
+// that member once: every other entry is a line of its own, at once.
+TEST_F(InfoArchiveTest, EntriesThatShareOneMemberReadItOnce)
+{
+    ZipBuilder builder;
+    ZipEntryPlan shared = deflatedMember("shared.d88", diskB());
+    builder.member(shared);
+    shared.localHeaderOffset = 0;
+    builder.member(shared).repeatLastEntry(1998);
+    put("overlap.zip", builder.build());
+    const std::string member = memberOf(images + "overlap.zip", "shared.d88");
+    std::string out = summaryRow(" 1  B", "DISK B", member);
+    std::string err;
+    for (int i = 1; i < 2000; ++i) {
+        out += unreadableRow(member);
+        err += "d88info: cannot read the image '" + member + "': member overlaps another member\n";
+    }
+    const ProcessResult result = info({"--summary", images + "overlap.zip"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(asText(result.out), out + totals(2000, 0, 0, 1, 1999));
+    EXPECT_EQ(asText(result.err), err);
+}
+
 // Each archive's file is closed before the next is opened: 40 archives
 // read under a limit of 24 open files.
 TEST_F(InfoArchiveTest, EachArchiveIsClosedBeforeTheNext)
