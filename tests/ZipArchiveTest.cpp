@@ -396,6 +396,7 @@ TEST_F(ZipArchiveTest, ReadsTheStartOfAMemberAndLeavesItToReadWhole)
         {"stored", storedMember("m", image), 32, ZipStatus::ok},
         {"deflated", deflatedMember("m", image), 32, ZipStatus::ok},
         {"deflated, more than one chunk of input", deflatedMember("m", image), 200000, ZipStatus::ok},
+        {"deflated, many pieces of input", deflatedMember("m", noise(300000)), 200000, ZipStatus::ok},
         {"all of a stored member", storedMember("m", image), image.size(), ZipStatus::ok},
         {"all of a deflated member", deflatedMember("m", image), image.size(), ZipStatus::ok},
         {"one byte more than a stored member has", storedMember("m", {1, 2}), 3, ZipStatus::inflatedSizeMismatch},

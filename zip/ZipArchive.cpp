@@ -45,6 +45,10 @@ constexpr std::uint16_t utf8NameFlag = 0x0800;
 // most this long; the directory is read through a window that holds one.
 constexpr std::size_t directoryWindowSize = std::size_t{256} * 1024;
 constexpr std::size_t inputChunkSize = std::size_t{64} * 1024;
+// The start of a member is inflated from smaller pieces: a few bytes of
+// output take little input, and entries that share one member's data each
+// cost no more than this.
+constexpr std::size_t startChunkSize = 4096;
 
 // zlib counts in uInt; larger spans are handed over in pieces of this size.
 constexpr std::size_t zlibPiece = std::size_t{1} << 30;
@@ -561,7 +565,7 @@ ZipStatus ZipArchive::readStart(const ZipMember& member, std::uint8_t* destinati
     std::uint64_t remaining = member.compressedSize;
     int result = Z_OK;
     while (stream.avail_out > 0 && result == Z_OK && remaining > 0) {
-        const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, inputChunkSize));
+        const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, startChunkSize));
         if (!readExact(*source, position, buffer.data(), chunk)) {
             inflateEnd(&stream);
             return ZipStatus::memberUnreadable;
