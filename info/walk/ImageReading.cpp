@@ -1,6 +1,5 @@
 #include "info/walk/ImageReading.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <utility>
