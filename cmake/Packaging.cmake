@@ -1,6 +1,7 @@
 # What `cmake --install` puts where, and the release archives CPack makes from
-# it: a ZIP for Windows (from a MinGW or other Windows build), a .tar.gz
-# elsewhere, or with D88CUT_DEBIAN_PACKAGE a Debian package. Only the
+# it: a ZIP for Windows (from a MinGW or other Windows build), a ZIP of the
+# page's site folder (from the emscripten build), a .tar.gz elsewhere, or
+# with D88CUT_DEBIAN_PACKAGE a Debian package. Only the
 # programs and their documents are installed; the libraries, tests, image
 # builder and benchmark stay in the build tree. CPack installs with the
 # programs stripped; the build tree keeps their symbols for debugging.
@@ -10,7 +11,12 @@ set(D88CUT_RELEASE_DIR "" CACHE PATH "A folder that gathers every package made, 
 set(D88CUT_MAINTAINER "the d88cut developers <d88cut@example.org>" CACHE STRING
     "The maintainer of the Debian package, with a mail address")
 
-if(WIN32)
+if(EMSCRIPTEN)
+    # The page's archive: the site folder as the build makes it, with the
+    # license beside the page.
+    install(DIRECTORY ${PROJECT_BINARY_DIR}/site/ DESTINATION .)
+    install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+elseif(WIN32)
     # The Windows archive is flat: d88cut.exe with the README and the license
     # beside it, and d88info's guide in info/, where the README's link finds it.
     set(d88cut_bin_dir .)
@@ -74,7 +80,9 @@ else()
     install(FILES ${PROJECT_SOURCE_DIR}/info/README.md DESTINATION ${d88cut_doc_dir}/info)
 endif()
 
-install(TARGETS d88cut d88info RUNTIME DESTINATION ${d88cut_bin_dir})
+if(NOT EMSCRIPTEN)
+    install(TARGETS d88cut d88info RUNTIME DESTINATION ${d88cut_bin_dir})
+endif()
 
 set(CPACK_PACKAGE_NAME d88cut)
 set(CPACK_PACKAGE_VENDOR "the d88cut developers")
@@ -82,7 +90,11 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_STRIP_FILES ON)
-if(WIN32)
+if(EMSCRIPTEN)
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_SYSTEM_NAME web)
+    set(CPACK_STRIP_FILES OFF)
+elseif(WIN32)
     set(CPACK_GENERATOR ZIP)
     if(CMAKE_SIZEOF_VOID_P EQUAL 8)
         set(CPACK_SYSTEM_NAME win64)

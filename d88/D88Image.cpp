@@ -26,6 +26,7 @@ void D88Image::close()
     source = nullptr;
     numDisks = 0;
     media = -1;
+    selected = -1;
     directoryBlock = false;
     forgetTrackBytes();
 }
@@ -116,6 +117,7 @@ bool D88Image::selectDisk(std::int32_t index)
     forgetTrackBytes(keepBlock);
     diskOffset = -1;
     media = -1;
+    selected = -1;
     diskSize = 0;
     std::memset(name, 0, DiskHeader::nameLength);
     if (index < 0 || index >= numDisks) {
@@ -130,6 +132,7 @@ bool D88Image::selectDisk(std::int32_t index)
     media = DiskHeader::mediaType(raw);
     diskSize = static_cast<std::int32_t>(DiskHeader::diskSize(raw));
     diskOffset = diskOffsets[index];
+    selected = index;
     for (int i = 0; i < DiskHeader::nameLength && raw[i] != 0; ++i) {
         name[i] = static_cast<char>(raw[i]);
     }
@@ -396,8 +399,25 @@ std::int32_t D88Image::readSector(std::int32_t track, std::int32_t c, std::int32
     return readSectorOutcome(track, c, h, r, n, destination, maximum).count;
 }
 
+std::int32_t D88Image::readImageBytes(std::int64_t position, std::uint8_t* destination, std::int32_t count)
+{
+    if (source == nullptr || position < 0 || count <= 0) {
+        return 0;
+    }
+    return readSource(position, destination, count);
+}
+
 ReadOutcome D88Image::readSectorOutcome(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                                         std::int32_t n, std::uint8_t* destination, std::int32_t maximum)
+{
+    SectorHeader unused;
+    return findSector(track, c, h, r, n, destination, maximum, unused);
+}
+
+// readSectorOutcome, which also gives the header of the sector it found.
+ReadOutcome D88Image::findSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                                 std::int32_t n, std::uint8_t* destination, std::int32_t maximum,
+                                 SectorHeader& foundHeader)
 {
     ReadOutcome outcome;
     outcome.at = {track, c, h, r};
@@ -407,8 +427,9 @@ ReadOutcome D88Image::readSectorOutcome(std::int32_t track, std::int32_t c, std:
         return outcome;
     }
     // What a found sector gives; the search below ends with one or none.
-    const auto found = [&](std::int64_t at, std::int32_t dataSize) {
-        const std::int32_t size = std::min<std::int32_t>(dataSize, maximum);
+    const auto found = [&](std::int64_t at, const SectorHeader& header) {
+        foundHeader = header;
+        const std::int32_t size = std::min<std::int32_t>(header.dataSize, maximum);
         // Count only what arrived: an image may end inside the data.
         outcome.count = readTrackBytes(offset, at + SectorHeader::size, destination, size);
         outcome.got = outcome.count;
@@ -433,7 +454,7 @@ ReadOutcome D88Image::readSectorOutcome(std::int32_t track, std::int32_t c, std:
                 return outcome;
             }
             if (inRange && header.key() == wanted) {
-                found(runStarts[fromRun], header.dataSize);
+                found(runStarts[fromRun], header);
                 return outcome;
             }
             const std::int64_t last = header.sectorCount - 1;
@@ -452,7 +473,7 @@ ReadOutcome D88Image::readSectorOutcome(std::int32_t track, std::int32_t c, std:
         if (!header.matches(c, h, r, n)) {
             return true;
         }
-        found(at, header.dataSize);
+        found(at, header);
         return false;
     }, fromRun);
     return outcome;
@@ -467,6 +488,15 @@ std::int32_t D88Image::readRun(std::int32_t track, std::int32_t c, std::int32_t 
 ReadOutcome D88Image::readRunOutcome(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                                      std::int32_t n, std::uint8_t* destination, std::int32_t length)
 {
+    RunHeaders unused;
+    return readRunOutcome(track, c, h, r, n, destination, length, unused);
+}
+
+ReadOutcome D88Image::readRunOutcome(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                                     std::int32_t n, std::uint8_t* destination, std::int32_t length,
+                                     RunHeaders& copied)
+{
+    copied.count = 0;
     ReadOutcome outcome;
     outcome.at = {track, c, h, r};
     if (n < 0 || n > maxSizeCode) {
@@ -478,13 +508,18 @@ ReadOutcome D88Image::readRunOutcome(std::int32_t track, std::int32_t c, std::in
     SectorPosition at{track, c, h, r};
     while (completed < length) {
         chunk = std::min(chunk, length - completed);
-        ReadOutcome sector = readSectorOutcome(at.track, at.c, at.h, at.r, n, destination + completed, chunk);
+        SectorHeader header;
+        ReadOutcome sector = findSector(at.track, at.c, at.h, at.r, n, destination + completed, chunk, header);
         if (sector.count < chunk) {
             // The sector's outcome says where and why; the run counts its
             // whole chunks only.
             sector.count = completed;
             return sector;
         }
+        if (copied.count < copied.capacity) {
+            copied.headers[copied.count] = header;
+        }
+        ++copied.count;
         completed += chunk;
         at = nextInRun(at, firstSector, lastSector);
     }

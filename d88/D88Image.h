@@ -8,6 +8,14 @@
 #include "d88/ReadOutcome.h"
 #include "d88/SectorHeader.h"
 
+// The headers of the sectors a run read whole, in run order: the first
+// capacity of them are stored, and count says how many there were.
+struct RunHeaders {
+    SectorHeader* headers = nullptr;
+    std::int32_t capacity = 0;
+    std::int32_t count = 0;
+};
+
 // Read-only access to a D88 image: the directory of its disks, one current
 // disk, and reads of that disk's sectors by sector identification.
 // It never prints and never throws; every outcome is in the result.
@@ -55,6 +63,11 @@ public:
                                   std::int32_t n, std::uint8_t* destination, std::int32_t maximum);
     ReadOutcome readRunOutcome(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                                std::int32_t n, std::uint8_t* destination, std::int32_t length);
+    // The same run, which also gives the header of each sector it read whole
+    // (the marks a dumping tool left on the sectors it copied).
+    ReadOutcome readRunOutcome(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                               std::int32_t n, std::uint8_t* destination, std::int32_t length,
+                               RunHeaders& copied);
     [[nodiscard]] std::int32_t listSectorIds(std::int32_t track, std::uint8_t* destination, std::int32_t capacity);
     // The headers of a track in track order, walked as listSectorIds walks
     // them: at most capacity entries, the result their number.
@@ -65,11 +78,17 @@ public:
     bool isOpen() const { return source != nullptr; }
     // The size of the open image's bytes, as its source tells it.
     std::int64_t imageSize() const { return source != nullptr ? source->size() : 0; }
+    // Up to count of the open image's bytes from position on, read straight
+    // from its source, past the track window: the result is how many arrived.
+    [[nodiscard]] std::int32_t readImageBytes(std::int64_t position, std::uint8_t* destination, std::int32_t count);
     // Whether open found a regular file at its path.
     bool isRegularFile() const { return source == &file && file.isRegularFile(); }
     std::int32_t diskOffsetAt(std::int32_t index) const;
     std::int32_t currentDiskOffset() const { return diskOffset; }
     std::int32_t currentDiskSize() const { return diskSize; }
+    // The current disk's header as open read it, DiskHeader::size bytes; null
+    // when no disk is selected.
+    const std::uint8_t* currentDiskHeader() const { return selected >= 0 ? diskHeaders[selected] : nullptr; }
     std::int32_t trackOffsetAt(std::int32_t track) const
     {
         return track >= 0 && track < trackCount ? trackOffsets[track] : 0;
@@ -83,6 +102,8 @@ public:
 private:
     // A track is known by its offset in the current disk.
     bool enterTrack(std::int32_t track, std::uint32_t& offset, ReadOutcome& outcome) const;
+    ReadOutcome findSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n,
+                           std::uint8_t* destination, std::int32_t maximum, SectorHeader& header);
     std::int64_t trackStart(std::uint32_t offset) const;
     std::int64_t trackEnd(std::uint32_t offset) const;
     std::int32_t readSource(std::int64_t position, std::uint8_t* destination, std::int32_t count);
@@ -111,6 +132,7 @@ private:
     std::uint8_t diskHeaders[maxDisks][DiskHeader::size] = {};
     std::int32_t diskSize = 0;
     std::int32_t diskOffset = 0;
+    std::int32_t selected = -1;
     std::int32_t trackOffsets[trackCount] = {};
     std::int32_t media = -1;
     char name[DiskHeader::nameLength + 1] = {};

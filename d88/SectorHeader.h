@@ -12,7 +12,12 @@
 //   2       1     R, sector number
 //   3       1     N, size code (compared only; dataSize gives the length)
 //   4       2     sectorCount, sectors in this track
-//   6       8     density, deleted mark, status, reserved (not read)
+//   6       1     density: 0x00 double (MFM), 0x40 single (FM)
+//   7       1     deleted-data mark: 0x10 (any value but 0 is taken as one)
+//   8       1     status the dumping tool recorded: 0x00 normal, 0x10 deleted
+//                 data, 0xA0 ID CRC error, 0xB0 data CRC error, 0xE0 no
+//                 address mark, 0xF0 no data mark
+//   9       5     reserved (not read)
 //   14      2     dataSize, data bytes that follow this header
 struct SectorHeader {
     static constexpr int size = 16;
@@ -26,7 +31,15 @@ struct SectorHeader {
     std::uint8_t r = 0;
     std::uint8_t n = 0;
     std::uint16_t sectorCount = 0;
+    std::uint8_t density = 0;
+    std::uint8_t deleted = 0;
+    std::uint8_t status = 0;
     std::uint16_t dataSize = 0;
+
+    static constexpr std::uint8_t doubleDensity = 0x00;
+    static constexpr std::uint8_t singleDensity = 0x40;
+    static constexpr std::uint8_t deletedMark = 0x10;
+    static constexpr std::uint8_t normalStatus = 0x00;
 
     static SectorHeader decode(const std::uint8_t* raw)
     {
@@ -36,6 +49,9 @@ struct SectorHeader {
         header.r = raw[2];
         header.n = raw[3];
         header.sectorCount = readLe16(raw + 4);
+        header.density = raw[6];
+        header.deleted = raw[7];
+        header.status = raw[8];
         header.dataSize = readLe16(raw + 14);
         return header;
     }
@@ -57,11 +73,17 @@ struct SectorHeader {
     // its identification is compared; a listing goes on past it.
     bool endsSearch() const { return sectorCount == 0; }
 
+    bool hasDeletedMark() const { return deleted != 0; }
+    // Not plain: a status other than normal, or a deleted-data mark. A
+    // sector of single density alone is plain.
+    bool flagged() const { return status != normalStatus || hasDeletedMark(); }
+
     // Every field read, compared: two such headers end or go on with any
-    // search alike.
+    // search alike, and list alike.
     bool sameAs(const SectorHeader& other) const
     {
         return c == other.c && h == other.h && r == other.r && n == other.n && sectorCount == other.sectorCount &&
+               density == other.density && deleted == other.deleted && status == other.status &&
                dataSize == other.dataSize;
     }
 };

@@ -1,5 +1,6 @@
 // Writes the fuzzers' seed corpus into a directory: a complete Disk A, a
-// Disk B, images of several disks, and Disk A with one fault planted in each.
+// Disk B, images of several disks, disks named in every way d88info reads a
+// name, and Disk A with one fault planted in each.
 // A second directory, when named, gets the large seeds of the cutting
 // fuzzer: a Disk A whose searches walk 1 MiB of headers past their tracks'
 // end, its sectors never found or found late.
@@ -37,12 +38,23 @@ std::vector<std::pair<std::string, Bytes>> seeds()
     DiskBuilder secondA = diskA('S');
     secondA.removeSector(31, 4);
 
+    // Names of Shift_JIS (kanji, and half-width kana), with a backslash and
+    // a quote, with control bytes, of bytes that are no Shift_JIS, ending
+    // inside a character, of all 16 bytes, and of UTF-8 bytes.
+    std::vector<Bytes> named;
+    for (const char* name : {"\x83\x66\x83\x42\x83\x58\x83\x4E\x93\xFA\xB6\xC5", "a\\b\"c", "esc\x1B[1m del\x7F\t",
+                             "raw \x80\x9F\xA0\xFF", "cut \x83", "SIXTEEN BYTES 16", "\xE3\x83\x87\xE2\x80\xA8"}) {
+        // cppcheck-suppress useStlAlgorithm ; a list of names reads plainer as a loop
+        named.push_back(DiskBuilder().name(name).bootSector(0x7F).build());
+    }
+
     return {
         {"disk-a", a},
         {"disk-b", b},
         {"b-other-a", concat({b, DiskBuilder().bootSector(0x00).build(), a})},
         {"two-disk-a", concat({a, secondA.build()})},
         {"65-disks", concat(many)},
+        {"names", concat(named)},
         {"size-0", diskA().diskSize(0).build()},
         {"size-beyond-file", diskA().diskSize(size + 1000).build()},
         {"size-top-bit", concat({diskA().diskSize(size | 0x80000000U).build(), b})},

@@ -1,7 +1,9 @@
 // Writes the archive fuzzer's seed corpus into a directory: archives of D88
 // images stored and deflated, with ZIP64 records, data descriptors, Unicode
 // names and a comment, bytes before the archive, a count modulo 65,536 and
-// members that overlap, and archives with one fault planted in each.
+// members that overlap, and archives with one fault planted in each; and,
+// for d88info's fuzzer, archives whose members are a whole Disk A and images
+// of several disks, under names of every reading.
 
 #include <cstdio>
 #include <exception>
@@ -43,6 +45,16 @@ std::vector<std::pair<std::string, Bytes>> seeds()
     ZipEntryPlan overlapping = deflatedMember("a.d88", image);
     overlapping.localHeaderOffset = 0;
 
+    // Whole images as members: a Disk A, a Disk B beside a Disk A with a cut
+    // short, and names in Shift_JIS, flagged UTF-8 and raw bytes with a C1
+    // control and a newline.
+    const Bytes diskAImage = diskA().build();
+    DiskBuilder shortA = diskA('S');
+    shortA.removeSector(31, 4);
+    const Bytes twoDisks = concat({DiskBuilder().name("DISK B").bootSector(0x7F).build(), shortA.build()});
+    ZipEntryPlan utf8Name = deflatedMember("\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF.d88", twoDisks);
+    utf8Name.flags = 0x0800;
+
     return {
         {"stored", ZipBuilder().member(storedMember("a.d88", image)).member(storedMember("empty", {})).build()},
         {"deflated", ZipBuilder().member(deflatedMember("a.d88", image)).member(deflatedMember("b.d77", text)).build()},
@@ -55,6 +67,12 @@ std::vector<std::pair<std::string, Bytes>> seeds()
         {"prefixed", ZipBuilder().prefix({'M', 'Z', 0, 0}).member(deflatedMember("a.d88", image)).build()},
         {"count-modulo", ZipBuilder().member(storedMember("a", text)).repeatLastEntry(65536).build()},
         {"overlapping", ZipBuilder().member(deflatedMember("a.d88", image)).member(overlapping).build()},
+        {"disk-a", ZipBuilder().member(deflatedMember("Disk A.d88", diskAImage)).build()},
+        {"disk-names", ZipBuilder()
+                           .member(storedMember("\x83\x66\x83\x42\x83\x58\x83\x4E.d88", diskAImage))
+                           .member(utf8Name)
+                           .member(deflatedMember("raw\x85\n\xFF.d88", twoDisks))
+                           .build()},
     };
 }
 

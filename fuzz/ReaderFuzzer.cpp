@@ -95,6 +95,9 @@ void readSectorChecked(D88Image& image, FuzzedDataProvider& params, const Sector
 }
 
 std::uint8_t replayed[arenaSize];
+// The headers a run hands back: fewer than most runs read, so that the
+// capacity's end is reached too.
+constexpr std::int32_t copiedSlots = 12;
 
 // What readRun promises, replayed on the image: its chunks are the sectors
 // that readSector finds one after another, stepped by nextInRun, each read
@@ -102,8 +105,17 @@ std::uint8_t replayed[arenaSize];
 void readRunChecked(D88Image& image, std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                     std::int32_t n, std::int32_t length)
 {
+    // The run with the headers of the sectors it copied first, then as
+    // readRun: the same count, one header a chunk read whole, each of the
+    // sector the chunk's position names.
+    SectorHeader* copiedHeaders = headerWindow(copiedSlots);
+    RunHeaders copied;
+    copied.headers = copiedHeaders;
+    copied.capacity = copiedSlots;
+    const ReadOutcome outcome = image.readRunOutcome(track, c, h, r, n, window(length), length, copied);
     std::uint8_t* destination = window(length);
     const std::int32_t got = image.readRun(track, c, h, r, n, destination, length);
+    require(outcome.count == got, "readRunOutcome with headers and readRun disagree on the count");
     require(got >= 0 && got <= (length > 0 ? length : 0), "readRun count outside 0 to length");
     if (n < 0 || n > SectorHeader::maxSizeCode) {
         require(got == 0, "readRun read with a size code past the largest");
@@ -111,16 +123,21 @@ void readRunChecked(D88Image& image, std::int32_t track, std::int32_t c, std::in
     }
     const std::int32_t chunk = SectorHeader::sizeOfCode(n);
     std::int32_t completed = 0;
+    std::int32_t chunks = 0;
     SectorPosition at{track, c, h, r};
     while (completed < length) {
         const std::int32_t piece = std::min(chunk, length - completed);
         if (image.readSector(at.track, at.c, at.h, at.r, n, replayed + completed, piece) < piece) {
             break;
         }
+        require(chunks >= copiedSlots || copiedHeaders[chunks].matches(at.c, at.h, at.r, n),
+                "a run's copied header is not the sector of its chunk");
+        ++chunks;
         completed += piece;
         at = nextInRun(at, image.sectorRangeFirst(), image.sectorRangeLast());
     }
     require(got == completed, "readRun and its chunks read one by one disagree on the count");
+    require(copied.count == chunks, "a run's copied headers and its chunks disagree on the count");
     require(std::memcmp(destination, replayed, static_cast<std::size_t>(got)) == 0,
             "readRun and its chunks read one by one disagree on the bytes");
 }

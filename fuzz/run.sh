@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # Builds the fuzzers (preset fuzz), writes the seed corpora (images, and
-# archives for the archive fuzzer) and runs each harness for SECONDS
-# (default 60). Fails on any finding: a crash, a sanitizer report, an input
-# that runs longer than its time limit, or running out of memory.
+# archives for the archive fuzzer and d88info's) and runs each harness for
+# SECONDS (default 60). Fails on any finding: a crash, a sanitizer report,
+# an input that runs longer than its time limit, or running out of memory.
 #
 #   fuzz/run.sh [SECONDS]          one process per harness
 #   FUZZ_JOBS=7 fuzz/run.sh 600    seven processes per harness (libFuzzer -fork)
 #   FUZZ_HARNESSES=d88_reader_fuzzer fuzz/run.sh 600
-#                                  only the harnesses named (default: all three)
+#                                  only the harnesses named (default: all four)
 #   FUZZ_TIMEOUT=5 fuzz/run.sh     the time limit of every input, in seconds
 #                                  (default 2: a slow input is a finding)
 #
 # The cutting harness runs on inputs of up to 1 MiB, and its seeds add two
-# images of 1 MiB whose searches walk on past their tracks' end.
+# images of 1 MiB whose searches walk on past their tracks' end. d88info's
+# harness takes both the images and the archives as its seeds.
 #
 # The corpus grows in build/fuzz/fuzz/corpus/ and is kept between runs;
 # findings land in build/fuzz/fuzz/findings/.
@@ -20,7 +21,7 @@ set -euo pipefail
 seconds=${1:-60}
 jobs=${FUZZ_JOBS:-1}
 timeout=${FUZZ_TIMEOUT:-2}
-read -r -a harnesses <<<"${FUZZ_HARNESSES:-d88_reader_fuzzer d88cut_fuzzer d88_zip_fuzzer}"
+read -r -a harnesses <<<"${FUZZ_HARNESSES:-d88_reader_fuzzer d88cut_fuzzer d88_zip_fuzzer d88info_fuzzer}"
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
@@ -54,6 +55,8 @@ for harness in "${harnesses[@]}"; do
         seeds+=("$out/large-seeds")
     elif [[ $harness == d88_zip_fuzzer ]]; then
         seeds=("$out/zip-seeds")
+    elif [[ $harness == d88info_fuzzer ]]; then
+        seeds+=("$out/zip-seeds")
     fi
     if ((jobs > 1)); then
         options+=(-fork="$jobs" -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0)

@@ -22,6 +22,8 @@ CommandLine parseCommandLine(int argc, const char* const argv[])
             line.summary = true;
         } else if (std::strcmp(argument, "--json") == 0) {
             line.json = true;
+        } else if (std::strcmp(argument, "--hash") == 0) {
+            line.hash = true;
         } else if (line.problem.empty()) {
             line.problem = std::string("unknown option '") + argument + "'";
         }
@@ -36,8 +38,8 @@ CommandLine parseCommandLine(int argc, const char* const argv[])
     }
     if (line.summary && line.json) {
         line.problem = "--summary and --json do not go together";
-    } else if (line.tracks && (line.summary || line.json)) {
-        line.problem = "--tracks goes with the full report only, not with --summary or --json";
+    } else if (line.tracks && line.summary) {
+        line.problem = "--tracks goes with the full report or --json, not with --summary";
     } else if (line.paths.empty()) {
         line.problem = "no image or folder given";
     }

@@ -15,6 +15,7 @@ struct CommandLine {
     bool tracks = false;
     bool summary = false;
     bool json = false;
+    bool hash = false;
     std::vector<std::string> paths;
     // Empty when the command line is valid; otherwise what is wrong with it.
     std::string problem;

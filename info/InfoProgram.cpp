@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr char usageLine[] = "Usage: d88info [--tracks | --summary | --json] PATH...\n";
+constexpr char usageLine[] = "Usage: d88info [--summary | --json] [--tracks] [--hash] PATH...\n";
 
 // The build gives the project's version.
 constexpr char versionLine[] = "d88info " D88CUT_VERSION "\n";
@@ -45,15 +45,21 @@ constexpr char helpText[] =
     "them, are passed by. Nothing is unpacked to disk.\n"
     "\n"
     "For every disk (the first 64, as d88cut): its index, file offset, size,\n"
-    "media type, name (read as Shift_JIS, code page 932, when it is that),\n"
-    "the tracks present, and the first byte of its boot sector (track 0,\n"
-    "C 0 H 0 R 1 N 1) with what d88cut makes of it: Disk A (0xF3), Disk B\n"
-    "(0x7F), passed over, or no readable boot sector.\n"
-    "For every Disk A: each of the six files d88cut cuts, in its order, and\n"
-    "whether its run of sectors is complete, or which sector stops it.\n"
+    "media type (2D, 2DD, 2HD, 1D, 1DD or unknown), write protection, name\n"
+    "(read as Shift_JIS, code page 932, when it is that), the tracks\n"
+    "present, the sectors whose headers carry a status (a CRC error, say),\n"
+    "a deleted-data mark or single density (FM), counted, the tracks that\n"
+    "hold the same sector ID twice, and the first byte of its boot sector\n"
+    "(track 0, C 0 H 0 R 1 N 1) with what d88cut makes of it: Disk A (0xF3),\n"
+    "Disk B (0x7F), passed over, or no readable boot sector.\n"
+    "For every Disk A: each of the six files d88cut cuts, in its order, with\n"
+    "the first digits of the SHA-1 of what d88cut writes, whether its run of\n"
+    "sectors is complete, or which sector stops it, and the sectors it\n"
+    "copies that carry a status or a deleted-data mark.\n"
     "\n"
     "  --tracks   also list the sectors of every track present, in track\n"
     "             order with their data sizes, and say what is unusual:\n"
+    "             a sector's marks (status, deleted-data mark, FM),\n"
     "             a size code that differs from the data size, the same\n"
     "             identification twice, a sector count that does not fit\n"
     "  --summary  one line per image: the number of disks, an entry per\n"
@@ -61,9 +67,15 @@ constexpr char helpText[] =
     "             totals. The entries:\n"
     "             A 6/6 (Disk A, six cuts complete), A 4/6 1s 1n (four\n"
     "             complete, one short, one not cut), B (Disk B), other\n"
-    "             (passed over), no boot (no readable boot sector)\n"
+    "             (passed over), no boot (no readable boot sector); a *\n"
+    "             after a Disk A's entry: a cut copies a sector with a\n"
+    "             status or a deleted-data mark\n"
     "  --json     one JSON object per image on a line of its own (JSON\n"
-    "             Lines), with the facts of the report above\n"
+    "             Lines), with the facts of the report above; with\n"
+    "             --tracks, every track's sectors too\n"
+    "  --hash     also read the whole file (or archive member) for its\n"
+    "             CRC-32 and SHA-1, and each disk's SHA-1; the summary\n"
+    "             shows the CRC-32 before the path\n"
     "  --help     show this text, whatever else is given\n"
     "  --version  show the name and version, whatever else is given but\n"
     "             --help\n"
@@ -123,11 +135,11 @@ int runInfo(int argc, char* argv[])
 
     std::unique_ptr<Report> report;
     if (line.summary) {
-        report = std::make_unique<SummaryReport>();
+        report = std::make_unique<SummaryReport>(line.hash);
     } else if (line.json) {
-        report = std::make_unique<JsonReport>();
+        report = std::make_unique<JsonReport>(line.tracks, line.hash);
     } else {
-        report = std::make_unique<FullReport>(line.tracks);
+        report = std::make_unique<FullReport>(line.tracks, line.hash);
     }
     Progress progress;
     ImageReading reading(*report, progress);

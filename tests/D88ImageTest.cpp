@@ -829,6 +829,126 @@ TEST_F(D88ImageTest, ListSectorHeadersWalksTheTrackAsTheIdListingDoes)
     EXPECT_EQ(image.listSectorHeaders(6, headers, 8), 0);
 }
 
+// Bytes 6 to 8 of each header keep their values, whatever they are, also
+// inside a run of headers alike but for them, which the reader remembers as
+// runs of equal headers.
+TEST_F(D88ImageTest, ListedHeadersKeepTheirMarks)
+{
+    struct Marks {
+        std::uint8_t density;
+        std::uint8_t deleted;
+        std::uint8_t status;
+    };
+    const Marks marks[] = {{0x00, 0x00, 0x00}, {0x40, 0x00, 0x00}, {0x00, 0x10, 0x00}, {0x00, 0x00, 0xB0},
+                           {0x00, 0x00, 0x00}, {0xFF, 0xFF, 0xFF}, {0x00, 0x00, 0x00}};
+    DiskBuilder disk;
+    for (const Marks& m : marks) {
+        // The same identification each time: only the marks tell them apart.
+        SectorPlan plan = sectorPlan(0, 0, 1, 1, Bytes(256, 0));
+        plan.density = m.density;
+        plan.deleted = m.deleted;
+        plan.status = m.status;
+        disk.sector(0, plan);
+    }
+    selectOnly(disk);
+    Bytes sector(256);
+    ASSERT_EQ(image.readSector(0, 0, 0, 1, 1, sector.data(), 256), 256);
+    SectorHeader headers[8];
+    ASSERT_EQ(image.listSectorHeaders(0, headers, 8), 7);
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(headers[i].density, marks[i].density);
+        EXPECT_EQ(headers[i].deleted, marks[i].deleted);
+        EXPECT_EQ(headers[i].status, marks[i].status);
+    }
+    EXPECT_FALSE(headers[0].flagged());
+    EXPECT_FALSE(headers[1].flagged());
+    EXPECT_TRUE(headers[2].flagged());
+    EXPECT_TRUE(headers[3].flagged());
+}
+
+// A run gives the header of each sector it reads whole, in run order, up to
+// the capacity it is given, and counts them all; the sector that stops it is
+// not among them, nor is one read short.
+TEST_F(D88ImageTest, RunGivesTheHeadersOfTheSectorsItCopied)
+{
+    DiskBuilder disk;
+    disk.sectors(0, 15, 16).sectors(1, 1, 2);
+    disk.changeSector(0, 16, [](SectorPlan& plan) { plan.status = 0xB0; });
+    disk.changeSector(1, 1, [](SectorPlan& plan) { plan.deleted = 0x10; });
+    disk.changeSector(1, 2, [](SectorPlan& plan) { plan.data.resize(128); });
+    selectOnly(disk);
+    image.setSectorRange(1, 16);
+    std::vector<std::uint8_t> buffer(1024);
+    struct Case {
+        const char* name;
+        std::int32_t length;
+        std::int32_t capacity;
+        std::int32_t count;
+        std::int32_t stored;
+    };
+    const Case cases[] = {
+        {"to the short sector", 1024, 8, 3, 3},
+        {"a chunk shorter than a sector", 300, 8, 2, 2},
+        {"less room than sectors", 1024, 2, 3, 2},
+        {"no room", 1024, 0, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SectorHeader copied[8];
+        RunHeaders run;
+        run.headers = copied;
+        run.capacity = c.capacity;
+        const ReadOutcome outcome = image.readRunOutcome(0, 0, 0, 15, 1, buffer.data(), c.length, run);
+        EXPECT_EQ(run.count, c.count);
+        const std::uint8_t rs[] = {15, 16, 1};
+        for (std::int32_t i = 0; i < c.stored; ++i) {
+            EXPECT_EQ(copied[i].r, rs[i]) << i;
+        }
+        // Nothing is stored past the capacity.
+        EXPECT_EQ(copied[c.stored].r, 0);
+        if (c.stored == 3) {
+            EXPECT_EQ(copied[1].status, 0xB0);
+            EXPECT_EQ(copied[2].deleted, 0x10);
+            EXPECT_EQ(outcome.stop, ReadOutcome::Stop::sectorShort);
+        }
+    }
+}
+
+TEST_F(D88ImageTest, DiskHeaderGivesItsWriteProtectAndReservedBytes)
+{
+    openImage(concat({DiskBuilder().writeProtect(0x10).reserved({1, 2, 3, 4, 5, 6, 7, 8, 9}).build(),
+                      DiskBuilder().mediaType(0x20).build()}));
+    EXPECT_EQ(image.currentDiskHeader(), nullptr);
+    ASSERT_TRUE(image.selectDisk(0));
+    const std::uint8_t* header = image.currentDiskHeader();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(DiskHeader::writeProtect(header), 0x10);
+    EXPECT_EQ(prefix(header + DiskHeader::reservedAt, 9), (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    ASSERT_TRUE(image.selectDisk(1));
+    EXPECT_EQ(DiskHeader::writeProtect(image.currentDiskHeader()), 0);
+    EXPECT_EQ(DiskHeader::mediaType(image.currentDiskHeader()), 0x20);
+    EXPECT_FALSE(image.selectDisk(2));
+    EXPECT_EQ(image.currentDiskHeader(), nullptr);
+}
+
+// The image's bytes read straight, at any position up to the end.
+TEST_F(D88ImageTest, ImageBytesReadUpToTheEnd)
+{
+    const Bytes bytes = DiskBuilder().bootSector(0x7F).build();
+    openImage(bytes);
+    Bytes part(100, 0xCC);
+    EXPECT_EQ(image.readImageBytes(0, part.data(), 100), 100);
+    EXPECT_EQ(part, Bytes(bytes.begin(), bytes.begin() + 100));
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    EXPECT_EQ(image.readImageBytes(size - 10, part.data(), 100), 10);
+    EXPECT_EQ(prefix(part.data(), 10), Bytes(bytes.end() - 10, bytes.end()));
+    EXPECT_EQ(image.readImageBytes(size, part.data(), 100), 0);
+    EXPECT_EQ(image.readImageBytes(-1, part.data(), 100), 0);
+    (void)image.open(nullptr);
+    EXPECT_EQ(image.readImageBytes(0, part.data(), 100), 0);
+}
+
 // ---- The track window -----------------------------------------------------
 
 // Bytes that never repeat at a short distance, so that data copied from a

@@ -736,35 +736,27 @@ TEST_F(InfoArchiveTest, ArchiveReplacedByAFifoDuringTheWalkIsReported)
     if (windowsBuild()) {
         GTEST_SKIP() << "FIFOs are POSIX's; the Windows build is not tried on them";
     }
-    // The folder r is listed first; its z.zip is read after the 400 images
-    // of r/a, long after the first of their lines has reached the output.
-    for (int i = 0; i < 400; ++i) {
+    // The folder r is listed first; its z.zip is read after the 1,500
+    // images of r/a, whose lines fill the pipe of standard output long
+    // before: held there, the walk reaches z.zip only after the swap.
+    for (int i = 0; i < 1500; ++i) {
         put("r/a/" + std::to_string(1000 + i) + ".d88", diskB());
     }
     put("r/z.zip", ZipBuilder().member(storedMember("a.d88", diskB())).build());
     ASSERT_EQ(mkfifo((imageDir() / "fifo").c_str(), 0600), 0);
-    ProcessOptions options;
-    options.timeout = std::chrono::seconds(60);
     bool swapped = false;
-    options.whileRunning = [&](const std::filesystem::path& outCapture) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::error_code error;
-            if (std::filesystem::file_size(outCapture, error) > 0) {
-                std::filesystem::rename(imageDir() / "fifo", imageDir() / "r/z.zip");
-                swapped = true;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    };
+    Bytes output;
+    ProcessOptions options = heldOutput(workDir() / "out", [&] {
+        std::filesystem::rename(imageDir() / "fifo", imageDir() / "r/z.zip");
+        swapped = true;
+    }, output);
+    options.timeout = std::chrono::seconds(60);
     const ProcessResult result = run({"--summary", images + "r"}, options);
     ASSERT_TRUE(swapped);
-    const std::string out = asText(result.out);
-    ASSERT_NE(out.find("../images/r/a/1399.d88\n"), std::string::npos) << "the run was ended, or z.zip was read "
-                                                                          "before the swap";
+    const std::string out = asText(output);
+    ASSERT_NE(out.find("../images/r/a/2499.d88\n"), std::string::npos) << "the run was ended";
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_NE(out.find(unreadableRow(images + "r/z.zip") + totals(401, 0, 0, 400, 1)), std::string::npos)
+    EXPECT_NE(out.find(unreadableRow(images + "r/z.zip") + totals(1501, 0, 0, 1500, 1)), std::string::npos)
         << out.substr(out.size() - 300);
     EXPECT_EQ(asText(result.err), "d88info: cannot read the archive '../images/r/z.zip': not a regular file\n");
 #endif

@@ -315,8 +315,10 @@ TEST_F(InfoCollectionTest, JsonGivesOneObjectPerImageWithItsFacts)
         ASSERT_EQ(image["disks"].items.size(), 2U);
 
         const JsonValue& a = image["disks"][0];
-        EXPECT_EQ(a.keys, (std::vector<std::string>{"index", "offset", "size", "mediaType", "name", "nameEncoding",
-                                                     "tracks", "bootByte", "kind", "cuts"}));
+        EXPECT_EQ(a.keys, (std::vector<std::string>{"index", "offset", "size", "mediaType", "media", "writeProtected",
+                                                     "name", "nameEncoding", "tracks", "bootByte", "kind", "cuts"}));
+        EXPECT_EQ(a["media"].text, "2D");
+        EXPECT_FALSE(a["writeProtected"].boolean);
         EXPECT_EQ(a["index"].integer(), 0);
         EXPECT_EQ(a["offset"].integer(), 0);
         EXPECT_EQ(a["size"].integer(), static_cast<long long>(faultyDiskA().size()));
@@ -343,6 +345,8 @@ TEST_F(InfoCollectionTest, JsonGivesOneObjectPerImageWithItsFacts)
             EXPECT_EQ(cuts[i].has("problem"), std::string(states[i]) != "complete");
         }
         EXPECT_EQ(cuts[2].keys, (std::vector<std::string>{"file", "track", "sector", "length", "state", "bytesRead",
+                                                          "sha1", "stop", "problem"}));
+        EXPECT_EQ(cuts[3].keys, (std::vector<std::string>{"file", "track", "sector", "length", "state", "bytesRead",
                                                           "stop", "problem"}));
         EXPECT_EQ(cuts[2]["track"].integer(), 30);
         EXPECT_EQ(cuts[2]["sector"].integer(), 13);
@@ -357,8 +361,9 @@ TEST_F(InfoCollectionTest, JsonGivesOneObjectPerImageWithItsFacts)
         EXPECT_EQ(cuts[3]["stop"]["r"].integer(), 4);
 
         const JsonValue& b = image["disks"][1];
-        EXPECT_EQ(b.keys, (std::vector<std::string>{"index", "offset", "size", "mediaType", "name", "nameHex",
-                                                     "nameEncoding", "tracks", "bootByte", "kind"}));
+        EXPECT_EQ(b.keys, (std::vector<std::string>{"index", "offset", "size", "mediaType", "media", "writeProtected",
+                                                     "name", "nameHex", "nameEncoding", "tracks", "bootByte", "kind"}));
+        EXPECT_EQ(b["media"].text, "2HD");
         EXPECT_EQ(b["index"].integer(), 1);
         EXPECT_EQ(b["offset"].integer(), static_cast<long long>(faultyDiskA().size()));
         EXPECT_EQ(b["mediaType"].integer(), 0x20);
@@ -376,9 +381,9 @@ TEST_F(InfoCollectionTest, JsonGivesOneObjectPerImageWithItsFacts)
         EXPECT_EQ(disks[0]["kind"].text, "passedOver");
         EXPECT_EQ(disks[0]["bootByte"].integer(), 0);
         EXPECT_FALSE(disks[0].has("cuts"));
-        EXPECT_EQ(disks[1].keys, (std::vector<std::string>{"index", "offset", "size", "mediaType", "name",
-                                                            "nameEncoding", "tracks", "bootByte", "kind",
-                                                            "bootProblem"}));
+        EXPECT_EQ(disks[1].keys, (std::vector<std::string>{"index", "offset", "size", "mediaType", "media",
+                                                            "writeProtected", "name", "nameEncoding", "tracks",
+                                                            "bootByte", "kind", "bootProblem"}));
         EXPECT_TRUE(disks[1]["bootByte"].isNull());
         EXPECT_EQ(disks[1]["kind"].text, "noBootSector");
         EXPECT_EQ(disks[1]["bootProblem"].text, "track 0 is not in the image");
@@ -690,37 +695,27 @@ TEST_F(InfoCollectionTest, ImageReplacedByAFifoDuringTheWalkIsReported)
     if (windowsBuild()) {
         GTEST_SKIP() << "FIFOs are POSIX's; the Windows build is not tried on them";
     }
-    // The folder r is listed first; its z.d88 is read after the 400 images
-    // of r/a, long after the first of their lines has reached the output.
-    for (int i = 0; i < 400; ++i) {
+    // The folder r is listed first; its z.d88 is read after the 1,500
+    // images of r/a, whose lines fill the pipe of standard output long
+    // before: held there, the walk reaches z.d88 only after the swap.
+    for (int i = 0; i < 1500; ++i) {
         put("r/a/" + std::to_string(1000 + i) + ".d88", diskB());
     }
     put("r/z.d88", diskB());
     ASSERT_EQ(mkfifo((imageDir() / "fifo").c_str(), 0600), 0);
-    ProcessOptions options;
-    options.timeout = std::chrono::seconds(60);
     bool swapped = false;
-    const std::filesystem::path target = imageDir() / "r/z.d88";
-    options.whileRunning = [&](const std::filesystem::path& outCapture) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::error_code error;
-            if (std::filesystem::file_size(outCapture, error) > 0) {
-                std::filesystem::rename(imageDir() / "fifo", target);
-                swapped = true;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    };
+    Bytes output;
+    ProcessOptions options = heldOutput(workDir() / "out", [&] {
+        std::filesystem::rename(imageDir() / "fifo", imageDir() / "r/z.d88");
+        swapped = true;
+    }, output);
+    options.timeout = std::chrono::seconds(60);
     const ProcessResult result = run({"--summary", images + "r"}, options);
     ASSERT_TRUE(swapped);
-    const std::string out = asText(result.out);
-    ASSERT_NE(out.find("../images/r/a/1399.d88\n"), std::string::npos) << "the run was ended, or z.d88 was read "
-                                                                          "before the swap";
+    const std::string out = asText(output);
+    ASSERT_NE(out.find("../images/r/a/2499.d88\n"), std::string::npos) << "the run was ended";
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_NE(out.find(" -  unreadable                                                   ../images/r/z.d88\n" + totals(401, 0, 0, 400, 1)),
-              std::string::npos)
+    EXPECT_NE(out.find(unreadableRow(images + "r/z.d88") + totals(1501, 0, 0, 1500, 1)), std::string::npos)
         << out.substr(out.size() - 300);
     EXPECT_EQ(asText(result.err), "d88info: cannot open the image '../images/r/z.d88': not a regular file\n");
 }

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include <zlib.h>
 
 #include "d88/D88Image.h"
 #include "d88/MemorySource.h"
@@ -13,7 +16,7 @@
 
 namespace {
 
-ImageFacts factsOf(const Bytes& image, bool listing)
+ImageFacts factsOf(const Bytes& image, const FactsWanted& options)
 {
     static std::vector<std::uint8_t> buffer(transferBufferSize);
     MemorySource bytes(image.data(), static_cast<std::int64_t>(image.size()));
@@ -21,8 +24,17 @@ ImageFacts factsOf(const Bytes& image, bool listing)
     EXPECT_TRUE(reader.open(bytes));
     ImagePlace place;
     place.path = "image.d88";
-    return gatherImageFacts(reader, buffer.data(), place, {true, listing});
+    return gatherImageFacts(reader, buffer.data(), place, options);
 }
+
+ImageFacts factsOf(const Bytes& image, bool listing)
+{
+    FactsWanted options;
+    options.listing = listing;
+    return factsOf(image, options);
+}
+
+std::string sha1Of(const Bytes& bytes) { return hexDigits(Sha1::of(bytes.data(), bytes.size())); }
 
 TEST(ImageFacts, TellEachDiskAndEachCut)
 {
@@ -113,6 +125,163 @@ TEST(ImageFacts, ListEveryPresentTrackWhenAsked)
     EXPECT_EQ(d.tracks[2].track, 5);
     EXPECT_TRUE(d.tracks[2].outsideDisk);
     EXPECT_TRUE(d.tracks[2].headers.empty());
+}
+
+// A cut's flagged sectors are those of its run with a status or a
+// deleted-data mark, each with the track the run read it in; single density
+// alone is plain, and a sector the run did not read whole is not among them.
+TEST(ImageFacts, CutsFlagTheSectorsTheyCopyThatAreNotPlain)
+{
+    struct Case {
+        const char* name;
+        int track;
+        int r;
+        std::uint8_t density;
+        std::uint8_t deleted;
+        std::uint8_t status;
+        bool flagged;
+    };
+    // MUS00 reads track 29 R 11 to track 30 R 12.
+    const Case cases[] = {
+        {"a status", 29, 11, 0x00, 0x00, 0xA0, true},
+        {"a deleted-data mark alone", 29, 16, 0x00, 0x10, 0x00, true},
+        {"another deleted-data byte", 30, 1, 0x00, 0x01, 0x00, true},
+        {"the run's last sector", 30, 12, 0x00, 0x00, 0xF0, true},
+        {"single density alone", 30, 2, 0x40, 0x00, 0x00, false},
+        {"another density alone", 30, 2, 0x01, 0x00, 0x00, false},
+        {"the sector before the run", 29, 10, 0x00, 0x00, 0xB0, false},
+        {"the sector after the run", 30, 13, 0x00, 0x00, 0xB0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiskBuilder disk = diskA();
+        disk.changeSector(c.track, c.r, [&](SectorPlan& plan) {
+            plan.density = c.density;
+            plan.deleted = c.deleted;
+            plan.status = c.status;
+        });
+        const ImageFacts facts = factsOf(disk.build(), false);
+        const CutFacts& mus00 = facts.disks[0].cuts[1];
+        ASSERT_EQ(mus00.flagged.size(), c.flagged ? 1U : 0U);
+        if (c.flagged) {
+            EXPECT_EQ(mus00.flagged[0].track, c.track);
+            EXPECT_EQ(mus00.flagged[0].header.r, c.r);
+            EXPECT_EQ(mus00.flagged[0].header.status, c.status);
+            EXPECT_EQ(mus00.flagged[0].header.deleted, c.deleted);
+        }
+    }
+    // Nor is the sector that stops a run, read short, nor any after it.
+    DiskBuilder stopped = diskA();
+    stopped.changeSector(30, 14, [](SectorPlan& plan) { plan.status = 0xB0; })
+        .changeSector(30, 15, [](SectorPlan& plan) { plan.data.resize(128); })
+        .changeSector(30, 16, [](SectorPlan& plan) { plan.status = 0xB0; });
+    const ImageFacts stoppedFacts = factsOf(stopped.build(), false);
+    const CutFacts& mus01 = stoppedFacts.disks[0].cuts[2];
+    EXPECT_EQ(mus01.state, CutState::shortRun);
+    ASSERT_EQ(mus01.flagged.size(), 1U);
+    EXPECT_EQ(mus01.flagged[0].header.r, 14);
+}
+
+// Each cut's SHA-1 is of the bytes d88cut writes: the run's, zeros after a
+// run that ends early, none for a cut not made; only when asked for.
+TEST(ImageFacts, CutHashesAreOfTheBytesD88cutWrites)
+{
+    DiskBuilder broken = diskA();
+    broken.removeSector(31, 1).removeSector(31, 4);
+    FactsWanted options;
+    options.cutHashes = true;
+    const DiskFacts disk = factsOf(broken.build(), options).disks[0];
+    Bytes mus01 = runPattern(30, 13, 4);
+    mus01.resize(1792, 0);
+    ASSERT_TRUE(disk.cuts[0].sha1.has_value());
+    EXPECT_EQ(hexDigits(*disk.cuts[0].sha1), sha1Of(runPattern(28, 7, 10)));
+    ASSERT_TRUE(disk.cuts[2].sha1.has_value());
+    EXPECT_EQ(hexDigits(*disk.cuts[2].sha1), sha1Of(mus01));
+    EXPECT_FALSE(disk.cuts[3].sha1.has_value());
+    EXPECT_FALSE(factsOf(broken.build(), false).disks[0].cuts[0].sha1.has_value());
+}
+
+// The file's hashes cover every byte of it; each disk's, its declared size
+// from its offset, cut where the file ends.
+TEST(ImageFacts, FileHashesCoverTheFileAndEachDiskItsBytes)
+{
+    const Bytes first = diskA().build();
+    // The second disk says it is larger than what is left of the file.
+    const Bytes second = DiskBuilder().bootSector(0x7F).diskSize(5000).build();
+    const Bytes image = concat({first, second});
+    FactsWanted options;
+    options.fileHashes = true;
+    const ImageFacts facts = factsOf(image, options);
+    ASSERT_TRUE(facts.crc32.has_value());
+    ASSERT_TRUE(facts.sha1.has_value());
+    EXPECT_EQ(*facts.crc32, crc32(0, image.data(), static_cast<uInt>(image.size())));
+    EXPECT_EQ(hexDigits(*facts.sha1), sha1Of(image));
+    ASSERT_EQ(facts.disks.size(), 2U);
+    EXPECT_EQ(hexDigits(*facts.disks[0].sha1), sha1Of(first));
+    EXPECT_EQ(hexDigits(*facts.disks[1].sha1), sha1Of(second));
+    EXPECT_FALSE(factsOf(image, false).crc32.has_value());
+    EXPECT_FALSE(factsOf(image, false).disks[0].sha1.has_value());
+
+    // A disk that takes the whole file has the file's SHA-1; one followed
+    // by bytes past its size, only its own bytes'.
+    const ImageFacts one = factsOf(first, options);
+    EXPECT_EQ(hexDigits(*one.disks[0].sha1), sha1Of(first));
+    const ImageFacts trailed = factsOf(concat({first, Bytes(100, 0xEE)}), options);
+    EXPECT_EQ(hexDigits(*trailed.disks[0].sha1), sha1Of(first));
+    EXPECT_NE(hexDigits(*trailed.sha1), sha1Of(first));
+
+    // A file larger than the buffer is read in several blocks.
+    DiskBuilder large;
+    for (int track = 0; track < 100; ++track) {
+        large.sectors(track, 1, 16);
+    }
+    const Bytes largeImage = concat({large.build(), first});
+    ASSERT_GT(largeImage.size(), static_cast<std::size_t>(transferBufferSize));
+    const ImageFacts largeFacts = factsOf(largeImage, options);
+    EXPECT_EQ(hexDigits(*largeFacts.sha1), sha1Of(largeImage));
+    EXPECT_EQ(*largeFacts.crc32, crc32(0, largeImage.data(), static_cast<uInt>(largeImage.size())));
+    EXPECT_EQ(hexDigits(*largeFacts.disks[1].sha1), sha1Of(first));
+}
+
+// The header's bytes, the marks counted over the disk's tracks, and the
+// identifications met more than once in a track.
+TEST(ImageFacts, DiskHeaderMarksAndDuplicateIds)
+{
+    // The boot sector's header counts 2 sectors in track 0: the listing
+    // reads on into track 1, whose headers are not counted twice; a search
+    // of track 0 would walk them too, so their IDs met twice are track 0's
+    // as well. R 4 of another size code is another identification.
+    DiskBuilder disk;
+    disk.writeProtect(0x01).mediaType(0x30).reserved({0, 9}).bootSector(0x7F).sectors(1, 1, 4).sectors(1, 2, 2)
+        .sectors(1, 4, 4).sectors(1, 2, 2).sector(1, sectorPlan(0, 1, 4, 0, Bytes(128, 0)));
+    disk.changeSectors(0, [](SectorPlan& plan) { plan.sectorCount = 2; });
+    disk.changeSectors(1, [](SectorPlan& plan) { plan.density = 0x40; });
+    disk.changeSector(1, 3, [](SectorPlan& plan) {
+        plan.status = 0xB0;
+        plan.deleted = 0x10;
+        plan.density = 0x22;
+    });
+    const DiskFacts d = factsOf(disk.build(), true).disks[0];
+    EXPECT_EQ(d.writeProtect, 0x01U);
+    EXPECT_EQ(d.mediaType, 0x30U);
+    EXPECT_EQ(d.reserved[1], 9);
+    EXPECT_EQ(d.marks.statusCounts[0], 8);
+    EXPECT_EQ(d.marks.statusCounts[0xB0], 1);
+    EXPECT_EQ(d.marks.deleted, 1);
+    EXPECT_EQ(d.marks.singleDensity, 7);
+    EXPECT_EQ(d.marks.otherDensity, 1);
+    ASSERT_EQ(d.tracks.size(), 2U);
+    ASSERT_EQ(d.tracks[0].headers.size(), 8U);
+    EXPECT_EQ(d.tracks[0].duplicates.size(), 2U);
+    const std::vector<DuplicateId>& twice = d.tracks[1].duplicates;
+    ASSERT_EQ(twice.size(), 2U);
+    EXPECT_EQ(twice[0].r, 2);
+    EXPECT_EQ(twice[0].count, 3);
+    EXPECT_EQ(twice[0].c, 0);
+    EXPECT_EQ(twice[0].h, 1);
+    EXPECT_EQ(twice[0].n, 1);
+    EXPECT_EQ(twice[1].r, 4);
+    EXPECT_EQ(twice[1].count, 2);
 }
 
 }  // namespace

@@ -19,7 +19,6 @@
 #include "info/report/JsonReport.h"
 #include "info/report/SummaryReport.h"
 #include "rules/CutTable.h"
-#include "tests/support/InfoOutput.h"
 
 namespace {
 
@@ -170,11 +169,39 @@ std::string hex(unsigned long value)
 
 // ---- The full report -------------------------------------------------------
 
-const std::string diskBLines = "  offset 0 (0x0), 960 bytes, media type 0x00\n"
+// The full report's lines of a Disk A's cuts, one entry per cut; a case
+// replaces those its facts change. Facts made by hand carry no hash, so
+// the hash column stands empty.
+struct CutLines {
+    std::string driver = line("DRIVER  track 28 sector 7   2560 bytes", "complete\n");
+    std::string mus00 = line("MUS00   track 29 sector 11  4608 bytes", "complete\n");
+    std::string mus01 = line("MUS01   track 30 sector 13  1792 bytes", "complete\n");
+    std::string mus02 = line("MUS02   track 31 sector 4   1536 bytes", "complete\n");
+    std::string mus03 = line("MUS03   track 31 sector 10   768 bytes", "complete\n");
+    std::string mus04 = line("MUS04   track 31 sector 13  2304 bytes", "complete\n");
+
+    static std::string line(const std::string& cut, const std::string& state)
+    {
+        return "    " + cut + "  " + std::string(17, ' ') + "  " + state;
+    }
+
+    std::string text() const
+    {
+        return "  cuts, in d88cut's order:\n" + driver + mus00 + mus01 + mus02 + mus03 + mus04;
+    }
+};
+
+const std::string diskAHead = "\nDisk 0 \"DISK A\"\n"
+                              "  offset 0 (0x0), 22720 bytes, media type 0x00 (2D)\n"
+                              "  6 tracks present: 0, 28-32\n"
+                              "  boot sector: first byte 0xF3, Disk A: d88cut cuts its files\n";
+
+
+const std::string diskBLines = "  offset 0 (0x0), 960 bytes, media type 0x00 (2D)\n"
                                "  1 track present: 0\n"
                                "  boot sector: first byte 0x7F, Disk B: d88cut reports it and cuts nothing\n";
 
-const std::string noBootLines = "  offset 0 (0x0), 960 bytes, media type 0x00\n"
+const std::string noBootLines = "  offset 0 (0x0), 960 bytes, media type 0x00 (2D)\n"
                                 "  1 track present: 1\n"
                                 "  boot sector: none readable, d88cut passes the disk over\n";
 
@@ -182,7 +209,7 @@ const std::string noBootLines = "  offset 0 (0x0), 960 bytes, media type 0x00\n"
 std::string diskBText(int index, unsigned long offset)
 {
     return "\nDisk " + std::to_string(index) + " \"DISK B\"\n  offset " + std::to_string(offset) + " (" +
-           hex(offset) + "), 960 bytes, media type 0x00\n  1 track present: 0\n"
+           hex(offset) + "), 960 bytes, media type 0x00 (2D)\n  1 track present: 0\n"
            "  boot sector: first byte 0x7F, Disk B: d88cut reports it and cuts nothing\n";
 }
 
@@ -204,7 +231,7 @@ std::vector<FullCase> fullCases()
         "image.d88: 1 disk\n" + diskAHead + CutLines().text());
     {
         CutLines lines;
-        lines.mus02 = "    MUS02   track 31 sector 4   1536 bytes  not cut, first sector unreadable\n"
+        lines.mus02 = "    MUS02   track 31 sector 4   1536 bytes                     not cut, first sector unreadable\n"
                       "              no sector C 15 H 1 R 4 N 1 with data in track 31\n"
                       "              d88cut writes no MUS02\n";
         add("a cut not made: its first sector is missing",
@@ -213,7 +240,7 @@ std::vector<FullCase> fullCases()
     }
     {
         CutLines lines;
-        lines.mus01 = "    MUS01   track 30 sector 13  1792 bytes  ends early at track 31 sector 1\n"
+        lines.mus01 = "    MUS01   track 30 sector 13  1792 bytes                     ends early at track 31 sector 1\n"
                       "              no sector C 15 H 1 R 1 N 1 with data in track 31\n"
                       "              d88cut writes the 1024 bytes read, then 768 zero bytes\n";
         add("a run that ends at a missing sector",
@@ -226,7 +253,7 @@ std::vector<FullCase> fullCases()
         run.got = 128;
         run.wanted = 256;
         CutLines lines;
-        lines.mus00 = "    MUS00   track 29 sector 11  4608 bytes  ends early at track 29 sector 13\n"
+        lines.mus00 = "    MUS00   track 29 sector 11  4608 bytes                     ends early at track 29 sector 13\n"
                       "              sector C 14 H 1 R 13 N 1 of track 29 holds only 128 of 256 bytes\n"
                       "              d88cut writes the 512 bytes read, then 4096 zero bytes\n";
         add("a run that ends at a short sector",
@@ -235,7 +262,7 @@ std::vector<FullCase> fullCases()
     }
     {
         CutLines lines;
-        lines.mus04 = "    MUS04   track 31 sector 13  2304 bytes  ends early at track 32 sector 1\n"
+        lines.mus04 = "    MUS04   track 31 sector 13  2304 bytes                     ends early at track 32 sector 1\n"
                       "              track 32 is not in the image\n"
                       "              d88cut writes the 1024 bytes read, then 1280 zero bytes\n";
         add("a run that ends at an absent track",
@@ -247,7 +274,7 @@ std::vector<FullCase> fullCases()
         ReadOutcome run = stoppedAt(Stop::trackOutsideDisk, 32, 1, 1024);
         run.trackOffset = 0xABCDE;
         CutLines lines;
-        lines.mus04 = "    MUS04   track 31 sector 13  2304 bytes  ends early at track 32 sector 1\n"
+        lines.mus04 = "    MUS04   track 31 sector 13  2304 bytes                     ends early at track 32 sector 1\n"
                       "              track 32 starts outside the disk, at 0xABCDE\n"
                       "              d88cut writes the 1024 bytes read, then 1280 zero bytes\n";
         add("a run that ends at a track outside the disk",
@@ -256,7 +283,7 @@ std::vector<FullCase> fullCases()
     }
     {
         CutLines lines;
-        lines.mus03 = "    MUS03   track 31 sector 10   768 bytes  not cut, first sector unreadable\n"
+        lines.mus03 = "    MUS03   track 31 sector 10   768 bytes                     not cut, first sector unreadable\n"
                       "              track 164 is past the end of the track table\n"
                       "              d88cut writes no MUS03\n";
         add("a cut whose track is past the table",
@@ -268,10 +295,10 @@ std::vector<FullCase> fullCases()
         ReadOutcome outside = stoppedAt(Stop::trackOutsideDisk, 28, 7);
         outside.trackOffset = 0x9000;
         CutLines lines;
-        lines.driver = "    DRIVER  track 28 sector 7   2560 bytes  not cut, first sector unreadable\n"
+        lines.driver = "    DRIVER  track 28 sector 7   2560 bytes                     not cut, first sector unreadable\n"
                        "              track 28 starts outside the disk, at 0x9000\n"
                        "              d88cut writes no DRIVER\n";
-        lines.mus04 = "    MUS04   track 31 sector 13  2304 bytes  ends early at track 31 sector 16\n"
+        lines.mus04 = "    MUS04   track 31 sector 13  2304 bytes                     ends early at track 31 sector 16\n"
                       "              no sector C 15 H 1 R 16 N 1 with data in track 31\n"
                       "              d88cut writes the 768 bytes read, then 1536 zero bytes\n";
         DiskFacts disk = withCut(diskA(), driver, CutState::notCut, outside);
@@ -285,13 +312,13 @@ std::vector<FullCase> fullCases()
         disk.mediaType = 0x20;
         add("Disk B", imageOf("image.d88", {disk}),
             "image.d88: 1 disk\n\nDisk 0 \"DISK B\"\n"
-            "  offset 0 (0x0), 960 bytes, media type 0x20\n"
+            "  offset 0 (0x0), 960 bytes, media type 0x20 (2HD)\n"
             "  1 track present: 0\n"
             "  boot sector: first byte 0x7F, Disk B: d88cut reports it and cuts nothing\n");
     }
     add("passed over", imageOf("image.d88", {diskOf(DiskKind::passedOver, 0xE5, "OTHER")}),
         "image.d88: 1 disk\n\nDisk 0 \"OTHER\"\n"
-        "  offset 0 (0x0), 960 bytes, media type 0x00\n"
+        "  offset 0 (0x0), 960 bytes, media type 0x00 (2D)\n"
         "  1 track present: 0\n"
         "  boot sector: first byte 0xE5, not a Disk A or B: d88cut passes it over\n");
     add("no boot sector: track 0 absent", imageOf("image.d88", {noBootDisk()}),
@@ -319,7 +346,7 @@ std::vector<FullCase> fullCases()
         setPresent(disk, {});
         add("no tracks present", imageOf("image.d88", {disk}),
             "image.d88: 1 disk\n\nDisk 0 \"NO BOOT\"\n"
-            "  offset 0 (0x0), 960 bytes, media type 0x00\n"
+            "  offset 0 (0x0), 960 bytes, media type 0x00 (2D)\n"
             "  no tracks present\n"
             "  boot sector: none readable, d88cut passes the disk over\n"
             "    track 0 is not in the image\n");
@@ -329,7 +356,7 @@ std::vector<FullCase> fullCases()
         setPresent(disk, {0, 1, 3, 5, 6, 163});
         add("tracks present as ranges", imageOf("image.d88", {disk}),
             "image.d88: 1 disk\n\nDisk 0 \"DISK B\"\n"
-            "  offset 0 (0x0), 960 bytes, media type 0x00\n"
+            "  offset 0 (0x0), 960 bytes, media type 0x00 (2D)\n"
             "  6 tracks present: 0-1, 3, 5-6, 163\n"
             "  boot sector: first byte 0x7F, Disk B: d88cut reports it and cuts nothing\n");
     }
@@ -354,7 +381,7 @@ std::vector<FullCase> fullCases()
         disk.firstTrackStart = table.firstTrack;
         add("a track table of " + std::to_string(table.length) + " entries", imageOf("image.d88", {disk}),
             "image.d88: 1 disk\n\nDisk 0 \"DISK B\"\n"
-            "  offset 0 (0x0), 960 bytes, media type 0x00\n"
+            "  offset 0 (0x0), 960 bytes, media type 0x00 (2D)\n"
             "  1 track present: 0\n" +
                 table.line + "  boot sector: first byte 0x7F, Disk B: d88cut reports it and cuts nothing\n");
     }
@@ -362,11 +389,11 @@ std::vector<FullCase> fullCases()
     add("three disks one after another", imageOf("image.d88", {diskA(), diskB(), otherDisk()}),
         "image.d88: 3 disks\n" + diskAHead + CutLines().text() +
             "\nDisk 1 \"DISK B\"\n"
-            "  offset 22720 (0x58C0), 960 bytes, media type 0x00\n"
+            "  offset 22720 (0x58C0), 960 bytes, media type 0x00 (2D)\n"
             "  1 track present: 0\n"
             "  boot sector: first byte 0x7F, Disk B: d88cut reports it and cuts nothing\n"
             "\nDisk 2 \"OTHER\"\n"
-            "  offset 23680 (0x5C80), 960 bytes, media type 0x00\n"
+            "  offset 23680 (0x5C80), 960 bytes, media type 0x00 (2D)\n"
             "  1 track present: 0\n"
             "  boot sector: first byte 0x00, not a Disk A or B: d88cut passes it over\n");
     for (const int count : {63, 64}) {
@@ -418,7 +445,7 @@ std::vector<FullCase> fullCases()
         add("tracks: each disk's listing after it", imageOf("image.d88", {a, b}),
             "image.d88: 2 disks\n" + diskAHead + CutLines().text() + listing +
                 "\nDisk 1 \"DISK B\"\n"
-                "  offset 22720 (0x58C0), 960 bytes, media type 0x00\n"
+                "  offset 22720 (0x58C0), 960 bytes, media type 0x00 (2D)\n"
                 "  1 track present: 0\n"
                 "  boot sector: first byte 0x7F, Disk B: d88cut reports it and cuts nothing\n" +
                 listing,
@@ -426,7 +453,7 @@ std::vector<FullCase> fullCases()
         add("no tracks asked: no listing", imageOf("image.d88", {a, b}),
             "image.d88: 2 disks\n" + diskAHead + CutLines().text() +
                 "\nDisk 1 \"DISK B\"\n"
-                "  offset 22720 (0x58C0), 960 bytes, media type 0x00\n"
+                "  offset 22720 (0x58C0), 960 bytes, media type 0x00 (2D)\n"
                 "  1 track present: 0\n"
                 "  boot sector: first byte 0x7F, Disk B: d88cut reports it and cuts nothing\n");
     }
@@ -435,7 +462,7 @@ std::vector<FullCase> fullCases()
         setPresent(disk, {});
         add("tracks: a disk without tracks", imageOf("image.d88", {disk}),
             "image.d88: 1 disk\n\nDisk 0 \"NO BOOT\"\n"
-            "  offset 0 (0x0), 960 bytes, media type 0x00\n"
+            "  offset 0 (0x0), 960 bytes, media type 0x00 (2D)\n"
             "  no tracks present\n"
             "  boot sector: none readable, d88cut passes the disk over\n"
             "    track 0 is not in the image\n"
@@ -747,6 +774,13 @@ std::vector<SummaryCase> summaryCases()
             " 1  A 4/6 1s 1n              DISK A                              a.d88\n");
         add("an entry of the full width before another", imageOf("set.d88", {disk, diskB()}),
             " 2  A 4/6 1s 1n B            DISK A            DISK B            set.d88\n");
+        // The mark of a flagged sector makes the entry wider than its
+        // field; a space still parts it from the next.
+        SectorHeader crcError;
+        crcError.status = 0xB0;
+        disk.cuts[0].flagged.push_back({28, crcError});
+        add("a marked entry wider than its field before another", imageOf("set.d88", {disk, diskB()}),
+            " 2  A 4/6 1s 1n* B           DISK A            DISK B            set.d88\n");
     }
     add("Disk A, only a cut short",
         imageOf("a.d88", {withCut(diskA(), mus04, CutState::shortRun, stoppedAt(Stop::trackAbsent, 32, 1, 1024))}),
@@ -754,7 +788,8 @@ std::vector<SummaryCase> summaryCases()
     {
         DiskFacts disk = diskA();
         for (const CutIndex cut : {driver, mus00, mus01, mus02, mus03, mus04}) {
-            disk = withCut(disk, cut, CutState::notCut, stoppedAt(Stop::trackAbsent, 28, 7));
+            disk.cuts[cut].state = CutState::notCut;
+            disk.cuts[cut].run = stoppedAt(Stop::trackAbsent, 28, 7);
         }
         add("Disk A, no cut made", imageOf("a.d88", {disk}),
             " 1  A 0/6 6n                 DISK A                              a.d88\n");
@@ -889,7 +924,7 @@ const std::string completeCutsJson =
     "{\"file\":\"MUS03\",\"track\":31,\"sector\":10,\"length\":768,\"state\":\"complete\",\"bytesRead\":768},"
     "{\"file\":\"MUS04\",\"track\":31,\"sector\":13,\"length\":2304,\"state\":\"complete\",\"bytesRead\":2304}";
 
-const std::string diskAJson = "{\"index\":0,\"offset\":0,\"size\":22720,\"mediaType\":0,\"name\":\"DISK A\","
+const std::string diskAJson = "{\"index\":0,\"offset\":0,\"size\":22720,\"mediaType\":0,\"media\":\"2D\",\"writeProtected\":false,\"name\":\"DISK A\","
                               "\"nameEncoding\":\"ascii\",\"tracks\":[0,28,29,30,31,32],\"bootByte\":243,"
                               "\"kind\":\"diskA\",\"cuts\":[" +
                               completeCutsJson + "]}";
@@ -897,7 +932,7 @@ const std::string diskAJson = "{\"index\":0,\"offset\":0,\"size\":22720,\"mediaT
 // A disk B of diskB() as the first disk, its name's keys between.
 std::string diskBJson(const std::string& nameKeys)
 {
-    return "{\"index\":0,\"offset\":0,\"size\":960,\"mediaType\":0," + nameKeys +
+    return "{\"index\":0,\"offset\":0,\"size\":960,\"mediaType\":0,\"media\":\"2D\",\"writeProtected\":false," + nameKeys +
            ",\"tracks\":[0],\"bootByte\":127,\"kind\":\"diskB\"}";
 }
 
@@ -924,7 +959,7 @@ std::vector<JsonCase> jsonCases()
         add("Disk A with a cut short and one not made",
             imageOf("collection/shelf-00/box-00/image-00002.d88", {disk}),
             "{\"path\":\"collection/shelf-00/box-00/image-00002.d88\",\"size\":22176,\"disks\":[{\"index\":0,"
-            "\"offset\":0,\"size\":22176,\"mediaType\":0,\"name\":\"DISK A\",\"nameEncoding\":\"ascii\","
+            "\"offset\":0,\"size\":22176,\"mediaType\":0,\"media\":\"2D\",\"writeProtected\":false,\"name\":\"DISK A\",\"nameEncoding\":\"ascii\","
             "\"tracks\":[0,28,29,30,31,32],\"bootByte\":243,\"kind\":\"diskA\",\"cuts\":[{\"file\":\"DRIVER\","
             "\"track\":28,\"sector\":7,\"length\":2560,\"state\":\"complete\",\"bytesRead\":2560},{\"file\":"
             "\"MUS00\",\"track\":29,\"sector\":11,\"length\":4608,\"state\":\"complete\",\"bytesRead\":4608},"
@@ -945,10 +980,10 @@ std::vector<JsonCase> jsonCases()
                      memberOf("collection/zipped/set.zip", member, member)),
             "{\"path\":\"collection/zipped/set.zip\",\"member\":\"ディスク.d88\",\"memberHex\":"
             "\"E38387E382A3E382B9E382AF2E643838\",\"size\":23680,\"disks\":[{\"index\":0,\"offset\":0,\"size\":"
-            "22720,\"mediaType\":0,\"name\":\"SAMPLE DISK A\",\"nameEncoding\":\"ascii\",\"tracks\":[0,28,29,30,"
+            "22720,\"mediaType\":0,\"media\":\"2D\",\"writeProtected\":false,\"name\":\"SAMPLE DISK A\",\"nameEncoding\":\"ascii\",\"tracks\":[0,28,29,30,"
             "31,32],\"bootByte\":243,\"kind\":\"diskA\",\"cuts\":[" +
                 completeCutsJson +
-                "]},{\"index\":1,\"offset\":22720,\"size\":960,\"mediaType\":0,\"name\":\"見本ディスクＢ\","
+                "]},{\"index\":1,\"offset\":22720,\"size\":960,\"mediaType\":0,\"media\":\"2D\",\"writeProtected\":false,\"name\":\"見本ディスクＢ\","
                 "\"nameHex\":\"8CA9967B836683428358834E8261\",\"nameEncoding\":\"shift_jis\",\"tracks\":[0],"
                 "\"bootByte\":127,\"kind\":\"diskB\"}]}\n");
     }
@@ -961,7 +996,7 @@ std::vector<JsonCase> jsonCases()
         DiskFacts disk = withCut(diskA(), driver, CutState::notCut, run);
         disk = withCut(disk, mus04, CutState::shortRun, shortRun);
         add("cuts that stop outside the disk and at a short sector", imageOf("a.d88", {disk}),
-            "{\"path\":\"a.d88\",\"size\":22720,\"disks\":[{\"index\":0,\"offset\":0,\"size\":22720,\"mediaType\":0,"
+            "{\"path\":\"a.d88\",\"size\":22720,\"disks\":[{\"index\":0,\"offset\":0,\"size\":22720,\"mediaType\":0,\"media\":\"2D\",\"writeProtected\":false,"
             "\"name\":\"DISK A\",\"nameEncoding\":\"ascii\",\"tracks\":[0,28,29,30,31,32],\"bootByte\":243,"
             "\"kind\":\"diskA\",\"cuts\":[{\"file\":\"DRIVER\",\"track\":28,\"sector\":7,\"length\":2560,"
             "\"state\":\"notCut\",\"bytesRead\":0,\"stop\":{\"track\":28,\"c\":14,\"h\":0,\"r\":7},\"problem\":"
@@ -975,7 +1010,7 @@ std::vector<JsonCase> jsonCases()
             "holds only 128 of 256 bytes\"}]}]}\n");
     }
     add("no boot sector", imageOf("n.d88", {noBootDisk()}),
-        "{\"path\":\"n.d88\",\"size\":960,\"disks\":[{\"index\":0,\"offset\":0,\"size\":960,\"mediaType\":0,"
+        "{\"path\":\"n.d88\",\"size\":960,\"disks\":[{\"index\":0,\"offset\":0,\"size\":960,\"mediaType\":0,\"media\":\"2D\",\"writeProtected\":false,"
         "\"name\":\"NO BOOT\",\"nameEncoding\":\"ascii\",\"tracks\":[1],\"bootByte\":null,\"kind\":\"noBootSector\","
         "\"bootProblem\":\"track 0 is not in the image\"}]}\n");
     {
@@ -985,10 +1020,10 @@ std::vector<JsonCase> jsonCases()
         DiskFacts other = otherDisk();
         other.mediaType = 0x20;
         add("passed over after one without a boot sector", imageOf("p.d88", {disk, other}),
-            "{\"path\":\"p.d88\",\"size\":1920,\"disks\":[{\"index\":0,\"offset\":0,\"size\":960,\"mediaType\":16,"
+            "{\"path\":\"p.d88\",\"size\":1920,\"disks\":[{\"index\":0,\"offset\":0,\"size\":960,\"mediaType\":16,\"media\":\"2DD\",\"writeProtected\":false,"
             "\"name\":\"NO BOOT\",\"nameEncoding\":\"ascii\",\"tracks\":[],\"bootByte\":null,"
             "\"kind\":\"noBootSector\",\"bootProblem\":\"no sector C 0 H 0 R 1 N 1 with data in track 0\"},"
-            "{\"index\":1,\"offset\":960,\"size\":960,\"mediaType\":32,\"name\":\"OTHER\",\"nameEncoding\":\"ascii\","
+            "{\"index\":1,\"offset\":960,\"size\":960,\"mediaType\":32,\"media\":\"2HD\",\"writeProtected\":false,\"name\":\"OTHER\",\"nameEncoding\":\"ascii\","
             "\"tracks\":[0],\"bootByte\":0,\"kind\":\"passedOver\"}]}\n");
     }
     add("an ASCII name with a quote and a backslash", imageOf("b.d88", {diskB("A\"\\")}),

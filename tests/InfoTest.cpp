@@ -11,11 +11,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "info/facts/Sha1.h"
 #include "tests/support/ByteCompare.h"
 #include "tests/support/ImageBuilder.h"
 #include "tests/support/InfoOutput.h"
@@ -44,13 +46,64 @@ protected:
     std::string imagePath() const { return (imageDir() / "image.d88").string(); }
 };
 
+// The first 12 hex digits of the SHA-1 of bytes, as the full report shows
+// them beside a cut.
+std::string shortSha1(const Bytes& bytes) { return hexDigits(Sha1::of(bytes.data(), bytes.size())).substr(0, 12); }
+
+// The bytes d88cut writes for a run that read these bytes, zeros up to the
+// cut's length.
+Bytes padded(Bytes bytes, std::size_t length)
+{
+    bytes.resize(length, 0);
+    return bytes;
+}
+
+// A cut's line: its place, length and the SHA-1 of the bytes it writes
+// (none for a cut not made), then how it went.
+std::string cutLine(const char* name, int track, int sector, int length, const Bytes* written, const char* state)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "    %-7s track %d sector %-2d %5d bytes  %s  %s", name, track, sector, length,
+                  written != nullptr ? ("sha1 " + shortSha1(*written)).c_str() : "                 ", state);
+    return text;
+}
+
+// What d88info prints for the cuts of a Disk A, one entry per cut in
+// d88cut's order; a case replaces the entries that its fault changes.
+struct CutLines {
+    std::string driver = complete("DRIVER", 28, 7, 10);
+    std::string mus00 = complete("MUS00", 29, 11, 18);
+    std::string mus01 = complete("MUS01", 30, 13, 7);
+    std::string mus02 = complete("MUS02", 31, 4, 6);
+    std::string mus03 = complete("MUS03", 31, 10, 3);
+    std::string mus04 = complete("MUS04", 31, 13, 9);
+
+    static std::string complete(const char* name, int track, int sector, int sectors)
+    {
+        const Bytes written = runPattern(track, sector, sectors);
+        return cutLine(name, track, sector, sectors * 256, &written, "complete\n");
+    }
+
+    std::string text() const
+    {
+        return "  cuts, in d88cut's order:\n" + driver + mus00 + mus01 + mus02 + mus03 + mus04;
+    }
+};
+
+// The lines of a disk built by diskA() as the first of its image, before
+// its cuts.
+const std::string diskAHead = "\nDisk 0 \"DISK A\"\n"
+                              "  offset 0 (0x0), 22720 bytes, media type 0x00 (2D)\n"
+                              "  6 tracks present: 0, 28-32\n"
+                              "  boot sector: first byte 0xF3, Disk A: d88cut cuts its files\n";
+
 // ---- Command line ----------------------------------------------------------
 
 TEST_F(InfoTest, WrongCommandLineIsExplainedOnStandardError)
 {
     const std::string valid = image(diskA().build());
     const std::string usage =
-        "Usage: d88info [--tracks | --summary | --json] PATH...\nd88info --help explains the command.\n";
+        "Usage: d88info [--summary | --json] [--tracks] [--hash] PATH...\nd88info --help explains the command.\n";
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
@@ -66,9 +119,9 @@ TEST_F(InfoTest, WrongCommandLineIsExplainedOnStandardError)
         {"the first unknown option is named", {"--x", valid, "--y"}, "unknown option '--x'"},
         {"summary and json", {"--summary", "--json", valid}, "--summary and --json do not go together"},
         {"tracks and summary", {"--tracks", "--summary", valid},
-         "--tracks goes with the full report only, not with --summary or --json"},
-        {"json and tracks", {"--json", valid, "--tracks"},
-         "--tracks goes with the full report only, not with --summary or --json"},
+         "--tracks goes with the full report or --json, not with --summary"},
+        {"summary and tracks", {"--summary", valid, "--tracks"},
+         "--tracks goes with the full report or --json, not with --summary"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,10 +146,11 @@ TEST_F(InfoTest, HelpExplainsTheCommand)
         EXPECT_EQ(result.exitStatus, 0);
         EXPECT_EQ(asText(result.err), "");
         const std::string out = asText(result.out);
-        EXPECT_EQ(out.rfind("Usage: d88info [--tracks | --summary | --json] PATH...\n\n", 0), 0U) << out;
+        EXPECT_EQ(out.rfind("Usage: d88info [--summary | --json] [--tracks] [--hash] PATH...\n\n", 0), 0U) << out;
         EXPECT_NE(out.find("  --tracks   "), std::string::npos) << out;
         EXPECT_NE(out.find("  --summary  "), std::string::npos) << out;
         EXPECT_NE(out.find("  --json     "), std::string::npos) << out;
+        EXPECT_NE(out.find("  --hash     "), std::string::npos) << out;
         EXPECT_NE(out.find("Exit status: 0 when every image was read, 1 when"), std::string::npos) << out;
     }
 }
@@ -143,25 +197,25 @@ TEST_F(InfoTest, EveryDiskIsShownWithWhatD88cutMakesOfIt)
     const std::string expected =
         imagePath() + ": 5 disks\n"
         "\nDisk 0 \"B\xE3\x81\x82\\\"\\\\\\x7Fx\"\n"
-        "  offset 0 (0x0), 960 bytes, media type 0x20\n"
+        "  offset 0 (0x0), 960 bytes, media type 0x20 (2HD)\n"
         "  1 track present: 0\n"
         "  boot sector: first byte 0x7F, Disk B: d88cut reports it and cuts nothing\n"
         "\nDisk 1 \"OTHER\"\n"
-        "  offset 960 (0x3C0), 960 bytes, media type 0x10\n"
+        "  offset 960 (0x3C0), 960 bytes, media type 0x10 (2DD)\n"
         "  1 track present: 0\n"
         "  boot sector: first byte 0x00, not a Disk A or B: d88cut passes it over\n"
         "\nDisk 2 \"DISK A\"\n"
-        "  offset 1920 (0x780), 22720 bytes, media type 0x00\n"
+        "  offset 1920 (0x780), 22720 bytes, media type 0x00 (2D)\n"
         "  6 tracks present: 0, 28-32\n"
         "  boot sector: first byte 0xF3, Disk A: d88cut cuts its files\n" +
         CutLines().text() +
         "\nDisk 3 \"\"\n"
-        "  offset 24640 (0x6040), 1232 bytes, media type 0x00\n"
+        "  offset 24640 (0x6040), 1232 bytes, media type 0x00 (2D)\n"
         "  1 track present: 1\n"
         "  boot sector: none readable, d88cut passes the disk over\n"
         "    track 0 is not in the image\n"
         "\nDisk 4 \"\"\n"
-        "  offset 25872 (0x6510), 832 bytes, media type 0x00\n"
+        "  offset 25872 (0x6510), 832 bytes, media type 0x00 (2D)\n"
         "  1 track present: 0\n"
         "  boot sector: none readable, d88cut passes the disk over\n"
         "    no sector C 0 H 0 R 1 N 1 with data in track 0\n";
@@ -235,7 +289,7 @@ TEST_F(InfoTest, CutThatFailsNamesTheSectorThatStopsIt)
         Case c{"first sector missing", diskA(), {}};
         c.disk.removeSector(31, 4);
         c.lines.mus02 =
-            "    MUS02   track 31 sector 4   1536 bytes  not cut, first sector unreadable\n"
+            cutLine("MUS02", 31, 4, 1536, nullptr, "not cut, first sector unreadable\n") +
             "              no sector C 15 H 1 R 4 N 1 with data in track 31\n"
             "              d88cut writes no MUS02\n";
         cases.push_back(c);
@@ -244,7 +298,7 @@ TEST_F(InfoTest, CutThatFailsNamesTheSectorThatStopsIt)
         Case c{"first sector of another size code", diskA(), {}};
         c.disk.removeSector(28, 7).sector(28, sectorPlan(14, 0, 7, 2, sectorPattern(28, 7)));
         c.lines.driver =
-            "    DRIVER  track 28 sector 7   2560 bytes  not cut, first sector unreadable\n"
+            cutLine("DRIVER", 28, 7, 2560, nullptr, "not cut, first sector unreadable\n") +
             "              no sector C 14 H 0 R 7 N 1 with data in track 28\n"
             "              d88cut writes no DRIVER\n";
         cases.push_back(c);
@@ -252,8 +306,9 @@ TEST_F(InfoTest, CutThatFailsNamesTheSectorThatStopsIt)
     {
         Case c{"sector missing inside the run", diskA(), {}};
         c.disk.removeSector(31, 1);
+        const Bytes written = padded(runPattern(30, 13, 4), 1792);
         c.lines.mus01 =
-            "    MUS01   track 30 sector 13  1792 bytes  ends early at track 31 sector 1\n"
+            cutLine("MUS01", 30, 13, 1792, &written, "ends early at track 31 sector 1\n") +
             "              no sector C 15 H 1 R 1 N 1 with data in track 31\n"
             "              d88cut writes the 1024 bytes read, then 768 zero bytes\n";
         cases.push_back(c);
@@ -261,8 +316,9 @@ TEST_F(InfoTest, CutThatFailsNamesTheSectorThatStopsIt)
     {
         Case c{"short sector", diskA(), {}};
         c.disk.removeSector(29, 13).sector(29, sectorPlan(14, 1, 13, 1, sectorPattern(29, 13, 128)));
+        const Bytes written = padded(runPattern(29, 11, 2), 4608);
         c.lines.mus00 =
-            "    MUS00   track 29 sector 11  4608 bytes  ends early at track 29 sector 13\n"
+            cutLine("MUS00", 29, 11, 4608, &written, "ends early at track 29 sector 13\n") +
             "              sector C 14 H 1 R 13 N 1 of track 29 holds only 128 of 256 bytes\n"
             "              d88cut writes the 512 bytes read, then 4096 zero bytes\n";
         cases.push_back(c);
@@ -273,8 +329,9 @@ TEST_F(InfoTest, CutThatFailsNamesTheSectorThatStopsIt)
         for (int track = 28; track <= 31; ++track) {
             c.disk.sectors(track, 1, 16);
         }
+        const Bytes written = padded(runPattern(31, 13, 4), 2304);
         c.lines.mus04 =
-            "    MUS04   track 31 sector 13  2304 bytes  ends early at track 32 sector 1\n"
+            cutLine("MUS04", 31, 13, 2304, &written, "ends early at track 32 sector 1\n") +
             "              track 32 is not in the image\n"
             "              d88cut writes the 1024 bytes read, then 1280 zero bytes\n";
         cases.push_back(c);
@@ -283,8 +340,9 @@ TEST_F(InfoTest, CutThatFailsNamesTheSectorThatStopsIt)
         // One whole sector read is a short run, not a cut not made.
         Case c{"one sector read", diskA(), {}};
         c.disk.removeSector(31, 11);
+        const Bytes written = padded(runPattern(31, 10, 1), 768);
         c.lines.mus03 =
-            "    MUS03   track 31 sector 10   768 bytes  ends early at track 31 sector 11\n"
+            cutLine("MUS03", 31, 10, 768, &written, "ends early at track 31 sector 11\n") +
             "              no sector C 15 H 1 R 11 N 1 with data in track 31\n"
             "              d88cut writes the 256 bytes read, then 512 zero bytes\n";
         cases.push_back(c);
@@ -298,8 +356,9 @@ TEST_F(InfoTest, CutThatFailsNamesTheSectorThatStopsIt)
             c.disk.sectors(track, 1, 16);
         }
         c.disk.trackOffset(32, static_cast<std::uint32_t>(c.disk.build().size()));
+        const Bytes written = padded(runPattern(31, 13, 4), 2304);
         c.lines.mus04 =
-            "    MUS04   track 31 sector 13  2304 bytes  ends early at track 32 sector 1\n"
+            cutLine("MUS04", 31, 13, 2304, &written, "ends early at track 32 sector 1\n") +
             "              no sector C 16 H 0 R 1 N 1 with data in track 32\n"
             "              d88cut writes the 1024 bytes read, then 1280 zero bytes\n";
         cases.push_back(c);
@@ -322,8 +381,10 @@ TEST_F(InfoTest, D88cutDoesWhatD88infoSays)
     disk.removeSector(31, 4).removeSector(31, 1);
     const Bytes bytes = disk.build();
     const std::string out = info(bytes);
-    EXPECT_NE(out.find("MUS02   track 31 sector 4   1536 bytes  not cut"), std::string::npos) << out;
-    EXPECT_NE(out.find("MUS01   track 30 sector 13  1792 bytes  ends early at track 31 sector 1\n"), std::string::npos)
+    EXPECT_NE(out.find(cutLine("MUS02", 31, 4, 1536, nullptr, "not cut")), std::string::npos) << out;
+    const Bytes written = padded(runPattern(30, 13, 4), 1792);
+    EXPECT_NE(out.find(cutLine("MUS01", 30, 13, 1792, &written, "ends early at track 31 sector 1\n")),
+              std::string::npos)
         << out;
     EXPECT_NE(out.find("d88cut writes the 1024 bytes read, then 768 zero bytes\n"), std::string::npos) << out;
 
@@ -350,7 +411,7 @@ TEST_F(InfoTest, TracksListsEverySectorWithItsDataSize)
     const std::string out = info(disk.build(), {"--tracks"});
     EXPECT_EQ(out, imagePath() + ": 1 disk\n"
                                  "\nDisk 0 \"T\"\n"
-                                 "  offset 0 (0x0), 1376 bytes, media type 0x00\n"
+                                 "  offset 0 (0x0), 1376 bytes, media type 0x00 (2D)\n"
                                  "  2 tracks present: 0-1\n"
                                  "  boot sector: first byte 0x7F, Disk B: d88cut reports it and cuts nothing\n"
                                  "  sectors of each track present:\n"

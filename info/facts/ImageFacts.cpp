@@ -1,8 +1,13 @@
 #include "info/facts/ImageFacts.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
+#include <zlib.h>
+
 #include "d88/D88Image.h"
+#include "d88/SectorPosition.h"
 
 static_assert(ImageFacts::maxDisks == D88Image::maxDisks);
 
@@ -32,6 +37,49 @@ void readTrackTable(const D88Image& reader, DiskFacts& disk)
     disk.firstTrackStart = start;
 }
 
+// Each identification met more than once, with how often.
+std::vector<DuplicateId> findDuplicates(const std::vector<SectorHeader>& headers)
+{
+    std::vector<DuplicateId> duplicates;
+    for (std::size_t i = 0; i < headers.size(); ++i) {
+        const std::uint32_t key = headers[i].key();
+        bool seenBefore = false;
+        for (std::size_t j = 0; j < i && !seenBefore; ++j) {
+            seenBefore = headers[j].key() == key;
+        }
+        if (seenBefore) {
+            continue;
+        }
+        std::int32_t count = 1;
+        for (std::size_t j = i + 1; j < headers.size(); ++j) {
+            count += headers[j].key() == key ? 1 : 0;
+        }
+        if (count > 1) {
+            const SectorHeader& header = headers[i];
+            duplicates.push_back({header.c, header.h, header.r, header.n, count});
+        }
+    }
+    return duplicates;
+}
+
+// Headers read from past their track say nothing of it: only those that
+// start inside it are counted.
+void countMarks(const TrackFacts& track, SectorMarks& marks)
+{
+    std::int64_t at = track.offset;
+    for (const SectorHeader& header : track.headers) {
+        if (at >= track.end) {
+            break;
+        }
+        ++marks.statusCounts[header.status];
+        marks.deleted += header.hasDeletedMark() ? 1 : 0;
+        const bool single = header.density == SectorHeader::singleDensity;
+        marks.singleDensity += single ? 1 : 0;
+        marks.otherDensity += single || header.density == SectorHeader::doubleDensity ? 0 : 1;
+        at += SectorHeader::size + header.dataSize;
+    }
+}
+
 void listTracks(D88Image& reader, DiskFacts& disk)
 {
     SectorHeader headers[TrackFacts::listCapacity];
@@ -44,18 +92,65 @@ void listTracks(D88Image& reader, DiskFacts& disk)
         if (!track.outsideDisk) {
             const std::int32_t listed = reader.listSectorHeaders(track.track, headers, TrackFacts::listCapacity);
             track.headers.assign(headers, headers + listed);
+            track.duplicates = findDuplicates(track.headers);
+            countMarks(track, disk.marks);
         }
         disk.tracks.push_back(std::move(track));
     }
 }
 
-void readDisk(D88Image& reader, std::int32_t index, std::uint8_t* buffer, FactsWanted wanted, DiskFacts& disk)
+// The most sectors a run of transferBufferSize bytes reads whole, at the
+// smallest size code.
+constexpr std::int32_t maxRunSectors = transferBufferSize / SectorHeader::sizeOfCode(0);
+
+// One cut's run, read as d88cut's cutFile reads it, with the headers of the
+// sectors it copied (room for maxRunSectors); with hashes, the bytes
+// cutFile writes are hashed: the run's from the skip on, zeros where it
+// ended early.
+void readCut(D88Image& reader, const CutRequest& cut, std::uint8_t* buffer, bool hash, SectorHeader* copiedHeaders,
+             CutFacts& facts)
+{
+    facts.cut = cut;
+    const std::int32_t wanted = cut.skip + cut.length;
+    RunHeaders copied;
+    copied.headers = copiedHeaders;
+    copied.capacity = maxRunSectors;
+    facts.run = reader.readRunOutcome(cut.track, cut.c, cut.h, cut.r, cut.n, buffer, wanted, copied);
+    if (facts.run.count != wanted) {
+        facts.state = facts.run.count == 0 ? CutState::notCut : CutState::shortRun;
+    }
+    // The run steps as readRun does, so its sectors' tracks follow from its
+    // start.
+    SectorPosition at{cut.track, cut.c, cut.h, cut.r};
+    const std::int32_t stored = std::min(copied.count, copied.capacity);
+    // Most runs copy no sector that is not plain: then no step is needed.
+    const bool anyFlagged =
+        std::any_of(copiedHeaders, copiedHeaders + stored, [](const SectorHeader& header) { return header.flagged(); });
+    for (std::int32_t i = 0; anyFlagged && i < stored; ++i) {
+        if (copiedHeaders[i].flagged()) {
+            facts.flagged.push_back({at.track, copiedHeaders[i]});
+        }
+        at = nextInRun(at, reader.sectorRangeFirst(), reader.sectorRangeLast());
+    }
+    if (hash && facts.state != CutState::notCut && cut.skip >= 0 && cut.length >= 0 &&
+        wanted <= transferBufferSize) {
+        std::memset(buffer + facts.run.count, 0, static_cast<std::size_t>(wanted - facts.run.count));
+        facts.sha1 = Sha1::of(buffer + cut.skip, static_cast<std::size_t>(cut.length));
+    }
+}
+
+void readDisk(D88Image& reader, std::int32_t index, std::uint8_t* buffer, const FactsWanted& wanted, DiskFacts& disk)
 {
     disk.index = index;
     disk.kind = recogniseDisk(reader, index, buffer, disk.boot);
     disk.offset = static_cast<std::uint32_t>(reader.diskOffsetAt(index));
     disk.size = static_cast<std::uint32_t>(reader.currentDiskSize());
     disk.mediaType = static_cast<unsigned>(reader.mediaType() & 0xFF);
+    if (const std::uint8_t* header = reader.currentDiskHeader(); header != nullptr) {
+        disk.writeProtect = DiskHeader::writeProtect(header);
+        std::copy(header + DiskHeader::reservedAt, header + DiskHeader::reservedAt + DiskHeader::reservedLength,
+                  disk.reserved.begin());
+    }
     const char* name = reader.diskName();
     for (int i = 0; i < DiskHeader::nameLength && name[i] != 0; ++i) {
         disk.name[i] = name[i];
@@ -69,15 +164,11 @@ void readDisk(D88Image& reader, std::int32_t index, std::uint8_t* buffer, FactsW
     if (disk.kind == DiskKind::diskA) {
         CutRequest cuts[maxDiskACuts];
         disk.cutCount = listDiskACuts(cuts);
+        // Kept by the caller's thread, so that readers in other threads
+        // have theirs.
+        static thread_local SectorHeader copiedHeaders[maxRunSectors];
         for (std::int32_t i = 0; i < disk.cutCount; ++i) {
-            CutFacts& facts = disk.cuts[i];
-            const CutRequest& cut = cuts[i];
-            facts.cut = cut;
-            const std::int32_t length = cut.skip + cut.length;
-            facts.run = reader.readRunOutcome(cut.track, cut.c, cut.h, cut.r, cut.n, buffer, length);
-            if (facts.run.count != length) {
-                facts.state = facts.run.count == 0 ? CutState::notCut : CutState::shortRun;
-            }
+            readCut(reader, cuts[i], buffer, wanted.cutHashes, copiedHeaders, disk.cuts[i]);
         }
     }
     if (wanted.listing) {
@@ -85,9 +176,50 @@ void readDisk(D88Image& reader, std::int32_t index, std::uint8_t* buffer, FactsW
     }
 }
 
+// The whole file read once, in blocks of the buffer's size: its CRC-32 and
+// SHA-1, and each disk's SHA-1 over the part of it that the disk takes. A
+// disk that takes the whole file, as most do, has the file's.
+void hashFile(D88Image& reader, std::uint8_t* buffer, ImageFacts& facts)
+{
+    const std::int64_t size = reader.imageSize();
+    const auto wholeFile = [size](const DiskFacts& disk) {
+        return disk.offset == 0 && std::int64_t{disk.size} >= size;
+    };
+    std::vector<Sha1> disks(facts.disks.size());
+    Sha1 whole;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    std::int64_t position = 0;
+    while (position < size) {
+        const auto asked = static_cast<std::int32_t>(std::min<std::int64_t>(transferBufferSize, size - position));
+        const std::int32_t got = reader.readImageBytes(position, buffer, asked);
+        if (got <= 0) {
+            break;
+        }
+        const auto count = static_cast<std::size_t>(got);
+        whole.add(buffer, count);
+        crc = crc32(crc, buffer, static_cast<uInt>(count));
+        const std::int64_t end = position + got;
+        for (std::size_t i = 0; i < facts.disks.size(); ++i) {
+            const DiskFacts& disk = facts.disks[i];
+            const std::int64_t from = std::max<std::int64_t>(disk.offset, position);
+            const std::int64_t to = std::min<std::int64_t>(std::int64_t{disk.offset} + disk.size, end);
+            if (from < to && !wholeFile(disk)) {
+                disks[i].add(buffer + (from - position), static_cast<std::size_t>(to - from));
+            }
+        }
+        position = end;
+    }
+    facts.crc32 = static_cast<std::uint32_t>(crc);
+    facts.sha1 = whole.finish();
+    for (std::size_t i = 0; i < facts.disks.size(); ++i) {
+        DiskFacts& disk = facts.disks[i];
+        disk.sha1 = wholeFile(disk) ? *facts.sha1 : disks[i].finish();
+    }
+}
+
 }  // namespace
 
-ImageFacts gatherImageFacts(D88Image& reader, std::uint8_t* buffer, ImagePlace place, FactsWanted wanted)
+ImageFacts gatherImageFacts(D88Image& reader, std::uint8_t* buffer, ImagePlace place, const FactsWanted& wanted)
 {
     ImageFacts facts;
     facts.place = std::move(place);
@@ -101,6 +233,9 @@ ImageFacts gatherImageFacts(D88Image& reader, std::uint8_t* buffer, ImagePlace p
     facts.disks.resize(static_cast<std::size_t>(count));
     for (std::int32_t index = 0; index < count; ++index) {
         readDisk(reader, index, buffer, wanted, facts.disks[static_cast<std::size_t>(index)]);
+    }
+    if (wanted.fileHashes) {
+        hashFile(reader, buffer, facts);
     }
     return facts;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include "d88/DiskHeader.h"
 #include "d88/ReadOutcome.h"
 #include "d88/SectorHeader.h"
+#include "info/facts/Sha1.h"
 #include "info/text/MemberName.h"
 #include "rules/CutTable.h"
 #include "rules/Recognition.h"
@@ -34,6 +36,13 @@ enum class CutState {
     notCut,    // the first sector cannot be read: d88cut writes no file
 };
 
+// A sector a cut copied that is not plain (SectorHeader::flagged): its
+// track index and its header as the run found it.
+struct FlaggedSector {
+    std::int32_t track = 0;
+    SectorHeader header;
+};
+
 // One cut of a Disk A as d88cut would make it on this disk: the run read
 // with the very call d88cut's cutFile makes.
 struct CutFacts {
@@ -42,6 +51,32 @@ struct CutFacts {
     // run.count is the bytes the run delivered; unless complete, run says
     // which sector stopped it and why.
     ReadOutcome run;
+    // The sectors the run copied whole that carry a status or a
+    // deleted-data mark, in run order.
+    std::vector<FlaggedSector> flagged;
+    // When asked for and the cut is made: the SHA-1 of the very bytes
+    // d88cut writes, zeros where the run ended early.
+    std::optional<Sha1::Digest> sha1;
+};
+
+// An identification that two headers or more of a track carry: a search
+// finds only the first.
+struct DuplicateId {
+    std::uint8_t c = 0;
+    std::uint8_t h = 0;
+    std::uint8_t r = 0;
+    std::uint8_t n = 0;
+    std::int32_t count = 0;
+};
+
+// The marks on a disk's sectors, counted over the headers that lie in their
+// tracks: every status value, the deleted-data marks, the densities.
+struct SectorMarks {
+    std::array<std::int32_t, 256> statusCounts = {};
+    std::int32_t deleted = 0;
+    std::int32_t singleDensity = 0;
+    // Neither 0x00 (MFM) nor 0x40 (FM).
+    std::int32_t otherDensity = 0;
 };
 
 // One present track's sectors, in track order as the reader lists them,
@@ -59,6 +94,9 @@ struct TrackFacts {
     // Past the disk's end: not read.
     bool outsideDisk = false;
     std::vector<SectorHeader> headers;
+    // The identifications met more than once in headers, in the order each
+    // is first met.
+    std::vector<DuplicateId> duplicates;
 };
 
 // One disk of an image: its place and header, its track table, what d88cut
@@ -68,11 +106,15 @@ struct DiskFacts {
     std::uint32_t offset = 0;
     std::uint32_t size = 0;
     unsigned mediaType = 0;
+    // The write-protect byte (any value but 0 protects) and the reserved
+    // bytes before it, as the header holds them.
+    unsigned writeProtect = 0;
+    std::array<std::uint8_t, DiskHeader::reservedLength> reserved = {};
     char name[DiskHeader::nameLength + 1] = {};
-    // Unless the track table was not wanted: many D88 writers end the track table where the first track starts (a
-    // first track at 0x2A0 leaves room for 160 entries), so the entries at
-    // or past the first track's start hold bytes of that track, not track
-    // offsets. The reader, as d88cut, still takes all 164; d88info shows
+    // Unless the track table was not wanted. Many D88 writers end the track
+    // table where the first track starts (a first track at 0x2A0 leaves
+    // room for 160 entries), so the entries at or past the first track's
+    // start hold bytes of that track, not track offsets. The reader, as d88cut, still takes all 164; d88info shows
     // only the tableLength entries before firstTrackStart, the smallest
     // offset among them or the end of the disk header when that comes first.
     std::int32_t tableLength = 0;
@@ -87,8 +129,14 @@ struct DiskFacts {
     ReadOutcome boot;
     std::int32_t cutCount = 0;
     CutFacts cuts[maxDiskACuts];
-    // Every present track's sectors, when the listing is asked for.
+    // Every present track's sectors and the marks on them, when the
+    // listing is asked for.
     std::vector<TrackFacts> tracks;
+    SectorMarks marks;
+    // With the file's hashes: the SHA-1 of the disk's bytes, its declared
+    // size from its offset or up to the end of the file when that comes
+    // first.
+    std::optional<Sha1::Digest> sha1;
 };
 
 struct ImageFacts {
@@ -99,15 +147,21 @@ struct ImageFacts {
     // most maxDisks, and d88cut visits none after them.
     static constexpr std::int32_t maxDisks = 64;
     std::vector<DiskFacts> disks;
+    // When asked for: the CRC-32 and SHA-1 of the whole file or member.
+    std::optional<std::uint32_t> crc32;
+    std::optional<Sha1::Digest> sha1;
 };
 
 // What is gathered beyond each disk's header, kind and cuts, so that no
 // work is done for facts that nobody shows: the track table (its length,
-// first track and present tracks) and, which needs it, every present
-// track's sectors.
+// first track and present tracks), every present track's sectors (which
+// need the table), the SHA-1 of each cut, and the hashes of the file and
+// its disks (which read the whole file).
 struct FactsWanted {
     bool trackTable = true;
     bool listing = false;
+    bool cutHashes = false;
+    bool fileHashes = false;
 };
 
 class D88Image;
@@ -115,5 +169,5 @@ class D88Image;
 // Reads every disk of the image that reader has open, as d88cut's disk loop
 // does (it selects each disk, and reads the boot sector and, for a Disk A,
 // each cut's run, into buffer, transferBufferSize bytes), with the facts
-// wanted besides.
-ImageFacts gatherImageFacts(D88Image& reader, std::uint8_t* buffer, ImagePlace place, FactsWanted wanted);
+// wanted besides; the file's hashes are read through buffer too.
+ImageFacts gatherImageFacts(D88Image& reader, std::uint8_t* buffer, ImagePlace place, const FactsWanted& wanted);

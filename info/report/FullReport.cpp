@@ -46,9 +46,19 @@ void appendBootSector(std::string& out, const DiskFacts& disk)
     }
 }
 
-// Each cut of a Disk A in the order d88cut makes them: complete, not cut
-// because its first sector cannot be read, or where its run ends early and
-// why.
+// The sectors of a cut that d88cut copies whatever their marks.
+void appendFlagged(std::string& out, const CutFacts& facts)
+{
+    for (const FlaggedSector& sector : facts.flagged) {
+        appendFormat(out, "              copies sector %d of track %d: %s\n", static_cast<int>(sector.header.r),
+                     static_cast<int>(sector.track), sectorMarks(sector.header, false).c_str());
+    }
+}
+
+// Each cut of a Disk A in the order d88cut makes them, with the first digits
+// of the SHA-1 of what it writes: complete, not cut because its first sector
+// cannot be read, or where its run ends early and why; and the sectors it
+// copies that are not plain.
 void appendCuts(std::string& out, const DiskFacts& disk)
 {
     out += "  cuts, in d88cut's order:\n";
@@ -57,6 +67,9 @@ void appendCuts(std::string& out, const DiskFacts& disk)
         const CutRequest& cut = facts.cut;
         appendFormat(out, "    %-7s track %d sector %-2d %5d bytes  ", cut.fileName, static_cast<int>(cut.track),
                      static_cast<int>(cut.r), static_cast<int>(cut.length));
+        // A cut not made has no hash; its state still stands in its column.
+        const std::string hash = facts.sha1 ? "sha1 " + hexDigits(*facts.sha1).substr(0, 12) : std::string();
+        appendFormat(out, "%-17s  ", hash.c_str());
         switch (facts.state) {
         case CutState::complete:
             out += "complete\n";
@@ -75,14 +88,103 @@ void appendCuts(std::string& out, const DiskFacts& disk)
                          static_cast<int>(cut.skip + cut.length - facts.run.count));
             break;
         }
+        appendFlagged(out, facts);
+    }
+}
+
+// "3 sectors with a data CRC error, 1 with a deleted-data mark": the
+// disk's sectors that are not plain, by status value, then by mark and
+// density; empty when every sector is plain.
+std::string marksCounted(const SectorMarks& marks)
+{
+    std::string out;
+    const auto add = [&out](std::int32_t count, const std::string& what) {
+        if (count == 0) {
+            return;
+        }
+        const bool first = out.empty();
+        appendFormat(out, "%s%d%s %s", first ? "" : ", ", static_cast<int>(count),
+                     !first ? "" : count == 1 ? " sector" : " sectors", what.c_str());
+    };
+    for (unsigned status = 1; status < marks.statusCounts.size(); ++status) {
+        std::string what;
+        switch (status) {
+        case 0x10:
+            what = "with a deleted-data status";
+            break;
+        case 0xA0:
+            what = "with an ID CRC error";
+            break;
+        case 0xB0:
+            what = "with a data CRC error";
+            break;
+        case 0xE0:
+            what = "with no address mark";
+            break;
+        case 0xF0:
+            what = "with no data mark";
+            break;
+        default:
+            appendFormat(what, "with status 0x%02X", status);
+            break;
+        }
+        add(marks.statusCounts[status], what);
+    }
+    add(marks.deleted, "with a deleted-data mark");
+    add(marks.singleDensity, "of single density (FM)");
+    add(marks.otherDensity, "with a density byte that is neither MFM nor FM");
+    return out;
+}
+
+// The tracks that hold an identification twice or more: a search, and so
+// d88cut, finds only the first.
+void appendDuplicates(std::string& out, const DiskFacts& disk)
+{
+    std::string tracks;
+    for (const TrackFacts& track : disk.tracks) {
+        for (const DuplicateId& id : track.duplicates) {
+            appendFormat(tracks, "%strack %d %s (%d times)", tracks.empty() ? "" : ", ", static_cast<int>(track.track),
+                         identification(id.c, id.h, id.r, id.n).c_str(), static_cast<int>(id.count));
+        }
+    }
+    if (!tracks.empty()) {
+        appendFormat(out, "  the same ID more than once: %s; d88cut reads the first\n", tracks.c_str());
+    }
+}
+
+// What the disk header holds besides its place and size: the media type
+// named, write protection, reserved bytes that are not zero.
+void appendHeader(std::string& out, const DiskFacts& disk)
+{
+    appendFormat(out, "  offset %lu (0x%lX), %lu bytes, media type 0x%02X (%s)",
+                 static_cast<unsigned long>(disk.offset), static_cast<unsigned long>(disk.offset),
+                 static_cast<unsigned long>(disk.size), disk.mediaType, mediaName(disk.mediaType));
+    if (disk.writeProtect == 0x10) {
+        out += ", write-protected";
+    } else if (disk.writeProtect != 0) {
+        appendFormat(out, ", write-protected (byte 0x%02X)", disk.writeProtect);
+    }
+    out += "\n";
+    bool reservedZero = true;
+    for (const std::uint8_t byte : disk.reserved) {
+        reservedZero = reservedZero && byte == 0;
+    }
+    if (!reservedZero) {
+        out += "  reserved bytes 0x11-0x19 are not zero:";
+        for (const std::uint8_t byte : disk.reserved) {
+            appendFormat(out, " %02X", static_cast<unsigned>(byte));
+        }
+        out += "\n";
+    }
+    if (disk.sha1) {
+        appendFormat(out, "  sha1 %s\n", hexDigits(*disk.sha1).c_str());
     }
 }
 
 void appendDisk(std::string& out, const DiskFacts& disk, bool tracks)
 {
     appendFormat(out, "\nDisk %d \"%s\"\n", static_cast<int>(disk.index), printableName(disk.name).c_str());
-    appendFormat(out, "  offset %lu (0x%lX), %lu bytes, media type 0x%02X\n", static_cast<unsigned long>(disk.offset),
-                 static_cast<unsigned long>(disk.offset), static_cast<unsigned long>(disk.size), disk.mediaType);
+    appendHeader(out, disk);
     const std::int32_t present = disk.presentCount;
     if (present == 0) {
         out += "  no tracks present\n";
@@ -99,6 +201,13 @@ void appendDisk(std::string& out, const DiskFacts& disk, bool tracks)
         } else {
             appendFormat(out, "entries %d-%d are not tracks\n", static_cast<int>(disk.tableLength), last);
         }
+    }
+    const std::string marks = marksCounted(disk.marks);
+    if (!marks.empty()) {
+        appendFormat(out, "  sector marks: %s\n", marks.c_str());
+    }
+    if (!tracks) {
+        appendDuplicates(out, disk);
     }
     appendBootSector(out, disk);
     if (disk.kind == DiskKind::diskA) {
@@ -120,6 +229,10 @@ std::string fullReportText(const ImageFacts& facts, bool tracks)
         appendFormat(out, "%s: no disks (the file is shorter than a disk header)\n", shown.c_str());
     } else {
         appendFormat(out, "%s: %d disk%s\n", shown.c_str(), static_cast<int>(count), count == 1 ? "" : "s");
+    }
+    if (facts.crc32 && facts.sha1) {
+        appendFormat(out, "  crc32 %08lx, sha1 %s\n", static_cast<unsigned long>(*facts.crc32),
+                     hexDigits(*facts.sha1).c_str());
     }
     if (count == ImageFacts::maxDisks) {
         appendFormat(out, "(an image's directory holds at most %d disks; d88cut visits none after them)\n",

@@ -10,14 +10,24 @@
 // sectors. Several images follow each other, a blank line apart.
 class FullReport : public Report {
 public:
-    explicit FullReport(bool tracks) : withTracks(tracks) {}
+    explicit FullReport(bool tracks, bool hashes = false) : withTracks(tracks), withHashes(hashes) {}
 
-    FactsWanted factsWanted() const override { return {true, withTracks}; }
+    // Every track's sectors are read for the counts of their marks, also
+    // when they are not listed.
+    FactsWanted factsWanted() const override
+    {
+        FactsWanted wanted;
+        wanted.listing = true;
+        wanted.cutHashes = true;
+        wanted.fileHashes = withHashes;
+        return wanted;
+    }
     void image(const ImageFacts& facts) override;
     void unreadable(const ImagePlace& place, const std::string& reason) override;
 
 private:
     bool withTracks;
+    bool withHashes;
     bool first = true;
 };
 

@@ -1,5 +1,6 @@
 #include "info/report/JsonReport.h"
 
+#include <cstdio>
 #include <string_view>
 
 #include "info/report/ReportText.h"
@@ -70,6 +71,49 @@ void appendText(std::string& out, const char* key, std::string_view text)
     appendJsonString(out, text);
 }
 
+void appendBool(std::string& out, const char* key, bool value)
+{
+    appendKey(out, key);
+    out += value ? "true" : "false";
+}
+
+void appendSha1(std::string& out, const char* key, const Sha1::Digest& digest)
+{
+    appendText(out, key, hexDigits(digest));
+}
+
+// The deleted-data mark as a flag, and its byte beside it when it is
+// neither 0 nor 0x10.
+void appendDeleted(std::string& out, const SectorHeader& header)
+{
+    appendBool(out, "deleted", header.hasDeletedMark());
+    if (header.hasDeletedMark() && header.deleted != SectorHeader::deletedMark) {
+        out += ',';
+        appendNumber(out, "deletedMark", header.deleted);
+    }
+}
+
+void appendFlagged(std::string& out, const FlaggedSector& sector)
+{
+    out += '{';
+    appendNumber(out, "track", sector.track);
+    out += ',';
+    appendNumber(out, "sector", sector.header.r);
+    out += ',';
+    appendNumber(out, "status", sector.header.status);
+    out += ',';
+    appendKey(out, "statusName");
+    const char* name = statusName(sector.header.status);
+    if (name != nullptr) {
+        appendJsonString(out, name);
+    } else {
+        out += "null";
+    }
+    out += ',';
+    appendDeleted(out, sector.header);
+    out += '}';
+}
+
 void appendCut(std::string& out, const CutFacts& facts)
 {
     const CutRequest& cut = facts.cut;
@@ -85,6 +129,10 @@ void appendCut(std::string& out, const CutFacts& facts)
     appendText(out, "state", stateName(facts.state));
     out += ',';
     appendNumber(out, "bytesRead", facts.run.count);
+    if (facts.sha1) {
+        out += ',';
+        appendSha1(out, "sha1", *facts.sha1);
+    }
     if (facts.state != CutState::complete) {
         const SectorPosition& stop = facts.run.at;
         out += ',';
@@ -100,10 +148,84 @@ void appendCut(std::string& out, const CutFacts& facts)
         out += "},";
         appendText(out, "problem", stopReason(facts.run, cut.n));
     }
+    if (!facts.flagged.empty()) {
+        out += ',';
+        appendKey(out, "flaggedSectors");
+        out += '[';
+        for (std::size_t i = 0; i < facts.flagged.size(); ++i) {
+            out += i == 0 ? "" : ",";
+            appendFlagged(out, facts.flagged[i]);
+        }
+        out += ']';
+    }
     out += '}';
 }
 
-void appendDisk(std::string& out, const DiskFacts& disk)
+void appendSector(std::string& out, const SectorHeader& header)
+{
+    out += '{';
+    appendNumber(out, "c", header.c);
+    out += ',';
+    appendNumber(out, "h", header.h);
+    out += ',';
+    appendNumber(out, "r", header.r);
+    out += ',';
+    appendNumber(out, "n", header.n);
+    out += ',';
+    appendNumber(out, "size", header.dataSize);
+    out += ',';
+    appendKey(out, "density");
+    const char* density = densityName(header.density);
+    if (density != nullptr) {
+        appendJsonString(out, density);
+    } else {
+        out += std::to_string(header.density);
+    }
+    out += ',';
+    appendDeleted(out, header);
+    out += ',';
+    appendNumber(out, "status", header.status);
+    out += '}';
+}
+
+void appendTrack(std::string& out, const TrackFacts& track)
+{
+    out += '{';
+    appendNumber(out, "track", track.track);
+    out += ',';
+    appendNumber(out, "offset", track.offset);
+    if (track.outsideDisk) {
+        out += ',';
+        appendBool(out, "outsideDisk", true);
+    }
+    out += ',';
+    appendKey(out, "sectors");
+    out += '[';
+    for (std::size_t i = 0; i < track.headers.size(); ++i) {
+        out += i == 0 ? "" : ",";
+        appendSector(out, track.headers[i]);
+    }
+    out += "],";
+    appendKey(out, "duplicateIds");
+    out += '[';
+    for (std::size_t i = 0; i < track.duplicates.size(); ++i) {
+        const DuplicateId& id = track.duplicates[i];
+        out += i == 0 ? "{" : ",{";
+        appendNumber(out, "c", id.c);
+        out += ',';
+        appendNumber(out, "h", id.h);
+        out += ',';
+        appendNumber(out, "r", id.r);
+        out += ',';
+        appendNumber(out, "n", id.n);
+        out += ',';
+        appendNumber(out, "count", id.count);
+        out += '}';
+    }
+    out += "]}";
+}
+
+void appendDisk(std::string& out, const DiskFacts& disk, bool listTracks)
 {
     out += '{';
     appendNumber(out, "index", disk.index);
@@ -112,8 +234,30 @@ void appendDisk(std::string& out, const DiskFacts& disk)
     out += ',';
     appendNumber(out, "size", disk.size);
     out += ',';
+    if (disk.sha1) {
+        appendSha1(out, "sha1", *disk.sha1);
+        out += ',';
+    }
     appendNumber(out, "mediaType", disk.mediaType);
     out += ',';
+    appendText(out, "media", mediaName(disk.mediaType));
+    out += ',';
+    appendBool(out, "writeProtected", disk.writeProtect != 0);
+    out += ',';
+    if (disk.writeProtect != 0 && disk.writeProtect != 0x10) {
+        appendNumber(out, "writeProtect", disk.writeProtect);
+        out += ',';
+    }
+    bool reservedZero = true;
+    for (const std::uint8_t byte : disk.reserved) {
+        reservedZero = reservedZero && byte == 0;
+    }
+    if (!reservedZero) {
+        appendKey(out, "reservedHex");
+        out += '"';
+        appendHex(out, std::string_view(reinterpret_cast<const char*>(disk.reserved.data()), disk.reserved.size()));
+        out += "\",";
+    }
     // The name as read, its bytes beside it unless it is plain ASCII, and
     // how it was read: a name that is not code page 932 keeps its bytes.
     const std::string_view name = disk.name;
@@ -154,6 +298,16 @@ void appendDisk(std::string& out, const DiskFacts& disk)
         }
         out += ']';
     }
+    if (listTracks) {
+        out += ',';
+        appendKey(out, "trackSectors");
+        out += '[';
+        for (std::size_t i = 0; i < disk.tracks.size(); ++i) {
+            out += i == 0 ? "" : ",";
+            appendTrack(out, disk.tracks[i]);
+        }
+        out += ']';
+    }
     out += '}';
 }
 
@@ -184,18 +338,26 @@ void beginObject(std::string& line, const ImagePlace& place)
 
 }  // namespace
 
-void appendJsonLine(std::string& line, const ImageFacts& facts)
+void appendJsonLine(std::string& line, const ImageFacts& facts, bool tracks)
 {
     beginObject(line, facts.place);
     line += ',';
     appendKey(line, "size");
     line += facts.size ? std::to_string(*facts.size) : "null";
+    if (facts.crc32 && facts.sha1) {
+        char crc[16];
+        std::snprintf(crc, sizeof crc, "%08lx", static_cast<unsigned long>(*facts.crc32));
+        line += ',';
+        appendText(line, "crc32", crc);
+        line += ',';
+        appendSha1(line, "sha1", *facts.sha1);
+    }
     line += ',';
     appendKey(line, "disks");
     line += '[';
     for (std::size_t i = 0; i < facts.disks.size(); ++i) {
         line += i == 0 ? "" : ",";
-        appendDisk(line, facts.disks[i]);
+        appendDisk(line, facts.disks[i], tracks);
     }
     line += "]}\n";
 }
@@ -211,7 +373,7 @@ void appendJsonUnreadableLine(std::string& line, const ImagePlace& place, const 
 void JsonReport::image(const ImageFacts& facts)
 {
     line.clear();
-    appendJsonLine(line, facts);
+    appendJsonLine(line, facts, withTracks);
     standardOutput().write(line);
 }
 

@@ -106,3 +106,79 @@ std::string stopReason(const ReadOutcome& read, std::int32_t n)
     }
     return text;
 }
+
+const char* mediaName(unsigned mediaType)
+{
+    switch (mediaType) {
+    case 0x00:
+        return "2D";
+    case 0x10:
+        return "2DD";
+    case 0x20:
+        return "2HD";
+    case 0x30:
+        return "1D";
+    case 0x40:
+        return "1DD";
+    default:
+        return "unknown";
+    }
+}
+
+const char* statusName(unsigned status)
+{
+    switch (status) {
+    case 0x00:
+        return "normal";
+    case 0x10:
+        return "deleted data";
+    case 0xA0:
+        return "ID CRC error";
+    case 0xB0:
+        return "data CRC error";
+    case 0xE0:
+        return "no address mark";
+    case 0xF0:
+        return "no data mark";
+    default:
+        return nullptr;
+    }
+}
+
+const char* densityName(unsigned density)
+{
+    switch (density) {
+    case SectorHeader::doubleDensity:
+        return "MFM";
+    case SectorHeader::singleDensity:
+        return "FM";
+    default:
+        return nullptr;
+    }
+}
+
+std::string sectorMarks(const SectorHeader& header, bool single)
+{
+    std::string out;
+    const auto add = [&out](const std::string& piece) { out += (out.empty() ? "" : ", ") + piece; };
+    char text[64];
+    if (header.status != SectorHeader::normalStatus) {
+        const char* name = statusName(header.status);
+        std::snprintf(text, sizeof text, "%s%sstatus 0x%02X%s", name != nullptr ? name : "",
+                      name != nullptr ? " (" : "", static_cast<unsigned>(header.status), name != nullptr ? ")" : "");
+        add(text);
+    }
+    if (header.deleted == SectorHeader::deletedMark) {
+        add("deleted-data mark");
+    } else if (header.hasDeletedMark()) {
+        std::snprintf(text, sizeof text, "deleted-data mark 0x%02X", static_cast<unsigned>(header.deleted));
+        add(text);
+    }
+    if (header.density == SectorHeader::singleDensity && single) {
+        add("FM");
+    } else if (densityName(header.density) == nullptr) {
+        std::snprintf(text, sizeof text, "density 0x%02X", static_cast<unsigned>(header.density));
+        add(text);
+    }
+    return out;
+}

@@ -56,3 +56,20 @@ std::string identification(std::int32_t c, std::int32_t h, std::int32_t r, std::
 // is outside the table, absent or outside the disk, the sector is not
 // found, or it holds fewer bytes.
 std::string stopReason(const ReadOutcome& read, std::int32_t n);
+
+// The media type's name: 2D, 2DD, 2HD, 1D, 1DD, or "unknown".
+const char* mediaName(unsigned mediaType);
+
+// A sector's status as a dumping tool recorded it, named: "normal",
+// "deleted data", "ID CRC error", "data CRC error", "no address mark",
+// "no data mark"; null for any other value, which is shown as a number.
+const char* statusName(unsigned status);
+
+// A sector's density byte named, "MFM" or "FM"; null for any other value.
+const char* densityName(unsigned density);
+
+// What is not plain about a sector, in words, or empty: its status (with
+// its value), its deleted-data mark, a density byte that is neither MFM
+// nor FM, and with single, a single density too:
+// "data CRC error (status 0xB0), deleted-data mark, FM".
+std::string sectorMarks(const SectorHeader& header, bool single);

@@ -21,7 +21,8 @@ constexpr std::size_t nameWidth = 16;
 constexpr std::size_t namesWidth = 2 * nameWidth + 2;
 
 // "A 6/6", "A 4/6 1s 1n" (one short, one not cut), "B", "other" (passed
-// over) or "no boot" (no readable boot sector).
+// over) or "no boot" (no readable boot sector). A Disk A's entry ends in
+// '*' when a cut copies a sector with a status or a deleted-data mark.
 std::string entryFor(const DiskFacts& disk, bool& complete)
 {
     complete = false;
@@ -59,6 +60,13 @@ std::string entryFor(const DiskFacts& disk, bool& complete)
     if (notCut > 0) {
         text += " " + std::to_string(notCut) + "n";
     }
+    bool flagged = false;
+    for (std::int32_t i = 0; i < disk.cutCount; ++i) {
+        flagged = flagged || !disk.cuts[i].flagged.empty();
+    }
+    if (flagged) {
+        text += "*";
+    }
     return text;
 }
 
@@ -88,7 +96,12 @@ std::string summaryLine(const ImageFacts& facts, SummaryCounts& counts)
         }
         const std::string name = printableName(disk.name, nameWidth);
         if (index + 1 < count) {
+            // An entry as wide as its field with the mark still keeps a
+            // space before the next.
             padTo(entry, entryWidth + 1);
+            if (entry.back() != ' ') {
+                entry += ' ';
+            }
             names += padToColumns(name, nameWidth + 2);
         } else {
             names += name;
@@ -109,20 +122,23 @@ std::string summaryLine(const ImageFacts& facts, SummaryCounts& counts)
     line += "  ";
     line += names;
     line += "  ";
+    if (facts.crc32) {
+        appendFormat(line, "%08lx  ", static_cast<unsigned long>(*facts.crc32));
+    }
     line += printablePlace(facts.place);
     line += '\n';
     return line;
 }
 
-std::string summaryUnreadableLine(const ImagePlace& place, SummaryCounts& counts)
+std::string summaryUnreadableLine(const ImagePlace& place, SummaryCounts& counts, bool hashes)
 {
     ++counts.images;
     ++counts.unreadable;
     std::string field = "unreadable";
     padTo(field, fieldWidth);
     std::string line;
-    appendFormat(line, " -  %s  %s  %s\n", field.c_str(), std::string(namesWidth, ' ').c_str(),
-                 printablePlace(place).c_str());
+    appendFormat(line, " -  %s  %s  %s%s\n", field.c_str(), std::string(namesWidth, ' ').c_str(),
+                 hashes ? "          " : "", printablePlace(place).c_str());
     return line;
 }
 
@@ -149,7 +165,7 @@ void SummaryReport::image(const ImageFacts& facts) { standardOutput().write(summ
 
 void SummaryReport::unreadable(const ImagePlace& place, const std::string& reason)
 {
-    standardOutput().write(summaryUnreadableLine(place, counts));
+    standardOutput().write(summaryUnreadableLine(place, counts, withHashes));
     standardOutput().flush();
     standardError().write("d88info: " + summaryNote(place, reason) + "\n");
 }

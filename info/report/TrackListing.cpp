@@ -17,6 +17,12 @@ void appendSector(std::string& out, const std::vector<SectorHeader>& headers, st
         appendFormat(out, "  size code N %u means %lld bytes", static_cast<unsigned>(header.n),
                      static_cast<long long>(SectorHeader::sizeOfCode(header.n)));
     }
+    // Only what is not plain: MFM, no deleted-data mark and a normal status
+    // go without saying.
+    const std::string marks = sectorMarks(header, true);
+    if (!marks.empty()) {
+        out += "  " + marks;
+    }
     for (std::size_t j = 0; j < i; ++j) {
         if (headers[j].key() == header.key()) {
             appendFormat(out, "  same ID as sector %d, so never found", static_cast<int>(j + 1));

@@ -5,6 +5,8 @@
 
 #ifdef _WIN32
 #include "d88/WindowsApi.h"
+#elif defined(__EMSCRIPTEN__)
+#include <emscripten.h>
 #else
 #include <iconv.h>
 #endif
@@ -32,6 +34,44 @@ bool cp932ToUtf8(std::string_view bytes, std::string& utf8)
     const int written = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), units, out.data(),
                                             static_cast<int>(out.size()), nullptr, nullptr);
     if (written <= 0) {
+        return false;
+    }
+    out.resize(static_cast<std::size_t>(written));
+    utf8 = std::move(out);
+    return true;
+}
+
+#elif defined(__EMSCRIPTEN__)
+
+// In the page the browser's decoder converts: its Shift_JIS is code page
+// 932's, and in its fatal mode it rejects what a converter should. The
+// result is the bytes of UTF-8 written, or -1.
+// clang-format off
+EM_JS(int, browserCp932ToUtf8, (const char* bytes, int count, char* out, int room), {
+    try {
+        const text = new TextDecoder('shift_jis', {fatal: true}).decode(HEAPU8.subarray(bytes, bytes + count));
+        const utf8 = new TextEncoder().encode(text);
+        if (utf8.length > room) {
+            return -1;
+        }
+        HEAPU8.set(utf8, out);
+        return utf8.length;
+    } catch (error) {
+        return -1;
+    }
+});
+// clang-format on
+
+bool cp932ToUtf8(std::string_view bytes, std::string& utf8)
+{
+    utf8.clear();
+    if (bytes.size() > INT_MAX / 3) {
+        return false;
+    }
+    std::string out(bytes.size() * 3, '\0');
+    const int written = browserCp932ToUtf8(bytes.data(), static_cast<int>(bytes.size()), out.data(),
+                                           static_cast<int>(out.size()));
+    if (written < 0) {
         return false;
     }
     out.resize(static_cast<std::size_t>(written));

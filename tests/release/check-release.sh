@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The release test: takes the release folder (the .tar.gz, the Windows ZIP,
-# the Debian package and their SHA256SUMS), unpacks each into a scratch
-# folder and checks what a user gets: the sums, every file where it belongs,
-# the programs stripped and running (d88cut on the sample image, d88info
-# --version), the Windows programs' version resource and imports, the
-# package installed into and removed from a scratch root with dpkg, and
-# lintian's verdict on it. Each check prints "ok" or "FAIL" with what went
+# the Debian package, the page's ZIP and their SHA256SUMS), unpacks each
+# into a scratch folder and checks what a user gets: the sums, every file
+# where it belongs, the programs stripped and running (d88cut on the sample
+# image, d88info --version), the Windows programs' version resource and
+# imports, the package installed into and removed from a scratch root with
+# dpkg, lintian's verdict on it, and the page opened in headless Chromium
+# (its browser test, against the .tar.gz's programs). Each check prints "ok" or "FAIL" with what went
 # wrong; the status is 1 when any failed.
 #
 #   tests/release/check-release.sh RELEASE_DIR SAMPLE_IMAGE MINGW_BUILD_DIR
@@ -147,9 +148,10 @@ expect_manual_pages() {
 sums_check() {
     (cd "$release" && sha256sum --strict -c SHA256SUMS) || return 1
     diff <(awk '{print $2}' "$release/SHA256SUMS") \
-        <(cd "$release" && ls d88cut-"$version"-*.tar.gz d88cut-"$version"-win64.zip d88cut_"$version"_*.deb | sort)
+        <(cd "$release" && ls d88cut-"$version"-*.tar.gz d88cut-"$version"-win64.zip d88cut-"$version"-web.zip \
+            d88cut_"$version"_*.deb | sort)
 }
-check "SHA256SUMS: sha256sum -c passes, one line for each of the three packages" sums_check
+check "SHA256SUMS: sha256sum -c passes, one line for each of the four packages" sums_check
 
 # ---- the Linux .tar.gz -----------------------------------------------------
 
@@ -218,6 +220,26 @@ zip_version_resource() {
 check "ZIP: the programs carry the version resource (windres, and GetFileVersionInfoW under wine)" zip_version_resource
 check "ZIP: d88cut.exe on the sample image, under wine" expect_cuts zip "$wine_run" "$zip_dir/d88cut.exe"
 check "ZIP: d88info.exe --version, under wine" expect_version "$wine_run" "$zip_dir/d88info.exe"
+
+# ---- the page's ZIP ---------------------------------------------------------
+
+web_dir=$scratch/web/d88cut-$version-web
+web_unpack() {
+    local zip
+    zip=$(package "d88cut-$version-web.zip") || return 1
+    unzip -q "$zip" -d "$scratch/web" || return 1
+    expect_files "$scratch/web" "d88cut-$version-web/index.html" "d88cut-$version-web/page.css" \
+        "d88cut-$version-web/page.js" "d88cut-$version-web/worker-source.js" "d88cut-$version-web/fflate.js" \
+        "d88cut-$version-web/fflate-LICENSE.txt" "d88cut-$version-web/LICENSE"
+}
+check "web ZIP: unpacks to one folder with the page, its script, style and worker, fflate and the licenses" web_unpack
+
+web_page() {
+    node "$source_dir/web/tests/page-test.mjs" --site "$web_dir" --d88cut "$tgz_dir/bin/d88cut" \
+        --d88info "$tgz_dir/bin/d88info" --sample "$sample" --work "$scratch/page-test" >"$scratch/page-test.txt" ||
+        { grep -v '^ok ' "$scratch/page-test.txt" >&2; return 1; }
+}
+check "web ZIP: the page in headless Chromium gives the .tar.gz's d88info reports and d88cut files" web_page
 
 # ---- the Debian package ----------------------------------------------------
 

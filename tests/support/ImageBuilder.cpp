@@ -84,6 +84,19 @@ DiskBuilder& DiskBuilder::mediaType(std::uint8_t value)
     return *this;
 }
 
+DiskBuilder& DiskBuilder::writeProtect(std::uint8_t value)
+{
+    protect = value;
+    return *this;
+}
+
+DiskBuilder& DiskBuilder::reserved(const std::vector<std::uint8_t>& nine)
+{
+    reservedBytes = nine;
+    reservedBytes.resize(9, 0);
+    return *this;
+}
+
 DiskBuilder& DiskBuilder::sector(int track, const SectorPlan& plan)
 {
     tracks[track].push_back(plan);
@@ -131,6 +144,16 @@ DiskBuilder& DiskBuilder::changeSectors(int track, const std::function<void(Sect
     return *this;
 }
 
+DiskBuilder& DiskBuilder::changeSector(int track, int r, const std::function<void(SectorPlan&)>& change)
+{
+    for (SectorPlan& plan : tracks[track]) {
+        if (plan.r == r) {
+            change(plan);
+        }
+    }
+    return *this;
+}
+
 DiskBuilder& DiskBuilder::trackOffset(int track, std::uint32_t offset)
 {
     offsetOverrides[track] = offset;
@@ -162,6 +185,8 @@ Bytes DiskBuilder::build() const
 {
     Bytes out(0x20 + 4 * static_cast<std::size_t>(tableEntries), 0);
     std::copy(nameBytes.begin(), nameBytes.end(), out.begin());
+    std::copy(reservedBytes.begin(), reservedBytes.end(), out.begin() + 0x11);
+    out[0x1A] = protect;
     out[0x1B] = media;
     for (const auto& [track, sectorList] : tracks) {
         if (track < 0 || track >= tableEntries) {
@@ -176,6 +201,9 @@ Bytes DiskBuilder::build() const
             out[at + 2] = plan.r;
             out[at + 3] = plan.n;
             putLe16(out, at + 4, plan.sectorCount.value_or(static_cast<std::uint16_t>(sectorList.size())));
+            out[at + 6] = plan.density;
+            out[at + 7] = plan.deleted;
+            out[at + 8] = plan.status;
             putLe16(out, at + 14, plan.dataSize.value_or(static_cast<std::uint16_t>(plan.data.size())));
             out.insert(out.end(), plan.data.begin(), plan.data.end());
         }

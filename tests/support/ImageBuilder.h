@@ -25,6 +25,11 @@ struct SectorPlan {
     // data's real length.
     std::optional<std::uint16_t> sectorCount;
     std::optional<std::uint16_t> dataSize;
+    // Header bytes 6 to 8: density (0x00 MFM, 0x40 FM), deleted-data mark
+    // (0x10), the status a dumping tool recorded (0xB0 data CRC error, say).
+    std::uint8_t density = 0;
+    std::uint8_t deleted = 0;
+    std::uint8_t status = 0;
 };
 
 // A sector with the given identification and data.
@@ -43,6 +48,8 @@ public:
     DiskBuilder& name(const std::string& text);  // up to 16 bytes, zero-padded
     DiskBuilder& rawName(const Bytes& seventeenBytes);
     DiskBuilder& mediaType(std::uint8_t value);
+    DiskBuilder& writeProtect(std::uint8_t value);                 // the byte at 0x1A
+    DiskBuilder& reserved(const std::vector<std::uint8_t>& nine);  // the bytes 0x11 to 0x19
 
     // One sector appended to a track, in track order.
     DiskBuilder& sector(int track, const SectorPlan& plan);
@@ -55,6 +62,8 @@ public:
     DiskBuilder& bootSector(std::uint8_t firstByte);
     // Applies a change to every sector of a track (a lying sectorCount, say).
     DiskBuilder& changeSectors(int track, const std::function<void(SectorPlan&)>& change);
+    // Applies a change to the sectors R of a track.
+    DiskBuilder& changeSector(int track, int r, const std::function<void(SectorPlan&)>& change);
 
     // Overrides of what the layout would give.
     DiskBuilder& trackOffset(int track, std::uint32_t offset);
@@ -70,6 +79,8 @@ public:
 private:
     Bytes nameBytes = Bytes(17, 0);
     std::uint8_t media = 0;
+    std::uint8_t protect = 0;
+    Bytes reservedBytes = Bytes(9, 0);
     std::map<int, std::vector<SectorPlan>> tracks;
     std::map<int, std::uint32_t> offsetOverrides;
     std::optional<std::uint32_t> sizeOverride;

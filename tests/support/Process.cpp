@@ -2,11 +2,15 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <sstream>
@@ -144,4 +148,43 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
     std::filesystem::remove(outPath);
     std::filesystem::remove(errPath);
     return result;
+}
+
+ProcessOptions heldOutput(const std::filesystem::path& fifo, const std::function<void()>& atFirstOutput, Bytes& out)
+{
+    if (mkfifo(fifo.c_str(), 0600) != 0) {
+        throw std::runtime_error("mkfifo failed");
+    }
+    ProcessOptions options;
+    options.outputTo = fifo;
+    options.whileRunning = [fifo, atFirstOutput, &out](const std::filesystem::path&) {
+        // Opened without waiting for the writer, then waited on for its
+        // first bytes.
+        const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        if (fd < 0) {
+            throw std::runtime_error("cannot open the output FIFO");
+        }
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, 30000) <= 0 || (ready.revents & POLLIN) == 0) {
+            close(fd);
+            throw std::runtime_error("the program wrote nothing");
+        }
+        atFirstOutput();
+        std::uint8_t block[65536];
+        for (;;) {
+            const ssize_t got = read(fd, block, sizeof block);
+            if (got > 0) {
+                out.insert(out.end(), block, block + got);
+            } else if (got == 0) {
+                break;
+            } else if (errno == EAGAIN) {
+                ready.revents = 0;
+                (void)poll(&ready, 1, 1000);
+            } else if (errno != EINTR) {
+                break;
+            }
+        }
+        close(fd);
+    };
+    return options;
 }

@@ -51,6 +51,14 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
                          const std::filesystem::path& workDir, const std::optional<std::string>& launcher,
                          const ProcessOptions& options = {});
 
+// Options under which the program's standard output goes into a FIFO made
+// at fifo, which is read only once the program has written into it and
+// atFirstOutput has run: a program with more to write than a pipe holds is
+// held there, so that what it does after that comes after atFirstOutput,
+// however slow the machine. What it wrote goes into out; a program that
+// writes nothing within 30 seconds fails the test.
+ProcessOptions heldOutput(const std::filesystem::path& fifo, const std::function<void()>& atFirstOutput, Bytes& out);
+
 // The words to execute for program under launcher (see runProcess): the
 // executable first.
 std::vector<std::string> commandWords(const std::filesystem::path& program, const std::vector<std::string>& argv,
