@@ -3,10 +3,12 @@
 // what the archive reader promises: a member read whole has the size and the
 // CRC-32 the directory gives, a failed read leaves nothing, the buffer never
 // grows past a member's claimed size and one byte, every outcome has a
-// reason, and the directory lists as many entries as open() counted.
+// reason, the directory lists as many entries as open() counted, and the
+// start of a member read whole is its first bytes.
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (listed > membersRead) {
             continue;
         }
+        // The start first, which leaves the member to read whole.
+        std::uint8_t start[32] = {};
+        const ZipStatus started = archive.readStart(member, start, sizeof start);
+        require(!zipStatusText(started, member.method).empty(), "a start's outcome without a reason");
         const std::size_t capacityBefore = bytes.capacity();
         const ZipStatus status = archive.read(member, bytes);
         require(!zipStatusText(status, member.method).empty(), "a member outcome without a reason");
@@ -65,6 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             require(!member.encrypted() && (member.method == 0 || member.method == 8), "an unreadable member read");
             const uLong crc = crc32(crc32(0L, Z_NULL, 0), bytes.data(), static_cast<uInt>(bytes.size()));
             require(crc == member.crc32, "a member read with another CRC-32");
+            require(started == ZipStatus::ok || bytes.size() < sizeof start, "a start not read of a member read");
+            require(started != ZipStatus::ok || std::equal(start, start + sizeof start, bytes.begin()),
+                    "a start other than the member's first bytes");
         } else {
             require(bytes.empty(), "a failed read left bytes");
         }
