@@ -51,12 +51,13 @@ int main(int argc, char* argv[])
                 status = 1;
                 continue;
             }
-            for (std::size_t index = 0; index < archive.members().size(); ++index) {
-                if (!endsWith(archive.members()[index].rawName, ".d88")) {
+            ZipMember member;
+            while (archive.next(member)) {
+                if (!endsWith(member.rawName, ".d88")) {
                     continue;
                 }
                 ++members;
-                if (archive.read(index, bytes) != ZipStatus::ok) {
+                if (archive.read(member, bytes) != ZipStatus::ok) {
                     status = 1;
                 }
             }

@@ -664,16 +664,15 @@ void requireArchive(D88Image& reader, const std::uint8_t* data, std::size_t size
         requireUnreadable(place, zipStatusText(opened));
         return;
     }
-    const std::vector<ZipMember>& members = zip.members();
-    for (std::size_t index = 0; index < members.size() && index < membersRead; ++index) {
-        const ZipMember& member = members[index];
+    ZipMember member;
+    for (std::size_t index = 0; index < membersRead && zip.next(member); ++index) {
         place.member = readMemberName(member.rawName, member.utf8Flag, member.unicodePath);
         place.memberSize = member.uncompressedSize;
         requireMemberName(*place.member, member.unicodePath.has_value());
         if (member.uncompressedSize > largestImage) {
             continue;
         }
-        const ZipStatus read = zip.read(index, memberBytes);
+        const ZipStatus read = zip.read(member, memberBytes);
         if (read != ZipStatus::ok) {
             requireUnreadable(place, zipStatusText(read, member.method));
             continue;

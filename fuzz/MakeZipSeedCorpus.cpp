@@ -1,8 +1,9 @@
 // Writes the archive fuzzer's seed corpus into a directory: archives of D88
 // images stored and deflated, with ZIP64 records, data descriptors, Unicode
-// names and a comment, and archives with one fault planted in each; and, for
-// d88info's fuzzer, archives whose members are a whole Disk A and images of
-// several disks, under names of every reading.
+// names and a comment, bytes before the archive, a count modulo 65,536 and
+// members that overlap, and archives with one fault planted in each; and,
+// for d88info's fuzzer, archives whose members are a whole Disk A and images
+// of several disks, under names of every reading.
 
 #include <cstdio>
 #include <exception>
@@ -41,6 +42,8 @@ std::vector<std::pair<std::string, Bytes>> seeds()
     lzma.method = 14;
     ZipEntryPlan localName = storedMember("a.d88", text);
     localName.localName = "b.d88";
+    ZipEntryPlan overlapping = deflatedMember("a.d88", image);
+    overlapping.localHeaderOffset = 0;
 
     // Whole images as members: a Disk A, a Disk B beside a Disk A with a cut
     // short, and names in Shift_JIS, flagged UTF-8 and raw bytes with a C1
@@ -61,6 +64,9 @@ std::vector<std::pair<std::string, Bytes>> seeds()
         {"empty-archive", ZipBuilder().build()},
         {"faults", ZipBuilder().member(badCrc).member(bomb).member(encrypted).member(lzma).member(localName).build()},
         {"count-lies", ZipBuilder().member(storedMember("a", text)).entryCount(2).build()},
+        {"prefixed", ZipBuilder().prefix({'M', 'Z', 0, 0}).member(deflatedMember("a.d88", image)).build()},
+        {"count-modulo", ZipBuilder().member(storedMember("a", text)).repeatLastEntry(65536).build()},
+        {"overlapping", ZipBuilder().member(deflatedMember("a.d88", image)).member(overlapping).build()},
         {"disk-a", ZipBuilder().member(deflatedMember("Disk A.d88", diskAImage)).build()},
         {"disk-names", ZipBuilder()
                            .member(storedMember("\x83\x66\x83\x42\x83\x58\x83\x4E.d88", diskAImage))

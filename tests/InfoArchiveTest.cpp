@@ -31,10 +31,25 @@
 #include "tests/support/InfoOutput.h"
 #include "tests/support/JsonValue.h"
 #include "tests/support/ProgramTest.h"
+#include "tests/support/SparseFile.h"
 #include "tests/support/Terminal.h"
 #include "tests/support/ZipBuilder.h"
 
 namespace {
+
+// Whether the programs run under AddressSanitizer, whose shadow memory no
+// limit of the address space leaves room for.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool addressSanitizer = true;
+#else
+constexpr bool addressSanitizer = false;
+#endif
+#else
+constexpr bool addressSanitizer = false;
+#endif
 
 const std::string images = "../images/";
 
@@ -142,8 +157,8 @@ const std::string treeNotes =
     "directory record\n"
     "d88info: cannot read the image '../images/z/faults.zip (member crc.d88)': CRC-32 mismatch\n"
     "d88info: cannot read the image '../images/z/faults.zip (member locked.d88)': encrypted\n"
-    "d88info: cannot read the image '../images/z/faults.zip (member packed.d88)': compression method 14 not "
-    "supported\n"
+    "d88info: cannot read the image '../images/z/faults.zip (member packed.d88)': compression method 14 (LZMA) is "
+    "not read\n"
     "d88info: cannot read the image '../images/z/faults.zip (member lie.d88)': inflates to a size other than its "
     "header gives\n"
     "d88info: cannot read the image '../images/z/faults.zip (member huge.d88)': larger than 4 GiB\n";
@@ -226,9 +241,42 @@ TEST_F(InfoArchiveTest, MemberIsAnImageByTheNameItIsShownBy)
     }
 }
 
+// A member whose name has no ending ("-", as zip names what it reads from a
+// pipe) is an image when it starts as one: read whole then, its faults
+// reported as any image member's. Others are passed over, a start that
+// cannot be read among them.
+TEST_F(InfoArchiveTest, MemberWithoutAnEndingIsAnImageWhenItStartsAsOne)
+{
+    ZipEntryPlan damaged = storedMember("disks/BROKEN", diskB());
+    damaged.crc = crcOf(diskB()) ^ 1U;
+    ZipEntryPlan packed = storedMember("PACKED", diskB());
+    packed.method = 12;
+    ZipEntryPlan locked = flagged(storedMember("LOCKED", diskB()), 0x0001);
+    put("piped.zip", ZipBuilder()
+                         .member(deflatedMember("-", diskA().build()))
+                         .member(storedMember("README", textBytes("Disks of the club, 1989.\n")))
+                         .member(storedMember("disks/GAME", diskB()))
+                         .member(storedMember("disks/", {}))
+                         .member(storedMember("TINY", {'x'}))
+                         .member(storedMember("NOTES", textBytes(std::string(100, 'n'))))
+                         .member(damaged)
+                         .member(packed)
+                         .member(locked)
+                         .member(deflatedMember("notes.txt", diskB()))
+                         .build());
+    const std::string archive = images + "piped.zip";
+    const ProcessResult result = info({"--summary", archive});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(asText(result.out), summaryRow(" 1  A 6/6", "DISK A", memberOf(archive, "-")) +
+                                      summaryRow(" 1  B", "DISK B", memberOf(archive, "disks/GAME")) +
+                                      unreadableRow(memberOf(archive, "disks/BROKEN")) + totals(3, 1, 0, 1, 1));
+    EXPECT_EQ(asText(result.err),
+              "d88info: cannot read the image '../images/piped.zip (member disks/BROKEN)': CRC-32 mismatch\n");
+}
+
 // A member's name is escaped as a path is, in the summary, the full report
-// and the notes: C0, DEL, a line end and a C1 control as the \xNN of their
-// bytes.
+// and the notes: C0, DEL, a line end, a C1 control and the bidirectional
+// controls as the \xNN of their bytes.
 TEST_F(InfoArchiveTest, MemberNamesAreEscapedAsPathsAre)
 {
     struct Case {
@@ -241,6 +289,9 @@ TEST_F(InfoArchiveTest, MemberNamesAreEscapedAsPathsAre)
         {"DEL", "c\x7F" "d.d88", "c\\x7Fd.d88"},
         {"a line end", "e\nf.d88", "e\\x0Af.d88"},
         {"a C1 control in UTF-8", "g\xC2\x85h.d88", "g\\xC2\\x85h.d88"},
+        // Shown as it is, it would read "x88d.exe".
+        {"a right-to-left override", "x\xE2\x80\xAE" "exe.d88", "x\\xE2\\x80\\xAEexe.d88"},
+        {"a bidirectional isolate", "y\xE2\x81\xA6z.d88", "y\\xE2\\x81\\xA6z.d88"},
     };
     const std::string archive = images + "escaped.zip";
     for (const Case& c : cases) {
@@ -260,6 +311,121 @@ TEST_F(InfoArchiveTest, MemberNamesAreEscapedAsPathsAre)
         EXPECT_EQ(full.exitStatus, 1);
         EXPECT_EQ(asText(full.out).rfind(memberOf(archive, c.shown) + ": 1 disk\n", 0), 0U) << asText(full.out);
         EXPECT_EQ(asText(full.err), note);
+    }
+}
+
+// Each fault of a member or a directory gives its own line, so that two
+// faults that a reader could mistake for one another say which they are.
+TEST_F(InfoArchiveTest, EachFaultGivesItsOwnReason)
+{
+    const Bytes image = diskB();
+    const Bytes deflated = deflateRaw(image);
+    struct Case {
+        const char* name;
+        ZipEntryPlan plan;
+        std::string reason;
+    };
+    std::vector<Case> cases;
+    const auto add = [&](const char* name, ZipEntryPlan plan, const std::string& reason) {
+        cases.push_back({name, std::move(plan), reason});
+    };
+    ZipEntryPlan p = storedMember("m.d88", image);
+    p.localHeaderOffset = 1;
+    add("no local header where the directory says", p, "local header missing or damaged");
+    p = storedMember("m.d88", image);
+    p.localName = "n.d88";
+    add("a local header of another name", p, "local header disagrees with the directory");
+    p = deflatedMember("m.d88", image);
+    p.dataDescriptor = true;
+    p.descriptor = Bytes{0x50, 0x4B, 0x07, 0x08, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0};
+    add("a data descriptor that disagrees", p, "data descriptor disagrees with the directory");
+    p = storedMember("m.d88", image);
+    p.compressedSize = image.size() + 100;
+    p.uncompressedSize = image.size() + 100;
+    add("data that run into the directory", p, "data lies outside the archive's members");
+    p = storedMember("m.d88", image);
+    p.uncompressedSize = image.size() + 1;
+    add("stored with two sizes", p, "stored size differs from the directory");
+    p = deflatedMember("m.d88", image);
+    p.compressedSize = deflated.size() - 1;
+    add("a deflate stream cut short", p, "deflate data damaged");
+    p = deflatedMember("m.d88", image);
+    p.uncompressedSize = image.size() - 1;
+    add("inflates to more than claimed", p, "inflates to a size other than its header gives");
+    p = storedMember("m.d88", image);
+    p.crc = crcOf(image) ^ 1U;
+    add("a CRC-32 that does not match", p, "CRC-32 mismatch");
+    p = storedMember("m.d88", image);
+    p.flags = 0x0040;
+    add("strong encryption", p, "encrypted");
+    p = storedMember("m.d88", image);
+    p.method = 12;
+    add("bzip2", p, "compression method 12 (bzip2) is not read");
+    p = storedMember("m.d88", image);
+    p.method = 77;
+    add("a method no writer is known to use", p, "compression method 77 is not read");
+    p = storedMember("m.d88", image);
+    p.zip64 = true;
+    p.uncompressedSize = (std::uint64_t{4} << 30) + 1;
+    add("more than 4 GiB", p, "larger than 4 GiB");
+    p = storedMember("m.d88", image);
+    p.localHeaderOffset = 0;
+    add("the first member's bytes again", p, "member overlaps another member");
+
+    const std::string archive = images + "fault.zip";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The member that overlaps the first points at it, and has its name.
+        const bool overlap = c.reason == "member overlaps another member";
+        put("fault.zip",
+            ZipBuilder().member(storedMember(overlap ? "m.d88" : "first.d88", image)).member(c.plan).build());
+        const ProcessResult result = info({"--summary", archive});
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(asText(result.err),
+                  "d88info: cannot read the image '" + memberOf(archive, "m.d88") + "': " + c.reason + "\n");
+    }
+
+    const Bytes whole = ZipBuilder().member(storedMember("a.d88", image)).member(storedMember("b.d88", image)).build();
+    const std::uint64_t directoryAt = 2 * (30 + 5 + image.size());
+    struct DirectoryCase {
+        const char* name;
+        Bytes bytes;
+        std::string why;
+    };
+    Bytes badHeader = whole;
+    badHeader[directoryAt + 46 + 5] ^= 0x01;
+    const DirectoryCase directories[] = {
+        {"no end record", Bytes(whole.begin(), whole.end() - 1), "no end of central directory record"},
+        {"a second disk", ZipBuilder().member(storedMember("a.d88", image)).disk(1).build(),
+         "the archive is split over several disks"},
+        {"a ZIP64 locator that points past its record",
+         [&] {
+             Bytes b = ZipBuilder().member(storedMember("a.d88", image)).zip64EndRecord().build();
+             b[b.size() - 22 - 20 + 8] ^= 0x01;
+             return b;
+         }(),
+         "the ZIP64 end record is missing or damaged"},
+        {"a directory past its end", ZipBuilder().member(storedMember("a.d88", image)).directoryOffset(0xFFFFFFF0).build(),
+         "it lies outside the archive"},
+        {"a damaged central header", badHeader, "a central directory header is damaged"},
+        {"a ZIP64 field too short",
+         [&] {
+             ZipEntryPlan s = storedMember("a.d88", image);
+             s.compressedSize = 0xFFFFFFFF;
+             s.centralExtra = extraField(0x0001, Bytes(4, 0));
+             return ZipBuilder().member(s).build();
+         }(),
+         "a ZIP64 extra field is too short"},
+        {"an entry more than there are", ZipBuilder().member(storedMember("a.d88", image)).entryCount(2).build(),
+         "it holds a number of entries other than its end record gives"},
+    };
+    for (const DirectoryCase& c : directories) {
+        SCOPED_TRACE(c.name);
+        put("fault.zip", c.bytes);
+        const ProcessResult result = info({"--summary", archive});
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(asText(result.err),
+                  "d88info: cannot read the archive '" + archive + "': directory cannot be read: " + c.why + "\n");
     }
 }
 
@@ -429,6 +595,34 @@ TEST_F(InfoArchiveTest, NamedFileIsToldByItsBytes)
                                   "read: no end of central directory record\n");
 }
 
+// A self-extracting archive (a program, then the archive) is an archive,
+// named on the command line by any name or found in a folder as a .zip; so
+// is an archive after any bytes. A D88 image whose end holds an archive is
+// an image still.
+TEST_F(InfoArchiveTest, ArchiveAfterAProgramIsAnArchive)
+{
+    Bytes stub = {'M', 'Z', 0x90, 0x00};
+    stub.resize(5000, 0xCC);
+    const ZipBuilder archive =
+        ZipBuilder().member(deflatedMember("a.d88", diskB())).member(storedMember("b.d88", otherDisk()));
+    put("sfx/x.exe", ZipBuilder(archive).prefix(stub).build());
+    put("sfx/x.zip", ZipBuilder(archive).prefix(stub).build());
+    put("sfx/image.d88", concat({diskB(), ZipBuilder(archive).build()}));
+    const std::string sfx = images + "sfx/";
+    const std::string members = summaryRow(" 1  B", "DISK B", memberOf(sfx + "x.exe", "a.d88")) +
+                                summaryRow(" 1  other", "OTHER", memberOf(sfx + "x.exe", "b.d88"));
+    const ProcessResult named = info({"--summary", sfx + "x.exe", sfx + "image.d88"});
+    EXPECT_EQ(named.exitStatus, 0);
+    const std::string imageLine = asText(info({"--summary", sfx + "image.d88"}).out);
+    EXPECT_EQ(asText(named.out), members + imageLine.substr(0, imageLine.find('\n') + 1) + totals(3, 0, 0, 2, 0));
+    EXPECT_EQ(asText(named.err), "");
+    const ProcessResult found = info({"--summary", images + "sfx"});
+    EXPECT_NE(asText(found.out).find(summaryRow(" 1  B", "DISK B", memberOf(sfx + "x.zip", "a.d88")) +
+                                     summaryRow(" 1  other", "OTHER", memberOf(sfx + "x.zip", "b.d88"))),
+              std::string::npos)
+        << asText(found.out);
+}
+
 #ifdef __linux__
 // How often each file in the watched folders was opened, as Linux's inotify
 // tells every open, by its folder's and its own name: "once/a.d88".
@@ -574,6 +768,142 @@ TEST_F(InfoArchiveTest, ArchiveReplacedByAFifoDuringTheWalkIsReported)
         std::filesystem::remove(imageDir() / "r/z.zip");
     }
 #endif
+}
+
+// A member that the memory at hand cannot hold is a line, and the walk goes
+// on to the next archive: 3 GiB of zeros, inflated under a limit of some
+// 1.5 GB of address space.
+TEST_F(InfoArchiveTest, MemberTooLargeForTheMemoryIsALineAndTheWalkGoesOn)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "the address space is limited with POSIX's setrlimit";
+#else
+    if (addressSanitizer) {
+        GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit a limit of the address space";
+    }
+    if (launched()) {
+        GTEST_SKIP() << "a launcher (wine, valgrind) needs more address space than the limit gives";
+    }
+    constexpr std::uint64_t mebibytes = 3072;
+    ZipEntryPlan big = deflatedMember("big.d88", {});
+    big.payload = deflatedZeros(mebibytes);
+    big.uncompressedSize = mebibytes << 20;
+    big.crc = crcOfZeros(mebibytes);
+    put("m/1.zip", ZipBuilder().member(big).member(storedMember("after.d88", diskB())).build());
+    put("m/2.zip", ZipBuilder().member(storedMember("next.d88", diskB())).build());
+    ProcessOptions options;
+    options.addressSpaceLimit = std::uint64_t{1500000} * 1024;
+    const ProcessResult result = run({"--summary", images + "m"}, options);
+    EXPECT_EQ(result.exitStatus, 1);
+    const std::string m = images + "m/";
+    EXPECT_EQ(asText(result.out), unreadableRow(memberOf(m + "1.zip", "big.d88")) +
+                                      summaryRow(" 1  B", "DISK B", memberOf(m + "1.zip", "after.d88")) +
+                                      summaryRow(" 1  B", "DISK B", memberOf(m + "2.zip", "next.d88")) +
+                                      totals(3, 0, 0, 2, 1));
+    EXPECT_EQ(asText(result.err),
+              "d88info: cannot read the image '../images/m/1.zip (member big.d88)': too large for the memory at hand\n");
+#endif
+}
+
+// The directory is walked without keeping its entries: two million of them,
+// none an image but the first, read under a limit of the address space
+// that keeping them (some 300 MB) would pass.
+TEST_F(InfoArchiveTest, MemoryDoesNotGrowWithTheDirectory)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "the address space is limited with POSIX's setrlimit";
+#else
+    if (addressSanitizer) {
+        GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit a limit of the address space";
+    }
+    if (launched()) {
+        GTEST_SKIP() << "a launcher (wine, valgrind) needs more address space than the limit gives";
+    }
+    put("many.zip", ZipBuilder()
+                        .member(storedMember("first.d88", diskB()))
+                        .member(storedMember("x", {'x'}))
+                        .repeatLastEntry(1999999)
+                        .zip64EndRecord()
+                        .build());
+    ProcessOptions options;
+    options.addressSpaceLimit = std::uint64_t{250} << 20;
+    // One worker: each more thread reserves address space of its own (its
+    // stack, its allocator's arena), whatever the directory.
+    const ProcessResult result = run({"-j", "1", "--summary", images + "many.zip"}, options);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(asText(result.out),
+              summaryRow(" 1  B", "DISK B", memberOf(images + "many.zip", "first.d88")) + totals(1, 0, 0, 1, 0));
+    EXPECT_EQ(asText(result.err), "");
+#endif
+}
+
+// An archive whose 2,000 directory entries all point at one member reads
+// that member once: every other entry is a line of its own, at once.
+TEST_F(InfoArchiveTest, EntriesThatShareOneMemberReadItOnce)
+{
+    ZipBuilder builder;
+    ZipEntryPlan shared = deflatedMember("shared.d88", diskB());
+    builder.member(shared);
+    shared.localHeaderOffset = 0;
+    builder.member(shared).repeatLastEntry(1998);
+    put("overlap.zip", builder.build());
+    const std::string member = memberOf(images + "overlap.zip", "shared.d88");
+    std::string out = summaryRow(" 1  B", "DISK B", member);
+    std::string err;
+    for (int i = 1; i < 2000; ++i) {
+        out += unreadableRow(member);
+        err += "d88info: cannot read the image '" + member + "': member overlaps another member\n";
+    }
+    const ProcessResult result = info({"--summary", images + "overlap.zip"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(asText(result.out), out + totals(2000, 0, 0, 1, 1999));
+    EXPECT_EQ(asText(result.err), err);
+}
+
+// Each archive's file is closed before the next is opened: 40 archives
+// read under a limit of 24 open files.
+TEST_F(InfoArchiveTest, EachArchiveIsClosedBeforeTheNext)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "the open files are limited with POSIX's setrlimit";
+#else
+    if (launched()) {
+        GTEST_SKIP() << "a launcher (wine, valgrind) holds files of its own";
+    }
+    std::string out;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "open/" + std::to_string(10 + i) + ".zip";
+        put(name, ZipBuilder().member(storedMember("a.d88", diskB())).build());
+        out += summaryRow(" 1  B", "DISK B", memberOf(images + name, "a.d88"));
+    }
+    ProcessOptions options;
+    options.openFilesLimit = 24;
+    const ProcessResult result = run({"--summary", images + "open"}, options);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(asText(result.out), out + totals(40, 0, 0, 40, 0));
+    EXPECT_EQ(asText(result.err), "");
+#endif
+}
+
+// Archives whose members and directory lie past 2 GiB and past 4 GiB of
+// their file (after that many bytes, in a file with a hole), read at those
+// positions: on Windows with the position's high half.
+TEST_F(InfoArchiveTest, ArchivePast4GiBIsReadWhereItLies)
+{
+    const Bytes archive = ZipBuilder().member(deflatedMember("a.d88", diskB())).build();
+    std::filesystem::create_directories(imageDir() / "far");
+    for (const auto& [name, at] : {std::pair<const char*, std::int64_t>{"2.zip", std::int64_t{5} << 29},
+                                   std::pair<const char*, std::int64_t>{"4.zip", std::int64_t{9} << 29}}) {
+        if (!writeSparseFile(imageDir() / "far" / name, {{at, archive}})) {
+            GTEST_SKIP() << "the file system here keeps no holes in files; an archive of gigabytes is not written";
+        }
+    }
+    const ProcessResult result = run({"--summary", images + "far"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(asText(result.out), summaryRow(" 1  B", "DISK B", memberOf(images + "far/2.zip", "a.d88")) +
+                                      summaryRow(" 1  B", "DISK B", memberOf(images + "far/4.zip", "a.d88")) +
+                                      totals(2, 0, 0, 2, 0));
+    EXPECT_EQ(asText(result.err), "");
 }
 
 // ---- An archive made by a real writer ------------------------------------------

@@ -35,7 +35,13 @@ TEST(TerminalText, EscapesEveryControlCharacterAndNothingElse)
         {"a raw byte past C1", "\xA0\xFF", "\xA0\xFF"},
         {"a C1 byte inside a character", "\xE6\x97\xA5", "\xE6\x97\xA5"},
         {"line and paragraph separators", "\xE2\x80\xA8\xE2\x80\xA9", "\\xE2\\x80\\xA8\\xE2\\x80\\xA9"},
-        {"the characters beside them", "\xE2\x80\xA7\xE2\x80\xAA", "\xE2\x80\xA7\xE2\x80\xAA"},
+        {"the character before them", "\xE2\x80\xA7", "\xE2\x80\xA7"},
+        {"the first bidirectional embedding", "\xE2\x80\xAA", "\\xE2\\x80\\xAA"},
+        {"the right-to-left override", "a\xE2\x80\xAEtxt.d88", "a\\xE2\\x80\\xAEtxt.d88"},
+        {"the character after the overrides", "\xE2\x80\xAF", "\xE2\x80\xAF"},
+        {"the first bidirectional isolate", "\xE2\x81\xA6", "\\xE2\\x81\\xA6"},
+        {"the last bidirectional isolate", "\xE2\x81\xA9", "\\xE2\\x81\\xA9"},
+        {"the characters beside the isolates", "\xE2\x81\xA5\xE2\x81\xAA", "\xE2\x81\xA5\xE2\x81\xAA"},
         {"an overlong form is raw bytes", "\xC0\x85", "\xC0\\x85"},
     };
     for (const Case& c : cases) {
@@ -123,6 +129,15 @@ TEST(ImageNames, EndingsAreTheLastFourBytesInAnyCase)
         EXPECT_EQ(hasImageName(c.fileName), c.image);
         EXPECT_EQ(hasArchiveName(c.fileName), c.archive);
     }
+    // A name without an ending: its last part has no dot.
+    const std::pair<const char*, bool> endings[] = {
+        {"-", true},          {"GAME", true},   {"disks/GAME", true}, {"a.b/GAME", true}, {"disk.d88", false},
+        {"disks/x.d88", false}, {"disks/", false}, {"", false},         {".", false},       {"GAME.", false},
+    };
+    for (const auto& [name, none] : endings) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(hasNoEnding(name), none);
+    }
 }
 
 // Bytes of every kind as a JSON string: valid UTF-8 as it is but for the
@@ -156,6 +171,8 @@ TEST(JsonText, WritesEveryByteAsValidText)
         {"the line separator", "\xE2\x80\xA8", "\"\\u2028\"", "E280A8"},
         {"the paragraph separator", "\xE2\x80\xA9", "\"\\u2029\"", "E280A9"},
         {"the character before them", "\xE2\x80\xA7", "\"\xE2\x80\xA7\"", "E280A7"},
+        {"the right-to-left override", "\xE2\x80\xAE", "\"\\u202E\"", "E280AE"},
+        {"the first isolate", "\xE2\x81\xA6", "\"\\u2066\"", "E281A6"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

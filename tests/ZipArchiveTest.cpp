@@ -18,6 +18,21 @@
 
 namespace {
 
+// Bytes that deflate does not shrink: a deflated member of them is as long
+// as they are.
+Bytes noise(std::size_t size)
+{
+    Bytes bytes(size);
+    std::uint32_t state = 0x2545F491;
+    for (std::uint8_t& byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = static_cast<std::uint8_t>(state >> 24);
+    }
+    return bytes;
+}
+
 // Bytes with a pattern that deflate shrinks, and a size that is not round.
 Bytes pattern(std::size_t size)
 {
@@ -26,6 +41,35 @@ Bytes pattern(std::size_t size)
         bytes[i] = static_cast<std::uint8_t>(static_cast<std::size_t>("T28 R07 "[i % 8]) + (i / 4096) % 3);
     }
     return bytes;
+}
+
+// The directory's entries, as next() gives them from the first.
+std::vector<ZipMember> listed(ZipArchive& archive)
+{
+    std::vector<ZipMember> members;
+    archive.rewind();
+    ZipMember member;
+    while (archive.next(member)) {
+        members.push_back(member);
+    }
+    return members;
+}
+
+// The member at index of the directory, read.
+ZipStatus readMember(ZipArchive& archive, std::size_t index, std::vector<std::uint8_t>& bytes)
+{
+    const std::vector<ZipMember> members = listed(archive);
+    if (index >= members.size()) {
+        ADD_FAILURE() << "no member " << index;
+        return ZipStatus::noSuchMember;
+    }
+    return archive.read(members[index], bytes);
+}
+
+ZipEntryPlan flaggedPlan(ZipEntryPlan plan, std::uint16_t flags)
+{
+    plan.flags = flags;
+    return plan;
 }
 
 class ZipArchiveTest : public ::testing::Test {
@@ -53,7 +97,7 @@ TEST_F(ZipArchiveTest, ListsMembersInDirectoryOrderWithTheirFields)
                               .member(storedMember("empty", {}))
                               .build()),
               ZipStatus::ok);
-    const auto& members = archive.members();
+    const auto& members = listed(archive);
     ASSERT_EQ(members.size(), 3U);
     EXPECT_EQ(members[0].rawName, "b.d88");
     EXPECT_EQ(members[0].method, 8);
@@ -80,6 +124,10 @@ TEST_F(ZipArchiveTest, ReadsStoredAndDeflatedMembersOfEverySize)
         {"stored", storedMember("s", pattern(3000))},
         {"deflated", deflatedMember("d", pattern(70000))},
         {"deflated larger than the first growth", deflatedMember("d", pattern(300000))},
+        // Input in several chunks, each taken once and whole, while the
+        // output room runs out in the middle of one.
+        {"deflated, 300 KB compressed", deflatedMember("d", noise(300000))},
+        {"deflated, one chunk of input and a byte", deflatedMember("d", noise(65536 - 4))},
         {"stored of 0 bytes", storedMember("s0", {})},
         {"deflated of 0 bytes", deflatedMember("d0", {})},
         {"deflated of 1 byte", deflatedMember("d1", {'x'})},
@@ -87,9 +135,9 @@ TEST_F(ZipArchiveTest, ReadsStoredAndDeflatedMembersOfEverySize)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(openArchive(ZipBuilder().member(storedMember("first", {'1'})).member(c.plan).build()), ZipStatus::ok);
-        ASSERT_EQ(archive.read(1, out), ZipStatus::ok);
+        ASSERT_EQ(readMember(archive, 1, out), ZipStatus::ok);
         EXPECT_EQ(Bytes(out.begin(), out.end()), c.plan.data);
-        ASSERT_EQ(archive.read(0, out), ZipStatus::ok);
+        ASSERT_EQ(readMember(archive, 0, out), ZipStatus::ok);
         EXPECT_EQ(out, Bytes{'1'});
     }
 }
@@ -220,20 +268,154 @@ TEST_F(ZipArchiveTest, RefusesOrFailsEachMemberWithItsOwnStatus)
     p.dataDescriptor = true;
     p.localFlags = 0;
     add("only the directory says there is a descriptor", p, ZipStatus::localHeaderMismatch);
+    const auto descriptorOf = [&](std::uint32_t crc, int sizeBytes) {
+        Bytes d = {0x50, 0x4B, 0x07, 0x08};
+        const auto put = [&d](std::uint64_t v, int count) {
+            for (int i = 0; i < count; ++i) {
+                d.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+            }
+        };
+        put(crc, 4);
+        put(deflated.size(), sizeBytes);
+        put(image.size(), sizeBytes);
+        return d;
+    };
+    p = deflatedMember("m", image);
+    p.dataDescriptor = true;
+    p.descriptor = descriptorOf(crcOf(image) ^ 1U, 4);
+    add("data descriptor's CRC-32 differs, its sizes agree", p, ZipStatus::dataDescriptorMismatch);
+    p = deflatedMember("m", image);
+    p.dataDescriptor = true;
+    p.descriptor = descriptorOf(crcOf(image), 8);
+    add("data descriptor of 64-bit sizes, no local ZIP64 field", p, ZipStatus::ok);
+    p = storedMember("m", image);
+    p.localFlags = 0x0040;
+    add("local header says strong encryption", p, ZipStatus::localHeaderMismatch);
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(openArchive(ZipBuilder().member(c.plan).member(storedMember("next", {'n'})).build()), ZipStatus::ok);
         out.assign(10, 0xA5);
-        EXPECT_EQ(archive.read(0, out), c.expected);
+        EXPECT_EQ(readMember(archive, 0, out), c.expected);
         if (c.expected == ZipStatus::ok) {
             EXPECT_EQ(out, image);
         } else {
             EXPECT_TRUE(out.empty());
         }
         // The walk goes on: the next member reads.
-        ASSERT_EQ(archive.read(1, out), ZipStatus::ok);
+        ASSERT_EQ(readMember(archive, 1, out), ZipStatus::ok);
         EXPECT_EQ(out, Bytes{'n'});
+    }
+}
+
+// A member whose local header and data overlap a member read before is
+// refused, so that entries that share one member's bytes cost no more than
+// reading it once: as many directory entries as there are, pointing at one
+// local header, or a member's header hidden inside another's data, whichever
+// of the two comes first. Members that only touch read.
+TEST_F(ZipArchiveTest, RefusesAMemberThatOverlapsAMemberRead)
+{
+    const Bytes image = pattern(1 << 20);
+    ZipBuilder shared;
+    for (int i = 0; i < 200; ++i) {
+        ZipEntryPlan p = deflatedMember("same.d88", image);
+        p.localHeaderOffset = 0;
+        shared.member(p);
+    }
+    ASSERT_EQ(openArchive(shared.build()), ZipStatus::ok);
+    ASSERT_EQ(readMember(archive, 0, out), ZipStatus::ok);
+    EXPECT_EQ(out, image);
+    for (std::size_t i = 1; i < listed(archive).size(); ++i) {
+        SCOPED_TRACE(i);
+        out.assign(3, 0xA5);
+        ASSERT_EQ(readMember(archive, i, out), ZipStatus::overlappingMember);
+        EXPECT_TRUE(out.empty());
+    }
+
+    // "inner" whole, its local header and data, as the data of "outer".
+    const Bytes inner = {'i', 'n', 'n', 'e', 'r'};
+    const Bytes innerWhole = ZipBuilder().member(storedMember("inner", inner)).build();
+    const Bytes innerLocal(innerWhole.begin(), innerWhole.begin() + 30 + 5 + 5);
+    struct Case {
+        const char* name;
+        bool innerFirst;  // in the directory
+    };
+    const Case cases[] = {{"the outer member read first", false}, {"the inner member read first", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZipEntryPlan outer = storedMember("outer", innerLocal);
+        ZipEntryPlan hidden = storedMember("inner", inner);
+        const std::uint64_t outerAt = c.innerFirst ? 30 + 5 + 5 : 0;
+        outer.localHeaderOffset = outerAt;
+        hidden.localHeaderOffset = outerAt + 30 + 5;
+        ZipBuilder pointing;
+        if (c.innerFirst) {
+            pointing.member(hidden).member(outer);
+        } else {
+            pointing.member(outer).member(hidden);
+        }
+        // The hidden entry's own bytes are laid out too, where its offset
+        // does not point.
+        ASSERT_EQ(openArchive(pointing.build()), ZipStatus::ok);
+        ASSERT_EQ(readMember(archive, 0, out), ZipStatus::ok);
+        EXPECT_EQ(out, c.innerFirst ? inner : innerLocal);
+        EXPECT_EQ(readMember(archive, 1, out), ZipStatus::overlappingMember);
+    }
+
+    // Members laid out one after another touch, and each reads once.
+    ASSERT_EQ(openArchive(ZipBuilder()
+                              .member(storedMember("a", {'a'}))
+                              .member(deflatedMember("b", image))
+                              .member(storedMember("c", {'c'}))
+                              .build()),
+              ZipStatus::ok);
+    for (const std::size_t i : {std::size_t{2}, std::size_t{0}, std::size_t{1}}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(readMember(archive, i, out), ZipStatus::ok);
+    }
+}
+
+// The first bytes of a member, to tell what it holds: copied or inflated no
+// further than asked, and the member still reads whole after.
+TEST_F(ZipArchiveTest, ReadsTheStartOfAMemberAndLeavesItToReadWhole)
+{
+    const Bytes image = pattern(300000);
+    ZipEntryPlan damaged = deflatedMember("m", image);
+    damaged.payload = Bytes{0xFF, 0xFF, 0xFF, 0xFF};
+    ZipEntryPlan wrongCrc = deflatedMember("m", image);
+    wrongCrc.crc = crcOf(image) ^ 1U;
+    ZipEntryPlan bzip2 = storedMember("m", image);
+    bzip2.method = 12;
+    struct Case {
+        const char* name;
+        ZipEntryPlan plan;
+        std::size_t count;
+        ZipStatus expected;
+    };
+    const Case cases[] = {
+        {"stored", storedMember("m", image), 32, ZipStatus::ok},
+        {"deflated", deflatedMember("m", image), 32, ZipStatus::ok},
+        {"deflated, more than one chunk of input", deflatedMember("m", image), 200000, ZipStatus::ok},
+        {"deflated, many pieces of input", deflatedMember("m", noise(300000)), 200000, ZipStatus::ok},
+        {"all of a stored member", storedMember("m", image), image.size(), ZipStatus::ok},
+        {"all of a deflated member", deflatedMember("m", image), image.size(), ZipStatus::ok},
+        {"one byte more than a stored member has", storedMember("m", {1, 2}), 3, ZipStatus::inflatedSizeMismatch},
+        {"one byte more than a deflated member has", deflatedMember("m", {1, 2}), 3, ZipStatus::inflatedSizeMismatch},
+        {"a CRC-32 that only the whole can fail", wrongCrc, 32, ZipStatus::ok},
+        {"not a deflate stream", damaged, 32, ZipStatus::badDeflateData},
+        {"encrypted", flaggedPlan(storedMember("m", image), 0x0001), 32, ZipStatus::encrypted},
+        {"bzip2", bzip2, 32, ZipStatus::unsupportedMethod},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(openArchive(ZipBuilder().member(c.plan).build()), ZipStatus::ok);
+        const ZipMember member = listed(archive).at(0);
+        std::vector<std::uint8_t> start(c.count, 0xA5);
+        ASSERT_EQ(archive.readStart(member, start.data(), start.size()), c.expected);
+        if (c.expected == ZipStatus::ok) {
+            EXPECT_TRUE(std::equal(start.begin(), start.end(), c.plan.data.begin()));
+            EXPECT_EQ(archive.read(member, out), c.plan.crc ? ZipStatus::crcMismatch : ZipStatus::ok);
+        }
     }
 }
 
@@ -251,7 +433,7 @@ TEST_F(ZipArchiveTest, BombCostsNoMoreThanItsClaimedSize)
         p.crc = crcOf(zeros);
         ASSERT_EQ(openArchive(ZipBuilder().member(p).build()), ZipStatus::ok);
         std::vector<std::uint8_t> bytes;
-        EXPECT_EQ(archive.read(0, bytes), ZipStatus::inflatedSizeMismatch);
+        EXPECT_EQ(readMember(archive, 0, bytes), ZipStatus::inflatedSizeMismatch);
         EXPECT_LE(bytes.capacity(), claim + 1);
     }
 }
@@ -315,8 +497,99 @@ TEST_F(ZipArchiveTest, ReadsTheDirectoryOrSaysWhyNot)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(openArchive(c.bytes), c.expected);
         if (c.expected != ZipStatus::ok) {
-            EXPECT_TRUE(archive.members().empty());
+            EXPECT_TRUE(listed(archive).empty());
         }
+    }
+}
+
+// Old writers gave the count of a directory of 65,536 entries or more modulo
+// 65,536, without a ZIP64 end record: where the directory lies where its end
+// record says, it is read to its end and its count taken modulo 65,536.
+// Its entries are walked one at a time, as many as it holds.
+TEST_F(ZipArchiveTest, ReadsACountModulo65536WhereTheDirectoryLiesWhereItsEndRecordSays)
+{
+    const ZipBuilder many = ZipBuilder().member(storedMember("a.d88", {'a'})).repeatLastEntry(99999);
+    const ZipBuilder exact = ZipBuilder().member(storedMember("a.d88", {'a'})).repeatLastEntry(65535);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        ZipStatus expected;
+        std::uint64_t count;
+    };
+    const Case cases[] = {
+        {"100,000 entries counted 34,464", ZipBuilder(many).build(), ZipStatus::ok, 100000},
+        {"65,536 entries counted 0", ZipBuilder(exact).build(), ZipStatus::ok, 65536},
+        {"100,000 entries with a ZIP64 end record", ZipBuilder(many).zip64EndRecord().build(), ZipStatus::ok, 100000},
+        {"counted one fewer", ZipBuilder(many).entryCount(34463).build(), ZipStatus::entryCountMismatch, 0},
+        {"counted one more", ZipBuilder(many).entryCount(34465).build(), ZipStatus::entryCountMismatch, 0},
+        {"a ZIP64 end record's count is never taken modulo",
+         ZipBuilder(many).zip64EndRecord().entryCount(34464).build(), ZipStatus::entryCountMismatch, 0},
+        {"a directory that ends an entry before the end record is not counted modulo",
+         ZipBuilder(many).directorySize(51 * 99999).entryCount(99999 % 65536).build(), ZipStatus::entryCountMismatch,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(openArchive(c.bytes), c.expected);
+        EXPECT_EQ(archive.memberCount(), c.count);
+        std::uint64_t walked = 0;
+        ZipMember member;
+        while (archive.next(member)) {
+            ++walked;
+            EXPECT_EQ(member.rawName, "a.d88");
+        }
+        EXPECT_EQ(walked, c.count);
+        // Walked again from the first.
+        archive.rewind();
+        if (c.count > 0) {
+            ASSERT_TRUE(archive.next(member));
+            ASSERT_EQ(archive.read(member, out), ZipStatus::ok);
+            EXPECT_EQ(out, Bytes{'a'});
+        }
+    }
+}
+
+// Bytes before the archive (a self-extracting program's, or any prefix) are
+// passed over by the distance between where the directory says it is and
+// where it is found, when its first entry's local header is found by the
+// same distance.
+TEST_F(ZipArchiveTest, ReadsAnArchiveAfterBytesBeforeIt)
+{
+    const Bytes image = pattern(5000);
+    ZipEntryPlan streamed = deflatedMember("streamed.d88", image);
+    streamed.dataDescriptor = true;
+    const ZipBuilder archiveOf =
+        ZipBuilder().member(deflatedMember("a.d88", image)).member(storedMember("b.txt", {'b'})).member(streamed);
+    Bytes stub = {'M', 'Z'};
+    stub.resize(4000, 0x90);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        ZipStatus expected;
+    };
+    const Case cases[] = {
+        {"a program's 4000 bytes", ZipBuilder(archiveOf).prefix(stub).build(), ZipStatus::ok},
+        {"one byte", ZipBuilder(archiveOf).prefix({0}).build(), ZipStatus::ok},
+        {"a comment too", ZipBuilder(archiveOf).prefix(stub).comment("self-extracting").build(), ZipStatus::ok},
+        {"an archive before it", ZipBuilder(archiveOf).prefix(ZipBuilder(archiveOf).build()).build(), ZipStatus::ok},
+        {"the directory offset one past the shift", ZipBuilder(archiveOf).prefix(stub).directoryOffset(1).build(),
+         ZipStatus::badDirectoryHeader},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(openArchive(c.bytes), c.expected);
+        if (c.expected != ZipStatus::ok) {
+            EXPECT_EQ(archive.memberCount(), 0U);
+            continue;
+        }
+        const std::vector<ZipMember> members = listed(archive);
+        ASSERT_EQ(members.size(), 3U);
+        ASSERT_EQ(archive.read(members[0], out), ZipStatus::ok);
+        EXPECT_EQ(out, image);
+        ASSERT_EQ(archive.read(members[1], out), ZipStatus::ok);
+        EXPECT_EQ(out, Bytes{'b'});
+        ASSERT_EQ(archive.read(members[2], out), ZipStatus::ok);
+        EXPECT_EQ(out, image);
     }
 }
 
@@ -350,6 +623,140 @@ TEST_F(ZipArchiveTest, FindsAZip64EndRecordOnlyWhereItsLocatorPoints)
     }
 }
 
+// Bytes of a little-endian field written over an archive's.
+void patch(Bytes& bytes, std::size_t at, std::uint64_t value, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+}
+
+// An archive on more than one disk is refused by whichever disk field says
+// so: the end record's, the ZIP64 end record's and an entry's, the entry's
+// ZIP64 disk where its own is maxed out.
+TEST_F(ZipArchiveTest, RefusesASplitArchiveByEveryDiskField)
+{
+    const Bytes plain = ZipBuilder().member(storedMember("a", {'a'})).build();
+    const Bytes wide = ZipBuilder().member(storedMember("a", {'a'})).zip64EndRecord().build();
+    const std::size_t end = plain.size() - 22;
+    const std::size_t record = wide.size() - 22 - 20 - 56;
+    const std::size_t entry = 32;  // after the one member's 30 + 1 + 1 bytes
+    const auto changed = [](Bytes bytes, std::size_t at, std::uint64_t value, int count) {
+        patch(bytes, at, value, count);
+        return bytes;
+    };
+    const auto entryDisk = [&](std::uint32_t zip64Disk) {
+        ZipEntryPlan p = storedMember("a", {'a'});
+        p.centralExtra = extraField(0x0001, {static_cast<std::uint8_t>(zip64Disk), 0, 0, 0});
+        Bytes bytes = ZipBuilder().member(p).build();
+        patch(bytes, entry + 34, 0xFFFF, 2);
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        ZipStatus expected;
+    };
+    const Case cases[] = {
+        {"one disk", plain, ZipStatus::ok},
+        {"the end record's disk", changed(plain, end + 4, 1, 2), ZipStatus::splitArchive},
+        {"the end record's disk of the directory", changed(plain, end + 6, 1, 2), ZipStatus::splitArchive},
+        {"the end record's entries on this disk", changed(plain, end + 8, 0, 2), ZipStatus::splitArchive},
+        {"one disk, ZIP64", wide, ZipStatus::ok},
+        {"the ZIP64 record's disk", changed(wide, record + 16, 1, 4), ZipStatus::splitArchive},
+        {"the ZIP64 record's disk of the directory", changed(wide, record + 20, 1, 4), ZipStatus::splitArchive},
+        {"the ZIP64 record's entries on this disk", changed(wide, record + 24, 0, 8), ZipStatus::splitArchive},
+        {"an entry's disk", changed(plain, entry + 34, 1, 2), ZipStatus::splitArchive},
+        {"an entry's disk maxed out, its ZIP64 disk 0", entryDisk(0), ZipStatus::ok},
+        {"an entry's disk maxed out, its ZIP64 disk 1", entryDisk(1), ZipStatus::splitArchive},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(openArchive(c.bytes), c.expected);
+        if (c.expected == ZipStatus::ok) {
+            ASSERT_EQ(readMember(archive, 0, out), ZipStatus::ok);
+            EXPECT_EQ(out, Bytes{'a'});
+        }
+    }
+}
+
+// Names up to the longest a header holds, members' comments, and a
+// directory larger than the window it is read through.
+TEST_F(ZipArchiveTest, ReadsLongNamesCommentsAndADirectoryLargerThanItsWindow)
+{
+    ZipEntryPlan commented = storedMember("commented.d88", {'c'});
+    commented.comment = "a member's comment";
+    ZipEntryPlan longest = storedMember(std::string(65535 - 4, 'n') + ".d88", {'l'});
+    longest.comment = std::string(65535, 'c');
+    ZipBuilder many;
+    for (int i = 0; i < 3000; ++i) {
+        many.member(storedMember(std::to_string(10000 + i) + std::string(95, '-'), {static_cast<std::uint8_t>(i)}));
+    }
+    struct Case {
+        const char* name;
+        ZipBuilder builder;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {"a name of 2,000 bytes", ZipBuilder().member(storedMember(std::string(1996, 'n') + ".d88", {'n'})), 1},
+        {"a member's comment, and a member after it",
+         ZipBuilder().member(commented).member(storedMember("after.d88", {'a'})), 2},
+        {"a name and a comment of 65,535 bytes each, and a member after them",
+         ZipBuilder().member(longest).member(storedMember("after.d88", {'a'})), 2},
+        {"3,000 entries, 438,000 bytes of directory", many, 3000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(openArchive(c.builder.build()), ZipStatus::ok);
+        const std::vector<ZipMember> members = listed(archive);
+        ASSERT_EQ(members.size(), c.count);
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_EQ(archive.read(members[i], out), ZipStatus::ok);
+            ASSERT_EQ(out.size(), 1U);
+        }
+    }
+    ASSERT_EQ(openArchive(ZipBuilder(many).build()), ZipStatus::ok);
+    const std::vector<ZipMember> members = listed(archive);
+    EXPECT_EQ(members.back().rawName, "12999" + std::string(95, '-'));
+    ASSERT_EQ(archive.read(members.back(), out), ZipStatus::ok);
+    EXPECT_EQ(out, Bytes{static_cast<std::uint8_t>(2999)});
+}
+
+// What the end records' fields say is bounded by where they are: a comment
+// that would run past the file's end, a ZIP64 locator that points past
+// itself (at a ZIP64 record in the comment), and an end record inside the
+// last member's data (an archive stored in the archive), which loses to
+// the real one after it.
+TEST_F(ZipArchiveTest, BoundsTheEndRecordsByWhereTheyAre)
+{
+    Bytes longComment = ZipBuilder().member(storedMember("a", {'a'})).build();
+    patch(longComment, longComment.size() - 2, 1, 2);
+    EXPECT_EQ(openArchive(longComment), ZipStatus::noEndRecord);
+
+    const ZipBuilder wide = ZipBuilder().member(storedMember("a", {'a'})).zip64EndRecord();
+    const Bytes plainWide = ZipBuilder(wide).build();
+    const std::size_t record = plainWide.size() - 22 - 20 - 56;
+    const std::string copy(plainWide.begin() + static_cast<long>(record), plainWide.begin() + static_cast<long>(record) + 56);
+    Bytes pastItself = ZipBuilder(wide).comment(copy).build();
+    ASSERT_EQ(openArchive(pastItself), ZipStatus::ok);
+    patch(pastItself, pastItself.size() - 56 - 22 - 20 + 8, pastItself.size() - 56, 8);
+    EXPECT_EQ(openArchive(pastItself), ZipStatus::badZip64EndRecord);
+
+    const Bytes inner = ZipBuilder().member(storedMember("inner.d88", {'i'})).build();
+    ASSERT_EQ(openArchive(ZipBuilder()
+                              .member(storedMember("first.d88", {'f'}))
+                              .member(storedMember("inner.zip", inner))
+                              .build()),
+              ZipStatus::ok);
+    const std::vector<ZipMember> members = listed(archive);
+    ASSERT_EQ(members.size(), 2U);
+    EXPECT_EQ(members[0].rawName, "first.d88");
+    EXPECT_EQ(members[1].rawName, "inner.zip");
+    ASSERT_EQ(archive.read(members[1], out), ZipStatus::ok);
+    EXPECT_EQ(out, inner);
+}
+
 TEST_F(ZipArchiveTest, TakesTheEndRecordWhoseCommentEndsTheArchive)
 {
     // A comment may hold what looks like an end record of its own.
@@ -369,8 +776,8 @@ TEST_F(ZipArchiveTest, TakesTheEndRecordWhoseCommentEndsTheArchive)
         SCOPED_TRACE(c.name);
         ASSERT_EQ(openArchive(ZipBuilder().member(storedMember("a", {'a'})).comment(c.comment).build()), ZipStatus::ok);
         EXPECT_EQ(archive.comment(), c.comment);
-        ASSERT_EQ(archive.members().size(), 1U);
-        ASSERT_EQ(archive.read(0, out), ZipStatus::ok);
+        ASSERT_EQ(listed(archive).size(), 1U);
+        ASSERT_EQ(readMember(archive, 0, out), ZipStatus::ok);
     }
 }
 
@@ -380,11 +787,11 @@ TEST_F(ZipArchiveTest, KeepsZip64SizesAndOffsets)
     ZipEntryPlan p = deflatedMember("big.d88", image);
     p.zip64 = true;
     ASSERT_EQ(openArchive(ZipBuilder().member(storedMember("a", {'a'})).member(p).zip64EndRecord().build()), ZipStatus::ok);
-    const ZipMember& member = archive.members().at(1);
+    const ZipMember member = listed(archive).at(1);
     EXPECT_EQ(member.uncompressedSize, image.size());
     EXPECT_EQ(member.compressedSize, deflateRaw(image).size());
     EXPECT_EQ(member.localHeaderOffset, 32U);
-    ASSERT_EQ(archive.read(1, out), ZipStatus::ok);
+    ASSERT_EQ(readMember(archive, 1, out), ZipStatus::ok);
     EXPECT_EQ(out, image);
 
     // A ZIP64 field too short for the fields the header maxes out.
@@ -395,7 +802,7 @@ TEST_F(ZipArchiveTest, KeepsZip64SizesAndOffsets)
     // Without a ZIP64 field the maxed value is taken as it stands.
     shortField.centralExtra.clear();
     ASSERT_EQ(openArchive(ZipBuilder().member(shortField).build()), ZipStatus::ok);
-    EXPECT_EQ(archive.members().at(0).compressedSize, 0xFFFFFFFFU);
+    EXPECT_EQ(listed(archive).at(0).compressedSize, 0xFFFFFFFFU);
 }
 
 TEST_F(ZipArchiveTest, KeepsNamesAsRawBytesAndTellsWhichAreUtf8)
@@ -426,7 +833,7 @@ TEST_F(ZipArchiveTest, KeepsNamesAsRawBytesAndTellsWhichAreUtf8)
                               .member(afterOther)
                               .build()),
               ZipStatus::ok);
-    const auto& m = archive.members();
+    const auto& m = listed(archive);
     ASSERT_EQ(m.size(), 7U);
     struct Expected {
         std::string rawName;
@@ -443,10 +850,11 @@ TEST_F(ZipArchiveTest, KeepsNamesAsRawBytesAndTellsWhichAreUtf8)
         EXPECT_EQ(m[i].rawName, expected[i].rawName);
         EXPECT_EQ(m[i].utf8Flag, expected[i].utf8Flag);
         EXPECT_EQ(m[i].unicodePath, expected[i].unicodePath);
-        ASSERT_EQ(archive.read(i, out), ZipStatus::ok);
+        ASSERT_EQ(readMember(archive, i, out), ZipStatus::ok);
         EXPECT_EQ(out, Bytes{static_cast<std::uint8_t>('1' + i)});
     }
-    EXPECT_EQ(archive.read(m.size(), out), ZipStatus::noSuchMember);
+    // Without an archive open, no member reads.
+    EXPECT_EQ(ZipArchive().read(m[0], out), ZipStatus::noSuchMember);
 }
 
 TEST_F(ZipArchiveTest, GivesEachStatusItsOwnReason)
@@ -468,7 +876,7 @@ TEST_F(ZipArchiveTest, GivesEachStatusItsOwnReason)
          "directory cannot be read: it holds a number of entries other than its end record gives"},
         {ZipStatus::noSuchMember, "no such member"},
         {ZipStatus::encrypted, "encrypted"},
-        {ZipStatus::unsupportedMethod, "compression method 14 not supported"},
+        {ZipStatus::unsupportedMethod, "compression method 14 (LZMA) is not read"},
         {ZipStatus::tooLarge, "larger than 4 GiB"},
         {ZipStatus::badLocalHeader, "local header missing or damaged"},
         {ZipStatus::localHeaderMismatch, "local header disagrees with the directory"},
@@ -479,12 +887,30 @@ TEST_F(ZipArchiveTest, GivesEachStatusItsOwnReason)
         {ZipStatus::badDeflateData, "deflate data damaged"},
         {ZipStatus::inflatedSizeMismatch, "inflates to a size other than its header gives"},
         {ZipStatus::crcMismatch, "CRC-32 mismatch"},
+        {ZipStatus::overlappingMember, "member overlaps another member"},
+        {ZipStatus::outOfMemory, "too large for the memory at hand"},
     };
     std::set<std::string> seen;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(zipStatusText(c.status, 14), c.text);
         EXPECT_TRUE(seen.insert(c.text).second);
+    }
+    // The methods writers use are named; any other is its number.
+    const std::pair<std::uint16_t, const char*> methods[] = {
+        {1, "compression method 1 (shrunk) is not read"},
+        {6, "compression method 6 (imploded) is not read"},
+        {9, "compression method 9 (deflate64) is not read"},
+        {12, "compression method 12 (bzip2) is not read"},
+        {14, "compression method 14 (LZMA) is not read"},
+        {93, "compression method 93 (Zstandard) is not read"},
+        {95, "compression method 95 (XZ) is not read"},
+        {98, "compression method 98 (PPMd) is not read"},
+        {7, "compression method 7 is not read"},
+        {200, "compression method 200 is not read"},
+    };
+    for (const auto& [method, text] : methods) {
+        EXPECT_EQ(zipStatusText(ZipStatus::unsupportedMethod, method), text);
     }
 }
 
@@ -530,10 +956,10 @@ TEST(ZipWriters, ReadsWhatRealWritersMake)
         ASSERT_TRUE(file.open((dir / c.archive).u8string().c_str()));
         ZipArchive archive;
         ASSERT_EQ(archive.open(file), ZipStatus::ok);
-        ASSERT_EQ(archive.members().size(), c.members.size());
+        ASSERT_EQ(listed(archive).size(), c.members.size());
         for (std::size_t i = 0; i < c.members.size(); ++i) {
             const Member& want = c.members[i];
-            const ZipMember& got = archive.members()[i];
+            const ZipMember got = listed(archive)[i];
             SCOPED_TRACE(want.name);
             EXPECT_EQ(got.rawName, want.name);
             if (got.unicodePath) {
@@ -548,7 +974,7 @@ TEST(ZipWriters, ReadsWhatRealWritersMake)
             const Bytes original = readFile(dir / "in" / std::filesystem::u8path(want.name));
             EXPECT_EQ(got.uncompressedSize, original.size());
             std::vector<std::uint8_t> bytes;
-            ASSERT_EQ(archive.read(i, bytes), c.expected);
+            ASSERT_EQ(readMember(archive, i, bytes), c.expected);
             if (c.expected == ZipStatus::ok) {
                 EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), original);
             }
@@ -571,9 +997,9 @@ TEST(FileSource, ReadsAnArchiveFromItsFile)
     ZipArchive archive;
     ASSERT_EQ(archive.open(file), ZipStatus::ok);
     std::vector<std::uint8_t> out;
-    ASSERT_EQ(archive.read(1, out), ZipStatus::ok);
+    ASSERT_EQ(readMember(archive, 1, out), ZipStatus::ok);
     EXPECT_EQ(out, Bytes{'b'});
-    ASSERT_EQ(archive.read(0, out), ZipStatus::ok);
+    ASSERT_EQ(readMember(archive, 0, out), ZipStatus::ok);
     EXPECT_EQ(out, image);
 
     std::uint8_t byte = 0;
@@ -640,21 +1066,22 @@ TEST(ByteSource, ArchiveReadsWholeFromASourceThatDeliversInPieces)
                             .zip64EndRecord()
                             .build();
     MemorySource whole(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-    ZipArchive expected;
-    ASSERT_EQ(expected.open(whole), ZipStatus::ok);
     for (const std::int32_t most : {1, 7, 4096}) {
         SCOPED_TRACE(most);
+        // Opened again for each, since a member reads once for each open.
+        ZipArchive expected;
+        ASSERT_EQ(expected.open(whole), ZipStatus::ok);
         TricklingSource pieces(bytes, most, true);
         ZipArchive archive;
         ASSERT_EQ(archive.open(pieces), ZipStatus::ok);
         EXPECT_EQ(archive.comment(), "pieces");
-        ASSERT_EQ(archive.members().size(), expected.members().size());
-        for (std::size_t i = 0; i < archive.members().size(); ++i) {
-            SCOPED_TRACE(archive.members()[i].rawName);
+        ASSERT_EQ(listed(archive).size(), listed(expected).size());
+        for (std::size_t i = 0; i < listed(archive).size(); ++i) {
+            SCOPED_TRACE(listed(archive)[i].rawName);
             std::vector<std::uint8_t> want;
             std::vector<std::uint8_t> got;
-            ASSERT_EQ(expected.read(i, want), ZipStatus::ok);
-            ASSERT_EQ(archive.read(i, got), ZipStatus::ok);
+            ASSERT_EQ(readMember(expected, i, want), ZipStatus::ok);
+            ASSERT_EQ(readMember(archive, i, got), ZipStatus::ok);
             EXPECT_EQ(got, want);
         }
     }
@@ -663,7 +1090,7 @@ TEST(ByteSource, ArchiveReadsWholeFromASourceThatDeliversInPieces)
     TricklingSource unsized(bytes, 4096, false);
     ZipArchive archive;
     EXPECT_EQ(archive.open(unsized), ZipStatus::directoryUnreadable);
-    EXPECT_TRUE(archive.members().empty());
+    EXPECT_TRUE(listed(archive).empty());
     EXPECT_LE(unsized.reads, 1);
 }
 

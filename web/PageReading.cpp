@@ -169,10 +169,15 @@ void PageReading::readArchive(const ImagePlace& archive, ZipStatus status)
         unreadable(archive, zipStatusText(status));
         return;
     }
-    const std::vector<ZipMember>& members = zip.members();
-    const double total = static_cast<double>(members.empty() ? 0 : members.back().localHeaderOffset);
-    for (std::size_t index = 0; index < members.size(); ++index) {
-        const ZipMember& member = members[index];
+    // The directory is walked twice, for the last member's offset and to
+    // read, and kept by neither walk.
+    ZipMember member;
+    double total = 0;
+    while (zip.next(member)) {
+        total = static_cast<double>(member.localHeaderOffset);
+    }
+    zip.rewind();
+    while (zip.next(member)) {
         jsProgress(static_cast<double>(member.localHeaderOffset), total);
         if (!isImageMember(member)) {
             continue;
@@ -180,7 +185,7 @@ void PageReading::readArchive(const ImagePlace& archive, ZipStatus status)
         ImagePlace place = archive;
         place.member = readMemberName(member.rawName, member.utf8Flag, member.unicodePath);
         place.memberSize = member.uncompressedSize;
-        const ZipStatus read = zip.read(index, memberBytes);
+        const ZipStatus read = zip.read(member, memberBytes);
         if (read != ZipStatus::ok) {
             unreadable(place, zipStatusText(read, member.method));
             continue;

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -43,6 +45,10 @@ constexpr std::uint16_t utf8NameFlag = 0x0800;
 // most this long; the directory is read through a window that holds one.
 constexpr std::size_t directoryWindowSize = std::size_t{256} * 1024;
 constexpr std::size_t inputChunkSize = std::size_t{64} * 1024;
+// The start of a member is inflated from smaller pieces: a few bytes of
+// output take little input, and entries that share one member's data each
+// cost no more than this.
+constexpr std::size_t startChunkSize = 4096;
 
 // zlib counts in uInt; larger spans are handed over in pieces of this size.
 constexpr std::size_t zlibPiece = std::size_t{1} << 30;
@@ -155,6 +161,8 @@ struct EndValues {
     // Where the directory and the records after it end: at the ZIP64 end
     // record, or else at the end record.
     std::uint64_t limit;
+    // The values are the ZIP64 end record's.
+    bool zip64;
 };
 
 // End of central directory record (22 bytes and a comment):
@@ -168,7 +176,7 @@ struct EndValues {
 ZipStatus readEndRecord(ByteSource& source, const std::uint8_t* end, std::uint64_t endPosition, EndValues& values)
 {
     values = {readLe16(end + 4),  readLe16(end + 6),  readLe16(end + 8), readLe16(end + 10),
-              readLe32(end + 12), readLe32(end + 16), endPosition};
+              readLe32(end + 12), readLe32(end + 16), endPosition, false};
     std::uint8_t locator[zip64LocatorSize];
     if (endPosition < zip64LocatorSize ||
         !readExact(source, endPosition - zip64LocatorSize, locator, sizeof locator) ||
@@ -187,23 +195,60 @@ ZipStatus readEndRecord(ByteSource& source, const std::uint8_t* end, std::uint64
         return ZipStatus::badZip64EndRecord;
     }
     values = {readLe32(record + 16), readLe32(record + 20), readLe64(record + 24), readLe64(record + 32),
-              readLe64(record + 40), readLe64(record + 48), recordPosition};
+              readLe64(record + 40), readLe64(record + 48), recordPosition, true};
     return ZipStatus::ok;
+}
+
+// Where the directory lies, by what the end record says and where it is
+// found: just before the records after it, at the offset it gives, or, with
+// bytes before the archive (a self-extracting program, say), further on by
+// their count. That count is taken only where a central header starts there
+// and the local header that its first entry names starts its count further
+// on too. The shift is nullopt where the directory is not found either way.
+std::optional<std::uint64_t> directoryShift(ByteSource& source, const EndValues& values)
+{
+    if (values.directorySize > values.limit) {
+        return std::nullopt;
+    }
+    const std::uint64_t found = values.limit - values.directorySize;
+    if (found == values.directoryOffset) {
+        return 0;
+    }
+    if (found < values.directoryOffset || values.count == 0 || values.directorySize < centralSize) {
+        return std::nullopt;
+    }
+    const std::uint64_t shift = found - values.directoryOffset;
+    std::uint8_t header[centralSize];
+    std::uint8_t local[4];
+    if (!readExact(source, found, header, sizeof header) || readLe32(header) != centralSignature ||
+        readLe32(header + 42) == maxed32 || !readExact(source, readLe32(header + 42) + shift, local, sizeof local) ||
+        readLe32(local) != localSignature) {
+        return std::nullopt;
+    }
+    return shift;
 }
 
 }  // namespace
 
 // The end record is searched for from the archive's end back, among the
 // signatures whose comment fits in the archive (bytes may follow it). The
-// first whose directory ends just where the records after it begin, as every
-// writer lays it out, is taken; a comment that holds what looks like an end
-// record does not match that way. Where none matches, the last is taken.
+// first whose directory is found where it says, or where it says shifted by
+// bytes before the archive, is taken; a comment that holds what looks like
+// an end record does not match that way. Where none matches, the last is
+// taken. The whole directory is read once here, and no entry kept: next()
+// reads each again when it is wanted.
 ZipStatus ZipArchive::open(ByteSource& archive)
 {
     source = &archive;
-    entries.clear();
     endComment.clear();
     directoryStart = 0;
+    directorySize = 0;
+    entryCount = 0;
+    shift = 0;
+    nextEntry = 0;
+    nextPosition = 0;
+    windowFilled = 0;
+    spans.clear();
 
     const auto size = static_cast<std::uint64_t>(archive.size());
     if (size < endSize) {
@@ -215,25 +260,25 @@ ZipStatus ZipArchive::open(ByteSource& archive)
     if (!readExact(archive, tailStart, tail.data(), tailSize)) {
         return ZipStatus::directoryUnreadable;
     }
-    const auto ending = [](const EndValues& v) {
-        return v.directoryOffset <= v.limit && v.limit - v.directoryOffset == v.directorySize;
-    };
     std::optional<std::size_t> chosen;
     EndValues values{};
+    std::optional<std::uint64_t> found;
     ZipStatus status = ZipStatus::ok;
     for (std::size_t at = tailSize - endSize + 1; at-- > 0;) {
         if (readLe32(tail.data() + at) != endSignature || at + endSize + readLe16(tail.data() + at + 20) > tailSize) {
             continue;
         }
         EndValues candidate{};
-        const ZipStatus found = readEndRecord(archive, tail.data() + at, tailStart + at, candidate);
-        const bool matches = found == ZipStatus::ok && ending(candidate);
-        if (!chosen || matches) {
+        const ZipStatus read = readEndRecord(archive, tail.data() + at, tailStart + at, candidate);
+        const std::optional<std::uint64_t> candidateShift =
+            read == ZipStatus::ok ? directoryShift(archive, candidate) : std::nullopt;
+        if (!chosen || candidateShift) {
             chosen = at;
             values = candidate;
-            status = found;
+            found = candidateShift;
+            status = read;
         }
-        if (matches) {
+        if (candidateShift) {
             break;
         }
     }
@@ -246,22 +291,84 @@ ZipStatus ZipArchive::open(ByteSource& archive)
     if (values.disk != 0 || values.directoryDisk != 0 || values.entriesHere != values.count) {
         return ZipStatus::splitArchive;
     }
-    if (values.directoryOffset > values.limit || values.directorySize > values.limit - values.directoryOffset) {
+    shift = found.value_or(0);
+    const std::uint64_t start = values.directoryOffset + shift;
+    if (values.directoryOffset > values.limit - shift || values.directorySize > values.limit - start) {
         return ZipStatus::directoryOutsideArchive;
     }
     // Every entry takes a header's fixed part: more cannot be there.
     if (values.count > values.directorySize / centralSize) {
         return ZipStatus::entryCountMismatch;
     }
-    status = readDirectory(values.directoryOffset, values.directorySize, values.count);
+    directoryStart = start;
+    directorySize = values.directorySize;
+    if (window.size() < std::min<std::uint64_t>(directorySize, directoryWindowSize)) {
+        window.resize(static_cast<std::size_t>(std::min<std::uint64_t>(directorySize, directoryWindowSize)));
+    }
+    // Old writers wrote the count of a directory of 65,536 entries or more
+    // modulo 65,536, and no ZIP64 record: where the directory lies where its
+    // end record says, it is read to its end and the count taken modulo.
+    const bool countModulo = !values.zip64 && found.has_value();
+    std::uint64_t counted = 0;
+    std::uint64_t position = directoryStart;
+    const std::uint64_t directoryEnd = directoryStart + directorySize;
+    ZipMember member;
+    while (position < directoryEnd) {
+        if ((counted == values.count && !countModulo) || directoryEnd - position < centralSize) {
+            status = ZipStatus::entryCountMismatch;
+            break;
+        }
+        status = readEntry(position, member);
+        if (status != ZipStatus::ok) {
+            break;
+        }
+        ++counted;
+    }
+    if (status == ZipStatus::ok && counted != values.count && !(countModulo && counted % 0x10000 == values.count)) {
+        status = ZipStatus::entryCountMismatch;
+    }
     if (status != ZipStatus::ok) {
-        entries.clear();
+        directoryStart = 0;
+        directorySize = 0;
+        shift = 0;
         return status;
     }
+    entryCount = counted;
+    nextPosition = directoryStart;
     const std::uint8_t* end = tail.data() + *chosen;
     endComment.assign(reinterpret_cast<const char*>(end + endSize), readLe16(end + 20));
-    directoryStart = values.directoryOffset;
     return ZipStatus::ok;
+}
+
+void ZipArchive::rewind()
+{
+    nextEntry = 0;
+    nextPosition = directoryStart;
+}
+
+bool ZipArchive::next(ZipMember& member)
+{
+    if (nextEntry >= entryCount || readEntry(nextPosition, member) != ZipStatus::ok) {
+        return false;
+    }
+    ++nextEntry;
+    return true;
+}
+
+// The bytes from position to position + need, which lie in the directory,
+// through the window; nullptr when they cannot be read.
+const std::uint8_t* ZipArchive::directoryBytes(std::uint64_t position, std::size_t need)
+{
+    if (position < windowStart || position - windowStart + need > windowFilled) {
+        windowStart = position;
+        windowFilled =
+            static_cast<std::size_t>(std::min<std::uint64_t>(window.size(), directoryStart + directorySize - position));
+        if (!readExact(*source, position, window.data(), windowFilled)) {
+            windowFilled = 0;
+            return nullptr;
+        }
+    }
+    return window.data() + (position - windowStart);
 }
 
 // Central directory header (46 bytes, then name, extra field and comment):
@@ -269,81 +376,59 @@ ZipStatus ZipArchive::open(ByteSource& archive)
 //  12 time, 14 date, 16 CRC-32, 20 compressed size, 24 uncompressed size,
 //  28 name length, 30 extra length, 32 comment length, 34 disk, 36 internal
 //   attributes, 38 external attributes, 42 local header offset.
-ZipStatus ZipArchive::readDirectory(std::uint64_t start, std::uint64_t size, std::uint64_t count)
+// Reads the entry at position, which lies in the directory with a header's
+// fixed part after it, into member, and moves position past it.
+ZipStatus ZipArchive::readEntry(std::uint64_t& position, ZipMember& member)
 {
-    std::vector<std::uint8_t> window(static_cast<std::size_t>(std::min<std::uint64_t>(size, directoryWindowSize)));
-    std::uint64_t windowStart = start;
-    std::size_t windowFilled = 0;
-    // The bytes from position to position + need, which lie in the directory,
-    // through the window.
-    const auto bytesAt = [&](std::uint64_t position, std::size_t need) -> const std::uint8_t* {
-        if (position < windowStart || position - windowStart + need > windowFilled) {
-            windowStart = position;
-            windowFilled = static_cast<std::size_t>(std::min<std::uint64_t>(window.size(), start + size - position));
-            if (!readExact(*source, position, window.data(), windowFilled)) {
-                windowFilled = 0;
-                return nullptr;
-            }
-        }
-        return window.data() + (position - windowStart);
-    };
-
-    // The count is only a claim: room is made for a few entries, not for it.
-    entries.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, 1024)));
-    const std::uint64_t directoryEnd = start + size;
-    std::uint64_t position = start;
-    while (position < directoryEnd) {
-        if (entries.size() == count || directoryEnd - position < centralSize) {
-            return ZipStatus::entryCountMismatch;
-        }
-        const std::uint8_t* header = bytesAt(position, centralSize);
-        if (header == nullptr) {
-            return ZipStatus::directoryUnreadable;
-        }
-        if (readLe32(header) != centralSignature) {
-            return ZipStatus::badDirectoryHeader;
-        }
-        const std::size_t nameLength = readLe16(header + 28);
-        const std::size_t extraLength = readLe16(header + 30);
-        const std::size_t whole = centralSize + nameLength + extraLength + readLe16(header + 32);
-        if (whole > directoryEnd - position) {
-            return ZipStatus::badDirectoryHeader;
-        }
-        header = bytesAt(position, whole);
-        if (header == nullptr) {
-            return ZipStatus::directoryUnreadable;
-        }
-
-        ZipMember member;
-        member.flags = readLe16(header + 8);
-        member.method = readLe16(header + 10);
-        member.crc32 = readLe32(header + 16);
-        member.utf8Flag = (member.flags & utf8NameFlag) != 0;
-        member.rawName.assign(reinterpret_cast<const char*>(header + centralSize), nameLength);
-        Zip64Values values{readLe32(header + 24), readLe32(header + 20), readLe32(header + 42), readLe16(header + 34)};
-        bool zip64Short = false;
-        walkExtra(header + centralSize + nameLength, extraLength,
-                  [&](std::uint16_t id, const std::uint8_t* data, std::size_t length) {
-                      if (id == zip64FieldId) {
-                          zip64Short = zip64Short || !takeZip64(data, length, values, true);
-                      } else if (id == unicodePathFieldId && length >= 5 && data[0] == 1 &&
-                                 readLe32(data + 1) == crcOf(header + centralSize, nameLength)) {
-                          member.unicodePath.emplace(reinterpret_cast<const char*>(data + 5), length - 5);
-                      }
-                  });
-        if (zip64Short) {
-            return ZipStatus::badZip64Field;
-        }
-        if (values.disk != 0) {
-            return ZipStatus::splitArchive;
-        }
-        member.uncompressedSize = values.uncompressedSize;
-        member.compressedSize = values.compressedSize;
-        member.localHeaderOffset = values.localHeaderOffset;
-        entries.push_back(std::move(member));
-        position += whole;
+    const std::uint64_t directoryEnd = directoryStart + directorySize;
+    const std::uint8_t* header = directoryBytes(position, centralSize);
+    if (header == nullptr) {
+        return ZipStatus::directoryUnreadable;
     }
-    return entries.size() == count ? ZipStatus::ok : ZipStatus::entryCountMismatch;
+    if (readLe32(header) != centralSignature) {
+        return ZipStatus::badDirectoryHeader;
+    }
+    const std::size_t nameLength = readLe16(header + 28);
+    const std::size_t extraLength = readLe16(header + 30);
+    const std::size_t whole = centralSize + nameLength + extraLength + readLe16(header + 32);
+    if (whole > directoryEnd - position) {
+        return ZipStatus::badDirectoryHeader;
+    }
+    header = directoryBytes(position, whole);
+    if (header == nullptr) {
+        return ZipStatus::directoryUnreadable;
+    }
+
+    member.flags = readLe16(header + 8);
+    member.method = readLe16(header + 10);
+    member.crc32 = readLe32(header + 16);
+    member.utf8Flag = (member.flags & utf8NameFlag) != 0;
+    member.rawName.assign(reinterpret_cast<const char*>(header + centralSize), nameLength);
+    member.unicodePath.reset();
+    Zip64Values values{readLe32(header + 24), readLe32(header + 20), readLe32(header + 42), readLe16(header + 34)};
+    bool zip64Short = false;
+    walkExtra(header + centralSize + nameLength, extraLength,
+              [&](std::uint16_t id, const std::uint8_t* data, std::size_t length) {
+                  if (id == zip64FieldId) {
+                      zip64Short = zip64Short || !takeZip64(data, length, values, true);
+                  } else if (id == unicodePathFieldId && length >= 5 && data[0] == 1 &&
+                             readLe32(data + 1) == crcOf(header + centralSize, nameLength)) {
+                      member.unicodePath.emplace(reinterpret_cast<const char*>(data + 5), length - 5);
+                  }
+              });
+    if (zip64Short) {
+        return ZipStatus::badZip64Field;
+    }
+    if (values.disk != 0) {
+        return ZipStatus::splitArchive;
+    }
+    member.uncompressedSize = values.uncompressedSize;
+    member.compressedSize = values.compressedSize;
+    // An offset that the shift would carry past every position stays one
+    // that no local header has.
+    member.localHeaderOffset = values.localHeaderOffset > ~shift ? ~std::uint64_t{0} : values.localHeaderOffset + shift;
+    position += whole;
+    return ZipStatus::ok;
 }
 
 // Local file header (30 bytes, then name and extra field, then the data):
@@ -436,13 +521,13 @@ ZipStatus ZipArchive::checkDataDescriptor(const ZipMember& member, std::uint64_t
     return ZipStatus::dataDescriptorMismatch;
 }
 
-ZipStatus ZipArchive::read(std::size_t index, std::vector<std::uint8_t>& bytes)
+// What every read of a member checks before its data: that it can be read
+// at all, and where its data start.
+ZipStatus ZipArchive::findReadableData(const ZipMember& member, std::uint64_t& dataStart)
 {
-    bytes.clear();
-    if (source == nullptr || index >= entries.size()) {
+    if (source == nullptr || entryCount == 0) {
         return ZipStatus::noSuchMember;
     }
-    const ZipMember& member = entries[index];
     if (member.encrypted()) {
         return ZipStatus::encrypted;
     }
@@ -452,19 +537,78 @@ ZipStatus ZipArchive::read(std::size_t index, std::vector<std::uint8_t>& bytes)
     if (member.uncompressedSize > largestMember) {
         return ZipStatus::tooLarge;
     }
+    return findData(member, dataStart);
+}
+
+ZipStatus ZipArchive::readStart(const ZipMember& member, std::uint8_t* destination, std::size_t count)
+{
     std::uint64_t dataStart = 0;
-    ZipStatus status = findData(member, dataStart);
-    if (status == ZipStatus::ok && member.method == stored) {
-        if (member.compressedSize != member.uncompressedSize) {
-            status = ZipStatus::storedSizeMismatch;
-        } else {
-            bytes.resize(static_cast<std::size_t>(member.uncompressedSize));
-            if (!readExact(*source, dataStart, bytes.data(), bytes.size())) {
-                status = ZipStatus::memberUnreadable;
-            }
+    const ZipStatus status = findReadableData(member, dataStart);
+    if (status != ZipStatus::ok) {
+        return status;
+    }
+    if (member.uncompressedSize < count) {
+        return ZipStatus::inflatedSizeMismatch;
+    }
+    if (member.method == stored) {
+        return count <= member.compressedSize && readExact(*source, dataStart, destination, count)
+                   ? ZipStatus::ok
+                   : ZipStatus::memberUnreadable;
+    }
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
+        return ZipStatus::badDeflateData;
+    }
+    stream.next_out = destination;
+    stream.avail_out = static_cast<uInt>(count);
+    std::uint64_t position = dataStart;
+    std::uint64_t remaining = member.compressedSize;
+    int result = Z_OK;
+    while (stream.avail_out > 0 && result == Z_OK && remaining > 0) {
+        const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, startChunkSize));
+        if (!readExact(*source, position, buffer.data(), chunk)) {
+            inflateEnd(&stream);
+            return ZipStatus::memberUnreadable;
         }
-    } else if (status == ZipStatus::ok) {
-        status = inflateData(member, dataStart, bytes);
+        position += chunk;
+        remaining -= chunk;
+        stream.next_in = buffer.data();
+        stream.avail_in = static_cast<uInt>(chunk);
+        // The output ends first, as a rule: what is not taken of the chunk
+        // is not wanted.
+        while (stream.avail_out > 0 && stream.avail_in > 0 && result == Z_OK) {
+            result = inflate(&stream, Z_NO_FLUSH);
+        }
+    }
+    inflateEnd(&stream);
+    return stream.avail_out == 0 ? ZipStatus::ok : ZipStatus::badDeflateData;
+}
+
+ZipStatus ZipArchive::read(const ZipMember& member, std::vector<std::uint8_t>& bytes)
+{
+    bytes.clear();
+    std::uint64_t dataStart = 0;
+    ZipStatus status = findReadableData(member, dataStart);
+    if (status == ZipStatus::ok && !claimSpan(member.localHeaderOffset, dataStart + member.compressedSize)) {
+        status = ZipStatus::overlappingMember;
+    }
+    // A member too large for the memory at hand is refused as any other
+    // fault is; the archive's other members still read.
+    try {
+        if (status == ZipStatus::ok && member.method == stored) {
+            if (member.compressedSize != member.uncompressedSize) {
+                status = ZipStatus::storedSizeMismatch;
+            } else {
+                bytes.resize(static_cast<std::size_t>(member.uncompressedSize));
+                if (!readExact(*source, dataStart, bytes.data(), bytes.size())) {
+                    status = ZipStatus::memberUnreadable;
+                }
+            }
+        } else if (status == ZipStatus::ok) {
+            status = inflateData(member, dataStart, bytes);
+        }
+    } catch (const std::bad_alloc&) {
+        status = ZipStatus::outOfMemory;
     }
     if (status == ZipStatus::ok && crcOf(bytes.data(), bytes.size()) != member.crc32) {
         status = ZipStatus::crcMismatch;
@@ -473,6 +617,32 @@ ZipStatus ZipArchive::read(std::size_t index, std::vector<std::uint8_t>& bytes)
         bytes.clear();
     }
     return status;
+}
+
+// The spans read are kept joined where they touch, so that the members of
+// an archive laid out one after another cost one span between them.
+bool ZipArchive::claimSpan(std::uint64_t start, std::uint64_t end)
+{
+    auto after = spans.lower_bound(start);
+    if (after != spans.end() && after->first < end) {
+        return false;
+    }
+    if (after != spans.begin()) {
+        const auto before = std::prev(after);
+        if (before->second > start) {
+            return false;
+        }
+        if (before->second == start) {
+            start = before->first;
+            spans.erase(before);
+        }
+    }
+    if (after != spans.end() && after->first == end) {
+        end = after->second;
+        spans.erase(after);
+    }
+    spans.emplace(start, end);
+    return true;
 }
 
 // Raw deflate (no zlib header) from the compressed bytes into bytes, which

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,31 +23,69 @@ public:
     // Reads the directory of the archive, whose source (a file, or bytes in
     // memory) stays the caller's and must outlive every read. The archive
     // ends at the source's size, so a source that cannot tell it (a pipe)
-    // has no directory to find. On a failure the archive lists no member.
+    // has no directory to find. Every entry is read once and none is kept,
+    // so that memory does not grow with the directory. On a failure the
+    // archive has no member.
     [[nodiscard]] ZipStatus open(ByteSource& archive);
-    const std::vector<ZipMember>& members() const { return entries; }
+    // The number of entries of the directory.
+    std::uint64_t memberCount() const { return entryCount; }
     // The end record's comment, its bytes as they are.
     const std::string& comment() const { return endComment; }
+
+    // The entries in the directory's order, one at a time: next() reads the
+    // one after the last it gave into member, false after the last; rewind()
+    // starts again from the first. Open starts there too.
+    void rewind();
+    [[nodiscard]] bool next(ZipMember& member);
 
     // Reads a member whole into bytes, replacing what they held (their
     // capacity is kept for the next member): its data copied or inflated,
     // its size and CRC-32 checked against the directory. Inflating stops one
     // byte past the size the directory gives, so a member costs no more than
-    // that. On a failure bytes are left empty.
-    [[nodiscard]] ZipStatus read(std::size_t index, std::vector<std::uint8_t>& bytes);
+    // that; a member whose bytes the memory at hand cannot hold is refused.
+    // A member whose local header and data overlap those of a member read
+    // before is refused, so that no byte of the archive is read twice: a
+    // member reads once for each open of the archive. On a
+    // failure bytes are left empty.
+    [[nodiscard]] ZipStatus read(const ZipMember& member, std::vector<std::uint8_t>& bytes);
+
+    // Reads the first count bytes of a member into destination, to tell
+    // what it holds: its data copied or inflated as far as they go, not
+    // checked against the CRC-32, which is of the whole. Anything but ok
+    // when the member has fewer bytes, or cannot be read. No span is taken:
+    // the member can be read whole after.
+    [[nodiscard]] ZipStatus readStart(const ZipMember& member, std::uint8_t* destination, std::size_t count);
 
 private:
-    ZipStatus readDirectory(std::uint64_t start, std::uint64_t size, std::uint64_t count);
+    ZipStatus findReadableData(const ZipMember& member, std::uint64_t& dataStart);
+    ZipStatus readEntry(std::uint64_t& position, ZipMember& member);
+    const std::uint8_t* directoryBytes(std::uint64_t position, std::size_t need);
     ZipStatus findData(const ZipMember& member, std::uint64_t& dataStart);
     ZipStatus checkDataDescriptor(const ZipMember& member, std::uint64_t position, bool zip64Sizes);
+    bool claimSpan(std::uint64_t start, std::uint64_t end);
     ZipStatus inflateData(const ZipMember& member, std::uint64_t dataStart, std::vector<std::uint8_t>& bytes);
 
     ByteSource* source = nullptr;
-    std::vector<ZipMember> entries;
     std::string endComment;
-    // Where the central directory starts: every member's data lies before it.
+    // Where the central directory starts, in the source: every member's data
+    // lies before it.
     std::uint64_t directoryStart = 0;
+    std::uint64_t directorySize = 0;
+    std::uint64_t entryCount = 0;
+    // The bytes before the archive (a self-extracting program's), which
+    // every offset the archive gives is moved by.
+    std::uint64_t shift = 0;
+    // The entry that next() reads, by its number and where it starts.
+    std::uint64_t nextEntry = 0;
+    std::uint64_t nextPosition = 0;
+    // The directory, read through a window that holds the largest header.
+    std::vector<std::uint8_t> window;
+    std::uint64_t windowStart = 0;
+    std::size_t windowFilled = 0;
     // Compressed bytes on their way to zlib, and a local header's name and
     // extra field: reused from member to member.
     std::vector<std::uint8_t> buffer;
+    // The archive's bytes that members read took, from their local headers
+    // to their data's end: start to end, spans that touch joined.
+    std::map<std::uint64_t, std::uint64_t> spans;
 };

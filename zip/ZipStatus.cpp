@@ -1,5 +1,56 @@
 #include "zip/ZipStatus.h"
 
+namespace {
+
+// The methods that writers are known to use, by the names they go by.
+const char* methodName(std::uint16_t method)
+{
+    switch (method) {
+    case 1:
+        return "shrunk";
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+        return "reduced";
+    case 6:
+        return "imploded";
+    case 9:
+        return "deflate64";
+    case 10:
+        return "PKWARE DCL imploded";
+    case 12:
+        return "bzip2";
+    case 14:
+        return "LZMA";
+    case 16:
+        return "IBM z/OS CMPSC";
+    case 18:
+        return "IBM TERSE";
+    case 19:
+        return "IBM LZ77";
+    case 20:
+    case 93:
+        return "Zstandard";
+    case 94:
+        return "MP3";
+    case 95:
+        return "XZ";
+    case 96:
+        return "JPEG";
+    case 97:
+        return "WavPack";
+    case 98:
+        return "PPMd";
+    case 99:
+        return "AES";
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace
+
 std::string zipStatusText(ZipStatus status, std::uint16_t method)
 {
     switch (status) {
@@ -26,7 +77,11 @@ std::string zipStatusText(ZipStatus status, std::uint16_t method)
     case ZipStatus::encrypted:
         return "encrypted";
     case ZipStatus::unsupportedMethod:
-        return "compression method " + std::to_string(method) + " not supported";
+    {
+        const char* name = methodName(method);
+        return "compression method " + std::to_string(method) + (name != nullptr ? std::string(" (") + name + ")" : "") +
+               " is not read";
+    }
     case ZipStatus::tooLarge:
         return "larger than 4 GiB";
     case ZipStatus::badLocalHeader:
@@ -47,6 +102,10 @@ std::string zipStatusText(ZipStatus status, std::uint16_t method)
         return "inflates to a size other than its header gives";
     case ZipStatus::crcMismatch:
         return "CRC-32 mismatch";
+    case ZipStatus::overlappingMember:
+        return "member overlaps another member";
+    case ZipStatus::outOfMemory:
+        return "too large for the memory at hand";
     }
     return "unknown outcome";
 }

@@ -30,9 +30,12 @@ enum class ZipStatus {
     badDeflateData,
     inflatedSizeMismatch,
     crcMismatch,
+    overlappingMember,
+    outOfMemory,
 };
 
 // The reason, for a report line: "CRC-32 mismatch", "directory cannot be
 // read: no end of central directory record". The method is used by
-// unsupportedMethod alone: "compression method 14 not supported".
+// unsupportedMethod alone, named where it is known: "compression method 12
+// (bzip2) is not read".
 std::string zipStatusText(ZipStatus status, std::uint16_t method = 0);

@@ -20,7 +20,12 @@ std::size_t controlAt(std::string_view text)
     if (length == 2 && byte(0) == 0xC2 && byte(1) <= 0x9F) {
         return 2;
     }
-    if (length == 3 && byte(0) == 0xE2 && byte(1) == 0x80 && (byte(2) == 0xA8 || byte(2) == 0xA9)) {
+    if (length == 3 && byte(0) == 0xE2 && byte(1) == 0x80 && byte(2) >= 0xA8 && byte(2) <= 0xAE) {
+        return 3;
+    }
+    // The bidirectional isolates, which as the embeddings and overrides
+    // above can make a name read in another order than its bytes.
+    if (length == 3 && byte(0) == 0xE2 && byte(1) == 0x81 && byte(2) >= 0xA6 && byte(2) <= 0xA9) {
         return 3;
     }
     return 0;

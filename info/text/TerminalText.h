@@ -11,7 +11,9 @@
 // when it starts with none: a C0 control (below 0x20) or DEL; a C1 control,
 // U+0080 to U+009F in UTF-8, or a byte 0x80 to 0x9F that is no part of a
 // valid UTF-8 sequence (a terminal that reads bytes as Latin-1 takes it for
-// one); and the line and paragraph separators U+2028 and U+2029.
+// one); the line and paragraph separators U+2028 and U+2029; and the
+// bidirectional embeddings, overrides and isolates (U+202A to U+202E, U+2066
+// to U+2069), by which a name could show another ending than it has.
 std::size_t controlAt(std::string_view text);
 
 // The number of bytes that text starts with and that stand as they are: one

@@ -34,3 +34,10 @@ bool hasLzhName(std::string_view name)
     const std::string ending = lowerEnding(name);
     return ending == ".lzh" || ending == ".lha";
 }
+
+bool hasNoEnding(std::string_view name)
+{
+    const std::size_t slash = name.find_last_of('/');
+    const std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    return !last.empty() && last.find('.') == std::string_view::npos;
+}

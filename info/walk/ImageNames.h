@@ -11,3 +11,7 @@ bool hasImageName(std::string_view name);
 bool hasArchiveName(std::string_view name);
 // .lzh or .lha: an LZH archive.
 bool hasLzhName(std::string_view name);
+
+// No ending at all: a last part without a dot ("-", as zip names what it
+// reads from a pipe, or "disks/GAME"). Not a folder's name ("disks/").
+bool hasNoEnding(std::string_view name);

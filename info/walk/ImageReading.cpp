@@ -1,6 +1,5 @@
 #include "info/walk/ImageReading.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <system_error>
@@ -51,6 +50,26 @@ bool startsAsImage(ByteSource& file)
 bool isImageMember(const ZipMember& member)
 {
     return hasImageName(member.unicodePath ? *member.unicodePath : member.rawName);
+}
+
+// A member whose name has no ending may be an image all the same, which its
+// first bytes tell.
+bool mayBeImageMember(const ZipMember& member)
+{
+    return hasNoEnding(member.unicodePath ? *member.unicodePath : member.rawName);
+}
+
+// Whether the member starts as a D88 image does, as startsAsImage tells of a
+// file; one whose start cannot be read is passed over as a member that is
+// no image.
+bool startsAsImage(ZipArchive& zip, const ZipMember& member)
+{
+    std::uint8_t header[DiskHeader::trackTableAt] = {};
+    if (zip.readStart(member, header, sizeof header) != ZipStatus::ok) {
+        return false;
+    }
+    const std::uint32_t size = DiskHeader::diskSize(header);
+    return size >= DiskHeader::size && size <= member.uncompressedSize;
 }
 
 }  // namespace
@@ -109,7 +128,9 @@ void ImageReading::named(const std::string& path)
         return;
     }
     const bool zipStart = startsAsArchive(file);
-    if (zipStart || zipName) {
+    // A file that starts as neither (a self-extracting archive's program)
+    // is an archive too when its directory reads.
+    if (zipStart || zipName || !startsAsImage(file)) {
         const ZipStatus status = zip.open(file);
         if (status == ZipStatus::ok || (zipStart && zipName && !startsAsImage(file))) {
             readArchive(path, status);
@@ -156,19 +177,28 @@ void ImageReading::readArchive(const std::string& path, ZipStatus status)
         unreadable(place, zipStatusText(status));
         return;
     }
-    const std::vector<ZipMember>& members = zip.members();
-    const auto images = std::count_if(members.begin(), members.end(), isImageMember);
-    output.addFound(static_cast<std::int64_t>(images) - 1);
-    for (std::size_t index = 0; index < members.size(); ++index) {
-        const ZipMember& member = members[index];
-        if (!isImageMember(member)) {
+    // The directory is walked twice, to count the images and to read them,
+    // and kept by neither walk.
+    // A member without an ending is counted until its bytes say otherwise.
+    std::int64_t images = 0;
+    while (zip.next(zipMember)) {
+        images += isImageMember(zipMember) || mayBeImageMember(zipMember) ? 1 : 0;
+    }
+    output.addFound(images - 1);
+    zip.rewind();
+    while (zip.next(zipMember)) {
+        if (!isImageMember(zipMember) && !mayBeImageMember(zipMember)) {
             continue;
         }
-        place.member = readMemberName(member.rawName, member.utf8Flag, member.unicodePath);
-        place.memberSize = member.uncompressedSize;
-        const ZipStatus read = zip.read(index, memberBytes);
+        if (!isImageMember(zipMember) && !startsAsImage(zip, zipMember)) {
+            output.addFound(-1);
+            continue;
+        }
+        place.member = readMemberName(zipMember.rawName, zipMember.utf8Flag, zipMember.unicodePath);
+        place.memberSize = zipMember.uncompressedSize;
+        const ZipStatus read = zip.read(zipMember, memberBytes);
         if (read != ZipStatus::ok) {
-            unreadable(place, zipStatusText(read, member.method));
+            unreadable(place, zipStatusText(read, zipMember.method));
             continue;
         }
         MemorySource bytes(memberBytes.data(), static_cast<std::int64_t>(memberBytes.size()));

@@ -24,13 +24,14 @@ public:
     void image(const std::string& path) override;
     void archive(const std::string& path) override;
     // A file named on the command line is told by its bytes: it is an
-    // archive when it starts as one or its name ends in .zip, and its
-    // directory reads; or, read or not (a damaged archive), when both hold
-    // and it does not start as a D88 image. Any other file is an image. A
-    // D88 image starts with a disk name, text without the bytes 03 to 05 of
-    // an archive's first signature, and ends in no central directory. It
-    // is an LZH archive when its first header checks, or its name ends in
-    // .lzh or .lha and it does not start as a D88 image.
+    // archive when it starts as one, its name ends in .zip or it does not
+    // start as a D88 image (a self-extracting archive), and its directory
+    // reads; or, read or not (a damaged archive), when it starts as an
+    // archive, is named .zip and does not start as a D88 image. It is an
+    // LZH archive when its first header checks, or its name ends in .lzh or
+    // .lha and it does not start as a D88 image. Any other file is an image.
+    // A D88 image starts with a disk name, text without the bytes 03 to 05
+    // of an archive's first signature, and ends in no central directory.
     void named(const std::string& path) override;
     void unreadable(const std::string& path, const std::string& reason) override;
     void note(const std::string& text) override { output.note(text); }
@@ -48,6 +49,8 @@ private:
     FileSource file;
     ZipArchive zip;
     LzhArchive lzh;
+    // The directory's entry read last, kept for its strings' room.
+    ZipMember zipMember;
     FactsReader facts;
     std::vector<std::uint8_t> memberBytes;
 };

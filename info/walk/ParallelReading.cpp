@@ -1,5 +1,7 @@
 #include "info/walk/ParallelReading.h"
 
+#include <new>
+
 #include <algorithm>
 #include <system_error>
 #include <thread>
@@ -44,6 +46,8 @@ ParallelReading::ParallelReading(ReportWriter& reportWriter, int workerCount)
     : writer(reportWriter), mostWorkers(static_cast<std::size_t>(workerCount)),
       tasks(static_cast<std::size_t>(workerCount) * tasksPerWorker)
 {
+    // Room for every worker, so that keeping a started one never fails.
+    workers.reserve(mostWorkers);
     startWorker();
 }
 
@@ -51,10 +55,16 @@ ParallelReading::ParallelReading(ReportWriter& reportWriter, int workerCount)
 // on with those it has.
 void ParallelReading::startWorker()
 {
-    auto worker = std::make_unique<Worker>(writer.factsWanted());
+    // A worker is its reader and buffers and its thread; where the memory or
+    // the threads at hand give no more, the workers there are go on.
+    std::unique_ptr<Worker> worker;
     try {
+        worker = std::make_unique<Worker>(writer.factsWanted());
         worker->thread = std::thread(&ParallelReading::work, this, std::ref(*worker));
     } catch (const std::system_error&) {
+        mostWorkers = workers.size();
+        return;
+    } catch (const std::bad_alloc&) {
         mostWorkers = workers.size();
         return;
     }

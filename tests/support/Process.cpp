@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -87,6 +88,18 @@ std::vector<std::string> commandWords(const std::filesystem::path& program, cons
     return words;
 }
 
+// In a child process: lowers the limit of resource to value, unless it is 0.
+static bool limitTo(decltype(RLIMIT_AS) resource, std::uint64_t value)
+{
+    if (value == 0) {
+        return true;
+    }
+    rlimit limit{};
+    limit.rlim_cur = static_cast<rlim_t>(value);
+    limit.rlim_max = static_cast<rlim_t>(value);
+    return setrlimit(resource, &limit) == 0;
+}
+
 bool dropPrivileges()
 {
     constexpr uid_t nobody = 65534;
@@ -116,7 +129,8 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
         const int stdoutFd = options.outputTo.empty() ? outFd : open(options.outputTo.c_str(), O_WRONLY);
         const int stderrFd = options.errorsWithOutput ? stdoutFd : errFd;
         if (nullFd < 0 || stdoutFd < 0 || dup2(nullFd, 0) < 0 || dup2(stdoutFd, 1) < 0 || dup2(stderrFd, 2) < 0 ||
-            chdir(workDir.c_str()) != 0 || (options.unprivileged && !dropPrivileges())) {
+            chdir(workDir.c_str()) != 0 || (options.unprivileged && !dropPrivileges()) ||
+            !limitTo(RLIMIT_AS, options.addressSpaceLimit) || !limitTo(RLIMIT_NOFILE, options.openFilesLimit)) {
             _exit(127);
         }
         command.execute();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -27,6 +28,11 @@ struct ProcessOptions {
     // Run as root, the program is run as the unprivileged user and group
     // 65534 (nobody), to whom file modes apply.
     bool unprivileged = false;
+    // Limits the program runs under (setrlimit): the bytes of its address
+    // space (RLIMIT_AS) and the number of its open descriptors
+    // (RLIMIT_NOFILE); zero leaves a limit as it is.
+    std::uint64_t addressSpaceLimit = 0;
+    std::uint64_t openFilesLimit = 0;
     // Called while the program runs, with the path of the capture of its
     // standard output (empty when outputTo is given).
     std::function<void(const std::filesystem::path& outCapture)> whileRunning;

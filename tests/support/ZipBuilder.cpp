@@ -95,13 +95,27 @@ ZipBuilder& ZipBuilder::trailing(const Bytes& bytes)
     return *this;
 }
 
+ZipBuilder& ZipBuilder::prefix(const Bytes& bytes)
+{
+    head = bytes;
+    return *this;
+}
+
+ZipBuilder& ZipBuilder::repeatLastEntry(std::uint64_t times)
+{
+    repeats = times;
+    return *this;
+}
+
 Bytes ZipBuilder::build() const
 {
-    Bytes out;
+    Bytes out = head;
     Bytes directory;
+    std::size_t lastEntry = 0;
     for (const ZipEntryPlan& plan : plans) {
+        lastEntry = directory.size();
         const Bytes written = plan.payload ? *plan.payload : plan.method == 8 ? deflateRaw(plan.data) : plan.data;
-        const std::uint64_t offset = out.size();
+        const std::uint64_t offset = out.size() - head.size();
         const std::uint32_t crc = plan.crc.value_or(crcOf(plan.data));
         const std::uint64_t compressed = plan.compressedSize.value_or(written.size());
         const std::uint64_t uncompressed = plan.uncompressedSize.value_or(plan.data.size());
@@ -169,21 +183,27 @@ Bytes ZipBuilder::build() const
         put32(directory, plan.zip64 ? maxed32 : uncompressed);
         put16(directory, plan.name.size());
         put16(directory, extra.size());
-        put16(directory, 0);  // comment length
+        put16(directory, plan.comment.size());
         put16(directory, 0);  // disk
         put16(directory, 0);  // internal attributes
         put32(directory, 0);  // external attributes
         put32(directory, plan.zip64 ? maxed32 : localOffset);
         append(directory, plan.name);
         append(directory, extra);
+        append(directory, plan.comment);
+    }
+    const Bytes last(directory.begin() + static_cast<long>(lastEntry), directory.end());
+    directory.reserve(directory.size() + last.size() * repeats);
+    for (std::uint64_t i = 0; i < repeats; ++i) {
+        append(directory, last);
     }
 
-    const std::uint64_t offset = offsetOverride.value_or(out.size());
+    const std::uint64_t offset = offsetOverride.value_or(out.size() - head.size());
     const std::uint64_t size = sizeOverride.value_or(directory.size());
-    const std::uint64_t count = countOverride.value_or(plans.size());
+    const std::uint64_t count = countOverride.value_or(plans.size() + repeats);
     append(out, directory);
     if (zip64End) {
-        const std::uint64_t recordOffset = out.size();
+        const std::uint64_t recordOffset = out.size() - head.size();
         put32(out, 0x06064B50);
         put64(out, 44);  // the record's size after this field
         put16(out, 45);
@@ -253,4 +273,44 @@ Bytes unicodePathField(std::uint32_t nameCrc, const std::string& utf8Name)
     put32(data, nameCrc);
     append(data, utf8Name);
     return extraField(0x7075, data);
+}
+
+// After a full flush the compressor starts afresh, so every MiB of zeros
+// deflates to the same bytes; a final empty block of fixed codes ends them.
+Bytes deflatedZeros(std::uint64_t mebibytes)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        throw std::runtime_error("deflateInit2 failed");
+    }
+    Bytes zeros(std::size_t{1} << 20, 0);
+    Bytes block(deflateBound(&stream, static_cast<uLong>(zeros.size())) + 16);
+    stream.next_in = zeros.data();
+    stream.avail_in = static_cast<uInt>(zeros.size());
+    stream.next_out = block.data();
+    stream.avail_out = static_cast<uInt>(block.size());
+    const int result = deflate(&stream, Z_FULL_FLUSH);
+    block.resize(stream.total_out);
+    deflateEnd(&stream);
+    if (result != Z_OK || stream.avail_in != 0) {
+        throw std::runtime_error("deflate did not flush");
+    }
+    Bytes out;
+    out.reserve(block.size() * mebibytes + 2);
+    for (std::uint64_t i = 0; i < mebibytes; ++i) {
+        append(out, block);
+    }
+    append(out, Bytes{0x03, 0x00});
+    return out;
+}
+
+std::uint32_t crcOfZeros(std::uint64_t mebibytes)
+{
+    const Bytes zeros(std::size_t{1} << 20, 0);
+    const uLong one = crc32(0L, zeros.data(), static_cast<uInt>(zeros.size()));
+    uLong crc = crc32(0L, Z_NULL, 0);
+    for (std::uint64_t i = 0; i < mebibytes; ++i) {
+        crc = crc32_combine(crc, one, static_cast<z_off_t>(zeros.size()));
+    }
+    return static_cast<std::uint32_t>(crc);
 }

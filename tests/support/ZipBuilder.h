@@ -26,6 +26,7 @@ struct ZipEntryPlan {
     std::optional<std::uint64_t> uncompressedSize;
     std::optional<std::uint64_t> localHeaderOffset;
     Bytes centralExtra;  // extra fields of the central header only
+    std::string comment;  // the member's comment, in the central header
 
     // The local header's fields.
     std::optional<std::string> localName;
@@ -60,6 +61,12 @@ public:
     ZipBuilder& disk(std::uint16_t number);
     // Bytes after the end record, outside its comment.
     ZipBuilder& trailing(const Bytes& bytes);
+    // Bytes before the archive, as a self-extracting program puts them: no
+    // offset counts them.
+    ZipBuilder& prefix(const Bytes& bytes);
+    // The last member's directory entry written this many times more, each
+    // pointing at its one local header; the counts take them in.
+    ZipBuilder& repeatLastEntry(std::uint64_t times);
 
     Bytes build() const;
 
@@ -72,11 +79,19 @@ private:
     std::optional<std::uint64_t> sizeOverride;
     std::uint16_t diskNumber = 0;
     Bytes tail;
+    Bytes head;
+    std::uint64_t repeats = 0;
 };
 
 // zlib's CRC-32 and raw deflate (no zlib header), as the archive uses them.
 std::uint32_t crcOf(const Bytes& bytes);
 Bytes deflateRaw(const Bytes& bytes);
+
+// The raw deflate stream of mebibytes MiB of zeros, one flushed block of a
+// MiB repeated, so that gigabytes cost a few megabytes and milliseconds to
+// make; and their CRC-32.
+Bytes deflatedZeros(std::uint64_t mebibytes);
+std::uint32_t crcOfZeros(std::uint64_t mebibytes);
 
 // An extra field: id, size, data.
 Bytes extraField(std::uint16_t id, const Bytes& data);
