@@ -107,16 +107,16 @@ constexpr std::int32_t maxRunSectors = transferBufferSize / SectorHeader::sizeOf
 // sectors it copied (room for maxRunSectors); with hashes, the bytes
 // cutFile writes are hashed: the run's from the skip on, zeros where it
 // ended early.
-void readCut(D88Image& reader, const CutRequest& cut, std::uint8_t* buffer, bool hash, SectorHeader* copiedHeaders,
-             CutFacts& facts)
+void readCut(D88Image& reader, const CutRequest& cut, std::uint8_t* buffer, const FactsWanted& wanted,
+             SectorHeader* copiedHeaders, CutFacts& facts)
 {
     facts.cut = cut;
-    const std::int32_t wanted = cut.skip + cut.length;
+    const std::int32_t length = cut.skip + cut.length;
     RunHeaders copied;
     copied.headers = copiedHeaders;
     copied.capacity = maxRunSectors;
-    facts.run = reader.readRunOutcome(cut.track, cut.c, cut.h, cut.r, cut.n, buffer, wanted, copied);
-    if (facts.run.count != wanted) {
+    facts.run = reader.readRunOutcome(cut.track, cut.c, cut.h, cut.r, cut.n, buffer, length, copied);
+    if (facts.run.count != length) {
         facts.state = facts.run.count == 0 ? CutState::notCut : CutState::shortRun;
     }
     // The run steps as readRun does, so its sectors' tracks follow from its
@@ -132,10 +132,16 @@ void readCut(D88Image& reader, const CutRequest& cut, std::uint8_t* buffer, bool
         }
         at = nextInRun(at, reader.sectorRangeFirst(), reader.sectorRangeLast());
     }
-    if (hash && facts.state != CutState::notCut && cut.skip >= 0 && cut.length >= 0 &&
-        wanted <= transferBufferSize) {
-        std::memset(buffer + facts.run.count, 0, static_cast<std::size_t>(wanted - facts.run.count));
-        facts.sha1 = Sha1::of(buffer + cut.skip, static_cast<std::size_t>(cut.length));
+    if ((wanted.cutHashes || wanted.cutBytes) && facts.state != CutState::notCut && cut.skip >= 0 &&
+        cut.length >= 0 && length <= transferBufferSize) {
+        std::memset(buffer + facts.run.count, 0, static_cast<std::size_t>(length - facts.run.count));
+        const std::uint8_t* written = buffer + cut.skip;
+        if (wanted.cutHashes) {
+            facts.sha1 = Sha1::of(written, static_cast<std::size_t>(cut.length));
+        }
+        if (wanted.cutBytes) {
+            facts.written.assign(written, written + cut.length);
+        }
     }
 }
 
@@ -168,7 +174,7 @@ void readDisk(D88Image& reader, std::int32_t index, std::uint8_t* buffer, const 
         // have theirs.
         static thread_local SectorHeader copiedHeaders[maxRunSectors];
         for (std::int32_t i = 0; i < disk.cutCount; ++i) {
-            readCut(reader, cuts[i], buffer, wanted.cutHashes, copiedHeaders, disk.cuts[i]);
+            readCut(reader, cuts[i], buffer, wanted, copiedHeaders, disk.cuts[i]);
         }
     }
     if (wanted.listing) {

@@ -55,8 +55,9 @@ struct CutFacts {
     // deleted-data mark, in run order.
     std::vector<FlaggedSector> flagged;
     // When asked for and the cut is made: the SHA-1 of the very bytes
-    // d88cut writes, zeros where the run ended early.
+    // d88cut writes, zeros where the run ended early; and those bytes.
     std::optional<Sha1::Digest> sha1;
+    std::vector<std::uint8_t> written;
 };
 
 // An identification that two headers or more of a track carry: a search
@@ -159,12 +160,14 @@ struct ImageFacts {
 // work is done for facts that nobody shows: the track table (its length,
 // first track and present tracks), every present track's sectors (which
 // need the table), the SHA-1 of each cut, and the hashes of the file and
-// its disks (which read the whole file).
+// its disks (which read the whole file), and the bytes of each cut.
 struct FactsWanted {
     bool trackTable = true;
     bool listing = false;
     bool cutHashes = false;
     bool fileHashes = false;
+    // The bytes each cut writes, for a reader that gives the files itself.
+    bool cutBytes = false;
 };
 
 class D88Image;

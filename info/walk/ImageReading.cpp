@@ -101,7 +101,8 @@ bool ImageReading::openFile(const std::string& path, bool archive)
 void ImageReading::image(const std::string& path)
 {
     if (openFile(path, false)) {
-        readImage(path);
+        readImage(file, path);
+        file.close();
     }
 }
 
@@ -111,46 +112,51 @@ void ImageReading::archive(const std::string& path)
         return;
     }
     if (hasLzhName(path)) {
-        readLzhArchive(path);
+        readLzhArchive(file, path);
     } else {
         readArchive(path, zip.open(file));
     }
+    file.close();
 }
 
 // The file is opened once, and what its bytes say it is reads on from the
 // same open file, so that the file told is the file read.
 void ImageReading::named(const std::string& path)
 {
+    // Not opened, it is reported as what its name says, with the reason.
+    if (openFile(path, hasArchiveName(path))) {
+        readNamed(file, path);
+        file.close();
+    }
+}
+
+void ImageReading::readNamed(ByteSource& bytes, const std::string& path)
+{
     const bool lzhName = hasLzhName(path);
     const bool zipName = hasArchiveName(path) && !lzhName;
-    // Not opened, it is reported as what its name says, with the reason.
-    if (!openFile(path, zipName || lzhName)) {
-        return;
-    }
-    const bool zipStart = startsAsArchive(file);
+    const bool zipStart = startsAsArchive(bytes);
     // A file that starts as neither (a self-extracting archive's program)
     // is an archive too when its directory reads.
-    if (zipStart || zipName || !startsAsImage(file)) {
-        const ZipStatus status = zip.open(file);
-        if (status == ZipStatus::ok || (zipStart && zipName && !startsAsImage(file))) {
+    if (zipStart || zipName || !startsAsImage(bytes)) {
+        const ZipStatus status = zip.open(bytes);
+        if (status == ZipStatus::ok || (zipStart && zipName && !startsAsImage(bytes))) {
             readArchive(path, status);
             return;
         }
     }
-    if ((!zipStart && startsAsLzh(file)) || (lzhName && !startsAsImage(file))) {
-        readLzhArchive(path);
+    if ((!zipStart && startsAsLzh(bytes)) || (lzhName && !startsAsImage(bytes))) {
+        readLzhArchive(bytes, path);
         return;
     }
-    readImage(path);
+    readImage(bytes, path);
 }
 
 // The open file, read as an image.
-void ImageReading::readImage(const std::string& path)
+void ImageReading::readImage(ByteSource& bytes, const std::string& path)
 {
     ImagePlace place;
     place.path = path;
-    output.image(facts.read(file, std::move(place), output.factsWanted()));
-    file.close();
+    output.image(facts.read(bytes, std::move(place), output.factsWanted()));
 }
 
 void ImageReading::unreadable(const ImagePlace& place, const std::string& reason)
@@ -173,7 +179,6 @@ void ImageReading::readArchive(const std::string& path, ZipStatus status)
     place.path = path;
     place.archive = true;
     if (status != ZipStatus::ok) {
-        file.close();
         unreadable(place, zipStatusText(status));
         return;
     }
@@ -204,7 +209,6 @@ void ImageReading::readArchive(const std::string& path, ZipStatus status)
         MemorySource bytes(memberBytes.data(), static_cast<std::int64_t>(memberBytes.size()));
         output.image(facts.read(bytes, place, output.factsWanted()));
     }
-    file.close();
 }
 
 // The members of an LZH archive that are images, in the archive's order.
@@ -212,13 +216,13 @@ void ImageReading::readArchive(const std::string& path, ZipStatus status)
 // archive was counted as one image found, and stands for their number and
 // for the line of a header that cannot be read, which ends the archive
 // after the members before it.
-void ImageReading::readLzhArchive(const std::string& path)
+void ImageReading::readLzhArchive(ByteSource& archiveBytes, const std::string& path)
 {
     const auto isImage = [](const LzhMember& member) { return !member.folder() && hasImageName(member.rawName); };
     LzhMember member;
     LzhStatus status = LzhStatus::ok;
     std::int64_t found = 0;
-    lzh.open(file);
+    lzh.open(archiveBytes);
     while ((status = lzh.next(member)) == LzhStatus::ok) {
         found += isImage(member) ? 1 : 0;
     }
@@ -227,7 +231,7 @@ void ImageReading::readLzhArchive(const std::string& path)
     ImagePlace place;
     place.path = path;
     place.archive = true;
-    lzh.open(file);
+    lzh.open(archiveBytes);
     while ((status = lzh.next(member)) == LzhStatus::ok) {
         if (!isImage(member)) {
             continue;
@@ -242,7 +246,6 @@ void ImageReading::readLzhArchive(const std::string& path)
         MemorySource bytes(memberBytes.data(), static_cast<std::int64_t>(memberBytes.size()));
         output.image(facts.read(bytes, place, output.factsWanted()));
     }
-    file.close();
     if (status != LzhStatus::end) {
         ImagePlace archivePlace;
         archivePlace.path = path;

@@ -36,16 +36,19 @@ public:
     void unreadable(const std::string& path, const std::string& reason) override;
     void note(const std::string& text) override { output.note(text); }
 
+    // Reads bytes that are already open (in the page, the file a user
+    // gives) as a file named path on the command line is read.
+    void readNamed(ByteSource& bytes, const std::string& path);
+
 private:
     bool openFile(const std::string& path, bool archive);
-    void readImage(const std::string& path);
+    void readImage(ByteSource& bytes, const std::string& path);
     void unreadable(const ImagePlace& place, const std::string& reason);
     void readArchive(const std::string& path, ZipStatus status);
-    void readLzhArchive(const std::string& path);
+    void readLzhArchive(ByteSource& archiveBytes, const std::string& path);
 
     ReadingOutput& output;
     // The file being read, image or archive: one is open at a time.
-    // The file being read, and the reader of an archive's members.
     FileSource file;
     ZipArchive zip;
     LzhArchive lzh;
