@@ -5,15 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "d88/DiskHeader.h"
 #include "d88/MemorySource.h"
 #include "info/report/FullReport.h"
 #include "info/report/ReportText.h"
 #include "info/text/JsonText.h"
-#include "info/text/MemberName.h"
-#include "info/walk/ImageNames.h"
-#include "rules/CutTable.h"
-#include "rules/Recognition.h"
 #include "web/PageSource.h"
 
 // Everything goes to the page through one call: what it is, two runs of
@@ -33,34 +28,6 @@ void emit(const char* kind, const std::string& first, const std::string& second 
 {
     jsEmit(kind, reinterpret_cast<const unsigned char*>(first.data()), static_cast<int>(first.size()),
            reinterpret_cast<const unsigned char*>(second.data()), static_cast<int>(second.size()), number);
-}
-
-// The first bytes of an archive: a member's local header, or the end record
-// of an archive without members.
-bool startsAsArchive(ByteSource& file)
-{
-    std::uint8_t start[4] = {};
-    if (file.readAt(0, start, sizeof start) != sizeof start || start[0] != 'P' || start[1] != 'K') {
-        return false;
-    }
-    return (start[2] == 3 && start[3] == 4) || (start[2] == 5 && start[3] == 6);
-}
-
-// Whether the file starts as a D88 image does: with a disk header whose disk
-// size takes in the header and ends inside the file.
-bool startsAsImage(ByteSource& file)
-{
-    std::uint8_t header[DiskHeader::trackTableAt] = {};
-    if (file.readAt(0, header, sizeof header) != sizeof header) {
-        return false;
-    }
-    const std::uint32_t size = DiskHeader::diskSize(header);
-    return size >= DiskHeader::size && size <= file.size();
-}
-
-bool isImageMember(const ZipMember& member)
-{
-    return hasImageName(member.unicodePath ? *member.unicodePath : member.rawName);
 }
 
 const char* kindName(DiskKind kind)
@@ -93,107 +60,65 @@ const char* cutStateName(CutState state)
 
 }  // namespace
 
-PageReading::PageReading() : buffer(transferBufferSize) {}
+PageReading::PageReading() : reading(*this) {}
 
 void PageReading::read(ByteSource& source, const std::string& name)
 {
-    ImagePlace place;
-    place.path = name;
-    const bool zipName = hasArchiveName(name);
-    const bool zipStart = startsAsArchive(source);
-    if (zipStart || zipName) {
-        const ZipStatus status = zip.open(source);
-        if (status == ZipStatus::ok || (zipStart && zipName && !startsAsImage(source))) {
-            place.archive = true;
-            readArchive(place, status);
-            return;
-        }
-    }
-    readImage(source, place);
+    found = 1;
+    done = 0;
+    reading.readNamed(source, name);
+    jsProgress(1, 1);
 }
 
 void PageReading::finish() { emit("totals", summaryTotals(counts)); }
 
-void PageReading::readImage(ByteSource& source, const ImagePlace& place)
+FactsWanted PageReading::factsWanted() const
 {
-    (void)reader.open(source);
-    // What d88info's full report asks for, so that the text is its text, and
-    // every track's sectors besides, for the map.
+    // What d88info's full report asks for, so that the text is its text;
+    // every track's sectors besides, for the map; and each cut's bytes, the
+    // files d88cut writes.
     FactsWanted wanted = FullReport(false).factsWanted();
     wanted.listing = true;
-    const ImageFacts facts = gatherImageFacts(reader, buffer.data(), place, wanted);
-    emit("image", printablePlace(place), fullReportText(facts, false));
-    emit("summary", summaryLine(facts, counts));
-    emit("map", mapFactsJson(facts));
-    for (const DiskFacts& disk : facts.disks) {
-        if (disk.kind == DiskKind::diskA) {
-            cutDiskA(disk);
-        }
-    }
-    (void)reader.open(nullptr);
+    wanted.cutBytes = true;
+    return wanted;
 }
 
-// The files of a Disk A as d88cut's cutFile writes them: each run read
-// into the buffer, a run that ends early padded with zeros to its full
-// length, and no file where the run's first sector cannot be read.
-void PageReading::cutDiskA(const DiskFacts& disk)
+void PageReading::image(ImageFacts&& facts)
 {
-    (void)recogniseDisk(reader, disk.index, buffer.data());
-    CutRequest cuts[maxDiskACuts];
-    const std::int32_t count = listDiskACuts(cuts);
-    for (std::int32_t i = 0; i < count; ++i) {
-        const CutRequest& cut = cuts[i];
-        const std::int32_t wanted = cut.skip + cut.length;
-        const std::int32_t completed = reader.readRun(cut.track, cut.c, cut.h, cut.r, cut.n, buffer.data(), wanted);
-        if (completed == 0) {
-            continue;
+    emit("image", printablePlace(facts.place), fullReportText(facts, false));
+    emit("summary", summaryLine(facts, counts));
+    emit("map", mapFactsJson(facts));
+    // The files of each Disk A as d88cut writes them: none where a run's
+    // first sector cannot be read.
+    for (const DiskFacts& disk : facts.disks) {
+        for (std::int32_t i = 0; disk.kind == DiskKind::diskA && i < disk.cutCount; ++i) {
+            const CutFacts& cut = disk.cuts[i];
+            if (cut.state == CutState::notCut) {
+                continue;
+            }
+            jsEmit("file", reinterpret_cast<const unsigned char*>(cut.cut.fileName),
+                   static_cast<int>(std::strlen(cut.cut.fileName)), cut.written.data(),
+                   static_cast<int>(cut.written.size()), static_cast<int>(disk.index));
         }
-        std::memset(buffer.data() + completed, 0, static_cast<std::size_t>(wanted - completed));
-        jsEmit("file", reinterpret_cast<const unsigned char*>(cut.fileName),
-               static_cast<int>(std::strlen(cut.fileName)), buffer.data() + cut.skip, static_cast<int>(cut.length),
-               static_cast<int>(disk.index));
     }
+    imageDone();
 }
 
 void PageReading::unreadable(const ImagePlace& place, const std::string& reason)
 {
     emit("unreadable", printablePlace(place), "d88info: " + fullReportNote(place, reason) + "\n");
     emit("summary", summaryUnreadableLine(place, counts));
+    imageDone();
 }
 
-// The members that are images, in the directory's order, each inflated
-// into memory that is kept from member to member.
-void PageReading::readArchive(const ImagePlace& archive, ZipStatus status)
+// Progress as d88info counts it: the images found (an archive's members),
+// those read.
+void PageReading::addFound(std::int64_t count) { found += count; }
+
+void PageReading::imageDone()
 {
-    if (status != ZipStatus::ok) {
-        unreadable(archive, zipStatusText(status));
-        return;
-    }
-    // The directory is walked twice, for the last member's offset and to
-    // read, and kept by neither walk.
-    ZipMember member;
-    double total = 0;
-    while (zip.next(member)) {
-        total = static_cast<double>(member.localHeaderOffset);
-    }
-    zip.rewind();
-    while (zip.next(member)) {
-        jsProgress(static_cast<double>(member.localHeaderOffset), total);
-        if (!isImageMember(member)) {
-            continue;
-        }
-        ImagePlace place = archive;
-        place.member = readMemberName(member.rawName, member.utf8Flag, member.unicodePath);
-        place.memberSize = member.uncompressedSize;
-        const ZipStatus read = zip.read(member, memberBytes);
-        if (read != ZipStatus::ok) {
-            unreadable(place, zipStatusText(read, member.method));
-            continue;
-        }
-        MemorySource bytes(memberBytes.data(), static_cast<std::int64_t>(memberBytes.size()));
-        readImage(bytes, place);
-    }
-    jsProgress(total, total);
+    ++done;
+    jsProgress(static_cast<double>(done), static_cast<double>(found > done ? found : done));
 }
 
 std::string mapFactsJson(const ImageFacts& facts)
