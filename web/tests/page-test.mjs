@@ -110,8 +110,37 @@ function reshaped(change) {
 }
 fs.writeFileSync(path.join(inputs, 'trailing.zip'), reshaped((data) => Buffer.concat([data, Buffer.from([0])])));
 fs.writeFileSync(path.join(inputs, 'cut-off.zip'), reshaped((data) => data.subarray(0, data.length - 40)));
+// An LZH archive of level 0 holding the sample stored (-lh0-): its
+// header's size and checksum, the method, the sizes, a time, an attribute,
+// the level, the name and the member's CRC-16 (the ARC polynomial).
+function crc16(bytes) {
+    let crc = 0;
+    for (const byte of bytes) {
+        crc ^= byte;
+        for (let bit = 0; bit < 8; ++bit) {
+            crc = crc & 1 ? (crc >>> 1) ^ 0xA001 : crc >>> 1;
+        }
+    }
+    return crc;
+}
+function storedLzh(name, data) {
+    const nameBytes = Buffer.from(name, 'latin1');
+    const header = Buffer.alloc(22 + nameBytes.length);
+    header.write('-lh0-', 0, 'latin1');
+    header.writeUInt32LE(data.length, 5);
+    header.writeUInt32LE(data.length, 9);
+    header.writeUInt32LE(0x5a210000, 13);
+    header[17] = 0x20;
+    header[18] = 0;
+    header[19] = nameBytes.length;
+    nameBytes.copy(header, 20);
+    header.writeUInt16LE(crc16(data), 20 + nameBytes.length);
+    const sum = header.reduce((total, byte) => (total + byte) & 0xFF, 0);
+    return Buffer.concat([Buffer.from([header.length, sum]), header, data, Buffer.from([0])]);
+}
+fs.writeFileSync(path.join(inputs, 'sample.lzh'), storedLzh('sample.d88', sample));
 const names = ['sample.d88', 'sample.zip', 'two-disk-a.d88', 'cut-short.d88', 'damaged.zip', 'notes.d88',
-    'trailing.zip', 'cut-off.zip', 'flagged.d88'];
+    'trailing.zip', 'cut-off.zip', 'flagged.d88', 'sample.lzh'];
 
 // What the native programs say and write, run where the inputs are, so
 // that they name them as the page does.
@@ -148,6 +177,9 @@ for (const name of names) {
         for (const [member, memberBytes] of Object.entries(members)) {
             expectedFiles[`${name} (member ${member})`] = () => cutNatively(`${name}-${member}`, memberBytes);
         }
+    } else if (name.endsWith('.lzh')) {
+        // Its one member, stored: the sample.
+        expectedFiles[`${name} (member sample.d88)`] = () => cutNatively(`${name}-sample.d88`, sample);
     } else {
         expectedFiles[name] = () => cutNatively(name, bytes);
     }
