@@ -37,20 +37,6 @@
 
 namespace {
 
-// Whether the programs run under AddressSanitizer, whose shadow memory no
-// limit of the address space leaves room for.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool addressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool addressSanitizer = true;
-#else
-constexpr bool addressSanitizer = false;
-#endif
-#else
-constexpr bool addressSanitizer = false;
-#endif
-
 const std::string images = "../images/";
 
 // How the summary and the notes name a member of an archive.
@@ -778,8 +764,8 @@ TEST_F(InfoArchiveTest, MemberTooLargeForTheMemoryIsALineAndTheWalkGoesOn)
 #ifdef _WIN32
     GTEST_SKIP() << "the address space is limited with POSIX's setrlimit";
 #else
-    if (addressSanitizer) {
-        GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit a limit of the address space";
+    if (shadowMemorySanitizer) {
+        GTEST_SKIP() << "a sanitizer's shadow memory does not fit a limit of the address space";
     }
     if (launched()) {
         GTEST_SKIP() << "a launcher (wine, valgrind) needs more address space than the limit gives";
@@ -813,8 +799,8 @@ TEST_F(InfoArchiveTest, MemoryDoesNotGrowWithTheDirectory)
 #ifdef _WIN32
     GTEST_SKIP() << "the address space is limited with POSIX's setrlimit";
 #else
-    if (addressSanitizer) {
-        GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit a limit of the address space";
+    if (shadowMemorySanitizer) {
+        GTEST_SKIP() << "a sanitizer's shadow memory does not fit a limit of the address space";
     }
     if (launched()) {
         GTEST_SKIP() << "a launcher (wine, valgrind) needs more address space than the limit gives";

@@ -23,15 +23,6 @@
 #include "tests/support/ProgramTest.h"
 #include "tests/support/Terminal.h"
 
-// AddressSanitizer, as GCC and clang each tell it.
-#if defined(__SANITIZE_ADDRESS__)
-#define D88CUT_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define D88CUT_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 namespace {
 
 const std::string images = "../images/";
@@ -235,9 +226,9 @@ TEST_F(InfoLzhTest, SummaryNamesEachMemberAndEachFault)
 // line and the walk goes on to the next archive.
 TEST_F(InfoLzhTest, MemberLargerThanTheMemoryAtHandIsALine)
 {
-#ifdef D88CUT_ADDRESS_SANITIZER
-    GTEST_SKIP() << "AddressSanitizer's shadow memory does not start under a limit of address space";
-#else
+    if (shadowMemorySanitizer) {
+        GTEST_SKIP() << "a sanitizer's shadow memory does not fit a limit of the address space";
+    }
     if (launched()) {
         GTEST_SKIP() << "the limit is set for d88info itself, not for a launcher (valgrind, wine)";
     }
@@ -265,7 +256,6 @@ TEST_F(InfoLzhTest, MemberLargerThanTheMemoryAtHandIsALine)
                                       totals(2, 0, 0, 1, 1));
     EXPECT_EQ(asText(result.err),
               "d88info: cannot read the image '../images/m/a.lzh (member bomb.d88)': too large for the memory at hand\n");
-#endif
 }
 
 // Named on the command line, a file is an LZH archive when its first header

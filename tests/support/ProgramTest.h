@@ -12,6 +12,21 @@
 #include "tests/support/ImageBuilder.h"
 #include "tests/support/Process.h"
 
+// Whether the programs run under AddressSanitizer or ThreadSanitizer (the
+// tests are built as they are), whose shadow memory no limit of the
+// address space leaves room for; as GCC and clang each tell it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool shadowMemorySanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr bool shadowMemorySanitizer = true;
+#else
+inline constexpr bool shadowMemorySanitizer = false;
+#endif
+#else
+inline constexpr bool shadowMemorySanitizer = false;
+#endif
+
 // A fixture that runs one built program in a fresh working directory, with
 // its images in a folder beside it, and looks at what the run left there.
 //
