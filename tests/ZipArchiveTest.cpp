@@ -525,7 +525,7 @@ TEST_F(ZipArchiveTest, ReadsACountModulo65536WhereTheDirectoryLiesWhereItsEndRec
         {"a ZIP64 end record's count is never taken modulo",
          ZipBuilder(many).zip64EndRecord().entryCount(34464).build(), ZipStatus::entryCountMismatch, 0},
         {"a directory that ends an entry before the end record is not counted modulo",
-         ZipBuilder(many).directorySize(51 * 99999).entryCount(99999 % 65536).build(), ZipStatus::entryCountMismatch,
+         ZipBuilder(many).directorySize(std::uint64_t{51} * 99999).entryCount(99999 % 65536).build(), ZipStatus::entryCountMismatch,
          0},
     };
     for (const Case& c : cases) {

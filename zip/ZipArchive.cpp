@@ -269,14 +269,14 @@ ZipStatus ZipArchive::open(ByteSource& archive)
             continue;
         }
         EndValues candidate{};
-        const ZipStatus read = readEndRecord(archive, tail.data() + at, tailStart + at, candidate);
+        const ZipStatus recordStatus = readEndRecord(archive, tail.data() + at, tailStart + at, candidate);
         const std::optional<std::uint64_t> candidateShift =
-            read == ZipStatus::ok ? directoryShift(archive, candidate) : std::nullopt;
+            recordStatus == ZipStatus::ok ? directoryShift(archive, candidate) : std::nullopt;
         if (!chosen || candidateShift) {
             chosen = at;
             values = candidate;
             found = candidateShift;
-            status = read;
+            status = recordStatus;
         }
         if (candidateShift) {
             break;
@@ -678,9 +678,9 @@ ZipStatus ZipArchive::inflateData(const ZipMember& member, std::uint64_t dataSta
         if (produced == bytes.size()) {
             const std::uint64_t grown = std::max<std::uint64_t>(inputChunkSize, std::uint64_t{bytes.size()} * 2);
             // Reserved exactly, so that the capacity too stays within the limit.
-            const auto next = static_cast<std::size_t>(std::min(limit, grown));
-            bytes.reserve(next);
-            bytes.resize(next);
+            const auto grownSize = static_cast<std::size_t>(std::min(limit, grown));
+            bytes.reserve(grownSize);
+            bytes.resize(grownSize);
         }
         stream.next_out = bytes.data() + produced;
         stream.avail_out = static_cast<uInt>(std::min(bytes.size() - produced, zlibPiece));
