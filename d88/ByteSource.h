@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -26,3 +27,8 @@ public:
     // asks again for the rest.
     virtual std::int32_t readAt(std::int64_t position, std::uint8_t* destination, std::int32_t count) = 0;
 };
+
+// Reads count bytes from position on, in as many reads as the source needs
+// (a read's count is 32 bits; an archive's member may be larger); false
+// when they are not all there.
+bool readExact(ByteSource& source, std::uint64_t position, std::uint8_t* destination, std::size_t count);

@@ -53,30 +53,6 @@ constexpr std::size_t startChunkSize = 4096;
 // zlib counts in uInt; larger spans are handed over in pieces of this size.
 constexpr std::size_t zlibPiece = std::size_t{1} << 30;
 
-// A read of the source takes at most this much: a member may be larger than
-// one read's count can say.
-constexpr std::size_t readPiece = std::size_t{1} << 30;
-
-// Reads count bytes from position on, in as many reads as the source needs;
-// false when they are not all there.
-bool readExact(ByteSource& source, std::uint64_t position, std::uint8_t* destination, std::size_t count)
-{
-    constexpr auto largestPosition = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-    std::size_t got = 0;
-    while (got < count) {
-        if (position > largestPosition || got > largestPosition - position) {
-            return false;
-        }
-        const auto ask = static_cast<std::int32_t>(std::min(count - got, readPiece));
-        const std::int32_t arrived = source.readAt(static_cast<std::int64_t>(position + got), destination + got, ask);
-        if (arrived <= 0) {
-            return false;
-        }
-        got += static_cast<std::size_t>(arrived);
-    }
-    return true;
-}
-
 std::uint32_t crcOf(const std::uint8_t* bytes, std::size_t count)
 {
     uLong crc = crc32(0L, Z_NULL, 0);
