@@ -732,18 +732,10 @@ TEST_F(InfoArchiveTest, ArchiveReplacedByAFifoDuringTheWalkIsReported)
     }
     for (const char* jobs : {"1", "16"}) {
         SCOPED_TRACE(std::string("-j ") + jobs);
-        put("r/z.zip", ZipBuilder().member(storedMember("a.d88", diskB())).build());
-        ASSERT_EQ(mkfifo((imageDir() / "fifo").c_str(), 0600), 0);
-        bool swapped = false;
+        ProcessResult result;
         Bytes output;
-        ProcessOptions options = heldOutput(workDir() / "out", [&] {
-            std::filesystem::rename(imageDir() / "fifo", imageDir() / "r/z.zip");
-            swapped = true;
-        }, output);
-        options.timeout = std::chrono::seconds(60);
-        const ProcessResult result = run({"-j", jobs, "--summary", images + "r"}, options);
-        std::filesystem::remove(workDir() / "out");
-        ASSERT_TRUE(swapped);
+        const Bytes archive = ZipBuilder().member(storedMember("a.d88", diskB())).build();
+        ASSERT_TRUE(runWithFifoSwapped({"-j", jobs}, images + "r", "r/z.zip", archive, result, output));
         const std::string out = asText(output);
         ASSERT_NE(out.find("../images/r/a/" + std::to_string(1000 + count - 1) + ".d88\n"), std::string::npos)
             << "the run was ended";
@@ -751,7 +743,6 @@ TEST_F(InfoArchiveTest, ArchiveReplacedByAFifoDuringTheWalkIsReported)
         EXPECT_NE(out.find(unreadableRow(images + "r/z.zip") + totals(count + 1, 0, 0, count, 1)), std::string::npos)
             << out.substr(out.size() - 300);
         EXPECT_EQ(asText(result.err), "d88info: cannot read the archive '../images/r/z.zip': not a regular file\n");
-        std::filesystem::remove(imageDir() / "r/z.zip");
     }
 #endif
 }

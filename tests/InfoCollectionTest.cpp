@@ -706,18 +706,9 @@ TEST_F(InfoCollectionTest, ImageReplacedByAFifoDuringTheWalkIsReported)
     }
     for (const char* jobs : {"1", "16"}) {
         SCOPED_TRACE(std::string("-j ") + jobs);
-        put("r/z.d88", diskB());
-        ASSERT_EQ(mkfifo((imageDir() / "fifo").c_str(), 0600), 0);
-        bool swapped = false;
+        ProcessResult result;
         Bytes output;
-        ProcessOptions options = heldOutput(workDir() / "out", [&] {
-            std::filesystem::rename(imageDir() / "fifo", imageDir() / "r/z.d88");
-            swapped = true;
-        }, output);
-        options.timeout = std::chrono::seconds(60);
-        const ProcessResult result = run({"-j", jobs, "--summary", images + "r"}, options);
-        std::filesystem::remove(workDir() / "out");
-        ASSERT_TRUE(swapped);
+        ASSERT_TRUE(runWithFifoSwapped({"-j", jobs}, images + "r", "r/z.d88", diskB(), result, output));
         const std::string out = asText(output);
         ASSERT_NE(out.find("../images/r/a/" + std::to_string(1000 + count - 1) + ".d88\n"), std::string::npos)
             << "the run was ended";
@@ -725,7 +716,6 @@ TEST_F(InfoCollectionTest, ImageReplacedByAFifoDuringTheWalkIsReported)
         EXPECT_NE(out.find(unreadableRow(images + "r/z.d88") + totals(count + 1, 0, 0, count, 1)), std::string::npos)
             << out.substr(out.size() - 300);
         EXPECT_EQ(asText(result.err), "d88info: cannot open the image '../images/r/z.d88': not a regular file\n");
-        std::filesystem::remove(imageDir() / "r/z.d88");
     }
 }
 

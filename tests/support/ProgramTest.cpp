@@ -1,5 +1,7 @@
 #include "tests/support/ProgramTest.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <stdexcept>
 
@@ -95,4 +97,28 @@ void ProgramTest::expectFiles(const std::map<std::string, Bytes>& expected) cons
         EXPECT_TRUE(sameBytes(fileLeft(name), bytes));
     }
     EXPECT_EQ(filesLeft(), names);
+}
+
+bool ProgramTest::runWithFifoSwapped(const std::vector<std::string>& arguments, const std::string& folder,
+                                     const std::string& name, const Bytes& bytes, ProcessResult& result,
+                                     Bytes& output)
+{
+    put(name, bytes);
+    const std::filesystem::path fifo = imageDir() / "fifo";
+    if (mkfifo(fifo.c_str(), 0600) != 0) {
+        return false;
+    }
+    bool swapped = false;
+    ProcessOptions options = heldOutput(workDir() / "out", [&] {
+        std::filesystem::rename(fifo, imageDir() / name);
+        swapped = true;
+    }, output);
+    options.timeout = std::chrono::seconds(60);
+    std::vector<std::string> all = arguments;
+    all.emplace_back("--summary");
+    all.push_back(folder);
+    result = run(all, options);
+    std::filesystem::remove(workDir() / "out");
+    std::filesystem::remove(imageDir() / name);
+    return swapped;
 }

@@ -57,6 +57,16 @@ protected:
     // when a folder above this one is closed to that user.
     ProcessResult runUnprivileged(const std::vector<std::string>& arguments);
 
+    // Runs the program with the arguments given, then "--summary" and the
+    // path of folder, where the file name (of relative path name in the
+    // images folder, written with bytes) is swapped for a FIFO while the
+    // walk is held at a full pipe of standard output (see heldOutput): the
+    // walk lists name as a regular file and finds a FIFO at its turn. What
+    // the program wrote on standard output goes into output; false when the
+    // swap was not made.
+    bool runWithFifoSwapped(const std::vector<std::string>& arguments, const std::string& folder,
+                            const std::string& name, const Bytes& bytes, ProcessResult& result, Bytes& output);
+
     std::set<std::string> filesLeft() const;
     Bytes fileLeft(const std::string& name) const { return readFile(workDir() / name); }
     void expectFiles(const std::map<std::string, Bytes>& expected) const;
