@@ -9,20 +9,23 @@ constexpr std::size_t readPiece = std::size_t{1} << 30;
 
 }  // namespace
 
-bool readExact(ByteSource& source, std::uint64_t position, std::uint8_t* destination, std::size_t count)
+ExactRead readExact(ByteSource& source, std::uint64_t position, std::uint8_t* destination, std::size_t count)
 {
     constexpr auto largestPosition = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
     std::size_t got = 0;
     while (got < count) {
         if (position > largestPosition || got > largestPosition - position) {
-            return false;
+            return {};
         }
         const auto ask = static_cast<std::int32_t>(std::min(count - got, readPiece));
-        const std::int32_t arrived = source.readAt(static_cast<std::int64_t>(position + got), destination + got, ask);
-        if (arrived <= 0) {
-            return false;
+        const SourceRead read = source.readAt(static_cast<std::int64_t>(position + got), destination + got, ask);
+        if (read.error != 0) {
+            return {false, read.error};
         }
-        got += static_cast<std::size_t>(arrived);
+        if (read.count <= 0) {
+            return {};
+        }
+        got += static_cast<std::size_t>(read.count);
     }
-    return true;
+    return {true, 0};
 }

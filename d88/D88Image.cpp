@@ -1,6 +1,7 @@
 #include "d88/D88Image.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
@@ -28,6 +29,7 @@ void D88Image::close()
     media = -1;
     selected = -1;
     directoryBlock = false;
+    refusal = 0;
     forgetTrackBytes();
 }
 
@@ -55,20 +57,25 @@ bool D88Image::open(const char* path)
     if (!file.open(path)) {
         return false;
     }
+    // A pipe cannot be read at a position: it is read whole first.
+    if (!file.holdStream(refusal)) {
+        // Too large for the memory at hand, it cannot be opened.
+        refusal = refusal == ENOMEM ? 0 : refusal;
+        file.close();
+        return false;
+    }
     source = &file;
-    buildDirectory();
-    return true;
+    return buildDirectory();
 }
 
 bool D88Image::open(ByteSource& bytes)
 {
     close();
     source = &bytes;
-    buildDirectory();
-    return true;
+    return buildDirectory();
 }
 
-void D88Image::buildDirectory()
+bool D88Image::buildDirectory()
 {
     std::int64_t offset = 0;
     numDisks = 0;
@@ -76,13 +83,15 @@ void D88Image::buildDirectory()
     // header and, on most images, the start of its first track, which the
     // first disk's first read then finds there. The headers that lie whole
     // in it are not read again. A block shorter than the file's size said
-    // ends the directory where it ends.
-    bool blockShort = false;
+    // ends the directory where it ends; one the system refused is asked
+    // again for each header alone.
+    bool blockEnded = false;
     if (source->size() >= DiskHeader::size) {
         const auto asked = static_cast<std::int32_t>(std::min<std::int64_t>(blockSize, source->size()));
         windowStart = 0;
-        windowFilled = readSource(0, window, asked);
-        blockShort = windowFilled < asked;
+        const SourceRead block = readSource(0, window, asked);
+        windowFilled = block.count;
+        blockEnded = block.count < asked && block.error == 0;
         directoryBlock = true;
     }
     // A header that would end past the image's size is not read: it cannot
@@ -91,8 +100,17 @@ void D88Image::buildDirectory()
         std::uint8_t* raw = diskHeaders[numDisks];
         if (offset + DiskHeader::size <= windowFilled) {
             std::memcpy(raw, window + offset, DiskHeader::size);
-        } else if (blockShort || readSource(offset, raw, DiskHeader::size) != DiskHeader::size) {
+        } else if (blockEnded) {
             break;
+        } else {
+            const SourceRead read = readSource(offset, raw, DiskHeader::size);
+            if (read.error != 0) {
+                refusal = read.error;
+                return false;
+            }
+            if (read.count != DiskHeader::size) {
+                break;
+            }
         }
         diskOffsets[numDisks] = static_cast<std::int32_t>(offset);
         ++numDisks;
@@ -103,6 +121,7 @@ void D88Image::buildDirectory()
             break;
         }
     }
+    return true;
 }
 
 bool D88Image::selectDisk(std::int32_t index)
@@ -197,11 +216,11 @@ std::int64_t D88Image::trackEnd(std::uint32_t offset) const
 }
 
 // Every read of the image: none at or past its end, none beyond it.
-std::int32_t D88Image::readSource(std::int64_t position, std::uint8_t* destination, std::int32_t count)
+SourceRead D88Image::readSource(std::int64_t position, std::uint8_t* destination, std::int32_t count)
 {
     const std::int64_t size = source->size();
     if (position >= size) {
-        return 0;
+        return {};
     }
     return source->readAt(position, destination, static_cast<std::int32_t>(std::min<std::int64_t>(count, size - position)));
 }
@@ -235,7 +254,9 @@ std::int32_t D88Image::readTrackBytes(std::uint32_t offset, std::int64_t positio
         return count;
     }
     if (count > windowSize) {
-        return readSource(position, destination, count);
+        const SourceRead read = readSource(position, destination, count);
+        refusal = read.error != 0 ? read.error : refusal;
+        return read.count;
     }
     // The window now starts at the bytes asked for, with what it held from
     // them on when the fill goes on from its end.
@@ -256,8 +277,19 @@ std::int32_t D88Image::readTrackBytes(std::uint32_t offset, std::int64_t positio
     }
     fillEnd = std::min(std::max(fillEnd, end), windowStart + windowSize);
     diskFilled = true;
-    windowFilled += readSource(windowEnd, window + (windowEnd - windowStart),
-                               static_cast<std::int32_t>(fillEnd - windowEnd));
+    SourceRead fill = readSource(windowEnd, window + (windowEnd - windowStart),
+                                 static_cast<std::int32_t>(fillEnd - windowEnd));
+    windowFilled += fill.count;
+    // A refused fill is asked again for only the bytes wanted that did not
+    // arrive: a failing stretch past them does not take them down with it.
+    windowEnd = windowStart + windowFilled;
+    if (fill.error != 0 && windowEnd < end) {
+        fill = readSource(windowEnd, window + (windowEnd - windowStart), static_cast<std::int32_t>(end - windowEnd));
+        windowFilled += fill.count;
+    }
+    if (fill.error != 0 && windowStart + windowFilled < end) {
+        refusal = fill.error;
+    }
     const std::int64_t arrived = windowStart + windowFilled - position;
     if (arrived <= 0) {
         return 0;
@@ -399,12 +431,15 @@ std::int32_t D88Image::readSector(std::int32_t track, std::int32_t c, std::int32
     return readSectorOutcome(track, c, h, r, n, destination, maximum).count;
 }
 
-std::int32_t D88Image::readImageBytes(std::int64_t position, std::uint8_t* destination, std::int32_t count)
+SourceRead D88Image::readImageBytes(std::int64_t position, std::uint8_t* destination, std::int32_t count)
 {
+    refusal = 0;
     if (source == nullptr || position < 0 || count <= 0) {
-        return 0;
+        return {};
     }
-    return readSource(position, destination, count);
+    const SourceRead read = readSource(position, destination, count);
+    refusal = read.error;
+    return read;
 }
 
 ReadOutcome D88Image::readSectorOutcome(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
@@ -414,10 +449,25 @@ ReadOutcome D88Image::readSectorOutcome(std::int32_t track, std::int32_t c, std:
     return findSector(track, c, h, r, n, destination, maximum, unused);
 }
 
-// readSectorOutcome, which also gives the header of the sector it found.
+// readSectorOutcome, which also gives the header of the sector it found. A
+// search or a copy that a refused read cut short stops there, whatever it
+// would have found.
 ReadOutcome D88Image::findSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                                  std::int32_t n, std::uint8_t* destination, std::int32_t maximum,
                                  SectorHeader& foundHeader)
+{
+    refusal = 0;
+    ReadOutcome outcome = searchTrack(track, c, h, r, n, destination, maximum, foundHeader);
+    if (refusal != 0) {
+        outcome.stop = ReadOutcome::Stop::readRefused;
+        outcome.error = refusal;
+    }
+    return outcome;
+}
+
+ReadOutcome D88Image::searchTrack(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                                  std::int32_t n, std::uint8_t* destination, std::int32_t maximum,
+                                  SectorHeader& foundHeader)
 {
     ReadOutcome outcome;
     outcome.at = {track, c, h, r};
@@ -497,6 +547,7 @@ ReadOutcome D88Image::readRunOutcome(std::int32_t track, std::int32_t c, std::in
                                      RunHeaders& copied)
 {
     copied.count = 0;
+    refusal = 0;
     ReadOutcome outcome;
     outcome.at = {track, c, h, r};
     if (n < 0 || n > maxSizeCode) {
@@ -534,6 +585,7 @@ void D88Image::walkTrack(std::int32_t track, Visit visit)
 {
     std::uint32_t offset = 0;
     ReadOutcome unused;
+    refusal = 0;
     if (enterTrack(track, offset, unused)) {
         walkHeaders<false>(offset, [&](const SectorHeader& header, std::int64_t) { return visit(header); }, 0);
     }

@@ -43,10 +43,18 @@ public:
     D88Image& operator=(const D88Image&) = delete;
 
     // Opens an image and builds its directory; a null path closes the image.
+    // A pipe or FIFO is read whole into memory first. False when the file
+    // cannot be opened or held, or when the system refuses a read of the
+    // directory: then readError() says why, and the directory keeps the
+    // disks before the refused read.
     [[nodiscard]] bool open(const char* path);
     // Reads the image from bytes the caller owns and keeps for as long as
     // the image is open (open again, or close it, before they go).
     [[nodiscard]] bool open(ByteSource& bytes);
+    // The system's reason (an errno value) for the read it refused in the
+    // last open, read or listing, whose result then ends there; 0 when it
+    // refused none.
+    int readError() const { return refusal; }
     std::int32_t diskCount() const { return numDisks; }
     bool selectDisk(std::int32_t index);
     const char* diskName() const { return name; }
@@ -79,8 +87,8 @@ public:
     // The size of the open image's bytes, as its source tells it.
     std::int64_t imageSize() const { return source != nullptr ? source->size() : 0; }
     // Up to count of the open image's bytes from position on, read straight
-    // from its source, past the track window: the result is how many arrived.
-    [[nodiscard]] std::int32_t readImageBytes(std::int64_t position, std::uint8_t* destination, std::int32_t count);
+    // from its source, past the track window.
+    [[nodiscard]] SourceRead readImageBytes(std::int64_t position, std::uint8_t* destination, std::int32_t count);
     // Whether open found a regular file at its path.
     bool isRegularFile() const { return source == &file && file.isRegularFile(); }
     std::int32_t diskOffsetAt(std::int32_t index) const;
@@ -104,9 +112,11 @@ private:
     bool enterTrack(std::int32_t track, std::uint32_t& offset, ReadOutcome& outcome) const;
     ReadOutcome findSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n,
                            std::uint8_t* destination, std::int32_t maximum, SectorHeader& header);
+    ReadOutcome searchTrack(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n,
+                            std::uint8_t* destination, std::int32_t maximum, SectorHeader& header);
     std::int64_t trackStart(std::uint32_t offset) const;
     std::int64_t trackEnd(std::uint32_t offset) const;
-    std::int32_t readSource(std::int64_t position, std::uint8_t* destination, std::int32_t count);
+    SourceRead readSource(std::int64_t position, std::uint8_t* destination, std::int32_t count);
     std::int32_t readTrackBytes(std::uint32_t offset, std::int64_t position, std::uint8_t* destination,
                                 std::int32_t count);
     template <bool passOverEqual, typename Visit>
@@ -116,7 +126,7 @@ private:
     void extendRun(const SectorHeader& header, std::int64_t next);
     template <typename Visit>
     void walkTrack(std::int32_t track, Visit visit);
-    void buildDirectory();
+    bool buildDirectory();
     void forgetTrackBytes(bool keepWindow = false);
     void close();
 
@@ -157,4 +167,6 @@ private:
     std::int32_t runCount = 0;
     std::int64_t headerCount = 0;
     std::uint32_t headersOffset = 0;
+    // The reason for the read the source refused in the current operation.
+    int refusal = 0;
 };

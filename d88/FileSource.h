@@ -1,15 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "d88/ByteSource.h"
 
 // A file opened for reading by path, read with one positioned system call per
 // read (pread, or ReadFile at an offset on Windows) and no seek: the one file
 // source of the D88 reader and the archive readers. Its size is the file's at
-// open; a read never goes past it. Anything but a folder opens: a device or a
-// pipe has no size, so each of its reads asks it, and a reader that needs a
-// regular file asks isRegularFile() of the open file, not of its path.
+// open; a read never goes past it, and a read the system refuses says why.
+// Anything but a folder opens: a device or a pipe has no size, so each of
+// its reads asks it, and a reader that needs a regular file asks
+// isRegularFile() of the open file, not of its path. A pipe or FIFO, which
+// cannot be read at a position, is read whole into memory by holdStream.
 class FileSource final : public ByteSource {
 public:
     FileSource() = default;
@@ -24,9 +27,17 @@ public:
     void close();
     bool isOpen() const { return descriptor >= 0; }
     bool isRegularFile() const { return regular; }
+    // Whether the open file is a pipe, a FIFO or a socket.
+    bool isStream() const { return stream; }
+
+    // Reads an open stream to its end into memory, waiting for a FIFO's
+    // writer, so that it is read from then on as a file of that size. False,
+    // with error the system's reason, when a read is refused (ENOMEM when
+    // the memory at hand cannot hold it); true at once for any other file.
+    [[nodiscard]] bool holdStream(int& error);
 
     std::int64_t size() const override { return length; }
-    std::int32_t readAt(std::int64_t position, std::uint8_t* destination, std::int32_t count) override;
+    SourceRead readAt(std::int64_t position, std::uint8_t* destination, std::int32_t count) override;
 
 private:
     int descriptor = -1;
@@ -36,4 +47,8 @@ private:
 #endif
     std::int64_t length = 0;
     bool regular = false;
+    bool stream = false;
+    // A stream's bytes, once held.
+    std::vector<std::uint8_t> held;
+    bool holding = false;
 };

@@ -6,13 +6,14 @@
 
 // Bytes of an image held in memory by the caller (a member inflated from an
 // archive, say), who keeps them alive and unchanged while the reader has
-// them open. Nothing is copied; a read is a copy out of them.
+// them open. Nothing is copied; a read is a copy out of them, and never
+// fails.
 class MemorySource final : public ByteSource {
 public:
     MemorySource(const std::uint8_t* bytes, std::int64_t count) : data(bytes), length(count < 0 ? 0 : count) {}
 
     std::int64_t size() const override { return length; }
-    std::int32_t readAt(std::int64_t position, std::uint8_t* destination, std::int32_t count) override;
+    SourceRead readAt(std::int64_t position, std::uint8_t* destination, std::int32_t count) override;
 
 private:
     const std::uint8_t* data;

@@ -17,6 +17,7 @@ struct ReadOutcome {
         trackOutsideDisk,   // the track's offset is past the disk's end
         sectorMissing,      // no sector of that identification gives data
         sectorShort,        // the sector gives fewer bytes than asked for
+        readRefused,        // the system refused a read of the image: error says why
     };
 
     // The bytes delivered: those of the sector, or the run's whole chunks.
@@ -29,4 +30,6 @@ struct ReadOutcome {
     std::int32_t got = 0;
     std::int32_t wanted = 0;
     std::uint32_t trackOffset = 0;
+    // For readRefused: the system's reason, an errno value.
+    int error = 0;
 };

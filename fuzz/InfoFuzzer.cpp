@@ -595,9 +595,10 @@ FactsWanted everyFact(bool listing)
 
 void requireImage(D88Image& reader, const std::uint8_t* bytes, std::size_t size, const ImagePlace& place)
 {
+    static SectorHeader copiedHeaders[maxRunSectors];
     MemorySource source(bytes, static_cast<std::int64_t>(size));
     require(reader.open(source), "the reader cannot open bytes in memory");
-    const ImageFacts facts = gatherImageFacts(reader, buffer, place, everyFact(false));
+    const ImageFacts facts = gatherImageFacts(reader, buffer, copiedHeaders, place, everyFact(false));
     require(facts.place.path == place.path && facts.place.member.has_value() == place.member.has_value(),
             "the facts' place");
     require(facts.size == (place.member ? place.memberSize : size), "the facts' size");
@@ -607,9 +608,9 @@ void requireImage(D88Image& reader, const std::uint8_t* bytes, std::size_t size,
                                                  });
     std::unique_ptr<ImageFacts> listed;
     if (present <= listedTracksAtMost) {
-        listed = std::make_unique<ImageFacts>(gatherImageFacts(reader, buffer, place, everyFact(true)));
+        listed = std::make_unique<ImageFacts>(gatherImageFacts(reader, buffer, copiedHeaders, place, everyFact(true)));
     }
-    const ImageFacts again = gatherImageFacts(reader, buffer, place, everyFact(false));
+    const ImageFacts again = gatherImageFacts(reader, buffer, copiedHeaders, place, everyFact(false));
     (void)reader.open(nullptr);
     requireFactsOfReader(bytes, size, facts, listed.get());
 

@@ -24,14 +24,14 @@ class CountingSource final : public ByteSource {
 public:
     bool open(const std::filesystem::path& path) { return file.open(path.string().c_str()); }
     std::int64_t size() const override { return file.size(); }
-    std::int32_t readAt(std::int64_t position, std::uint8_t* destination, std::int32_t count) override
+    SourceRead readAt(std::int64_t position, std::uint8_t* destination, std::int32_t count) override
     {
         ++reads;
         if (position >= file.size()) {
             ++readsAtOrPastEnd;
         }
-        const std::int32_t arrived = file.readAt(position, destination, count);
-        bytes += arrived;
+        const SourceRead arrived = file.readAt(position, destination, count);
+        bytes += arrived.count;
         return arrived;
     }
 
@@ -263,17 +263,17 @@ class ShortSource final : public ByteSource {
 public:
     ShortSource(Bytes held, std::int64_t told) : bytes(std::move(held)), toldSize(told) {}
     std::int64_t size() const override { return toldSize; }
-    std::int32_t readAt(std::int64_t position, std::uint8_t* destination, std::int32_t count) override
+    SourceRead readAt(std::int64_t position, std::uint8_t* destination, std::int32_t count) override
     {
         ++reads;
         const auto held = static_cast<std::int64_t>(bytes.size());
         if (position >= held) {
             ++readsAtOrPastEnd;
-            return 0;
+            return {};
         }
         const auto arrived = static_cast<std::int32_t>(std::min<std::int64_t>(count, held - position));
         std::memcpy(destination, bytes.data() + position, static_cast<std::size_t>(arrived));
-        return arrived;
+        return {arrived, 0};
     }
 
     Bytes bytes;
@@ -750,7 +750,7 @@ void expectPositionedReads(ByteSource& source, const Bytes& bytes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes buffer(5000, 0xCC);
-        ASSERT_EQ(source.readAt(c.position, buffer.data(), c.count), c.arrived);
+        ASSERT_EQ(source.readAt(c.position, buffer.data(), c.count).count, c.arrived);
         if (c.arrived > 0) {
             const auto from = bytes.begin() + static_cast<std::ptrdiff_t>(c.position);
             EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + c.arrived), Bytes(from, from + c.arrived));
@@ -768,7 +768,7 @@ TEST_F(D88ImageReadsTest, FileSourceReadsAtAPositionUpToItsSize)
     expectPositionedReads(file, bytes);
     file.close();
     EXPECT_FALSE(file.isOpen());
-    EXPECT_EQ(file.readAt(0, bytes.data(), 16), 0);
+    EXPECT_EQ(file.readAt(0, bytes.data(), 16).count, 0);
 
     std::filesystem::create_directory(dir.path() / "folder.d88");
     EXPECT_FALSE(file.open((dir.path() / "folder.d88").string().c_str()));
@@ -796,7 +796,7 @@ TEST_F(D88ImageReadsTest, DeviceHasAnUnknownSizeAndIsReadAsFarAsItGives)
     EXPECT_FALSE(file.isRegularFile());
     EXPECT_EQ(file.size(), ByteSource::unknownSize);
     Bytes buffer(17, 0xCC);
-    EXPECT_EQ(file.readAt(std::int64_t{1} << 40, buffer.data(), 16), arrives);
+    EXPECT_EQ(file.readAt(std::int64_t{1} << 40, buffer.data(), 16).count, arrives);
     Bytes expected(17, 0xCC);
     std::fill(expected.begin(), expected.begin() + arrives, 0);
     EXPECT_EQ(buffer, expected);
@@ -820,7 +820,7 @@ TEST_F(D88ImageReadsTest, MemorySourceReadsAtAPositionUpToItsSize)
     MemorySource empty(nullptr, 0);
     std::uint8_t byte = 0xCC;
     EXPECT_EQ(empty.size(), 0);
-    EXPECT_EQ(empty.readAt(0, &byte, 1), 0);
+    EXPECT_EQ(empty.readAt(0, &byte, 1).count, 0);
     EXPECT_EQ(byte, 0xCC);
 }
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
+#include <thread>
 
 #include "d88/ByteOrder.h"
 #include "d88/D88Image.h"
@@ -938,15 +940,15 @@ TEST_F(D88ImageTest, ImageBytesReadUpToTheEnd)
     const Bytes bytes = DiskBuilder().bootSector(0x7F).build();
     openImage(bytes);
     Bytes part(100, 0xCC);
-    EXPECT_EQ(image.readImageBytes(0, part.data(), 100), 100);
+    EXPECT_EQ(image.readImageBytes(0, part.data(), 100).count, 100);
     EXPECT_EQ(part, Bytes(bytes.begin(), bytes.begin() + 100));
     const auto size = static_cast<std::int64_t>(bytes.size());
-    EXPECT_EQ(image.readImageBytes(size - 10, part.data(), 100), 10);
+    EXPECT_EQ(image.readImageBytes(size - 10, part.data(), 100).count, 10);
     EXPECT_EQ(prefix(part.data(), 10), Bytes(bytes.end() - 10, bytes.end()));
-    EXPECT_EQ(image.readImageBytes(size, part.data(), 100), 0);
-    EXPECT_EQ(image.readImageBytes(-1, part.data(), 100), 0);
+    EXPECT_EQ(image.readImageBytes(size, part.data(), 100).count, 0);
+    EXPECT_EQ(image.readImageBytes(-1, part.data(), 100).count, 0);
     (void)image.open(nullptr);
-    EXPECT_EQ(image.readImageBytes(0, part.data(), 100), 0);
+    EXPECT_EQ(image.readImageBytes(0, part.data(), 100).count, 0);
 }
 
 // ---- The track window -----------------------------------------------------
@@ -1284,18 +1286,39 @@ TEST_F(D88ImageTest, TrackOffsetOutsideTheTableIsZero)
 
 // The open tells a regular file from anything else, and waits for nothing:
 // a FIFO that no program writes opens at once.
-TEST_F(D88ImageTest, OpenTellsARegularFileAndWaitsForNothing)
+// A FIFO cannot be read at a position: open waits for its writer and reads
+// it whole, so that its disks read as those of the same bytes in a file.
+TEST_F(D88ImageTest, OpenTellsARegularFileAndReadsAFifoWhole)
 {
-    openImage(DiskBuilder().bootSector(0x7F).build());
+    const Bytes bytes = DiskBuilder().bootSector(0x7F).build();
+    openImage(bytes);
     EXPECT_TRUE(image.isRegularFile());
     ASSERT_TRUE(image.open(nullptr));
     EXPECT_FALSE(image.isRegularFile());
 #ifndef _WIN32
     const std::filesystem::path fifo = dir.path() / "fifo.d88";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    ASSERT_TRUE(image.open(fifo.string().c_str()));
+    // The writer comes after the open has begun to wait, and writes in
+    // pieces smaller than the image.
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::ofstream out(fifo, std::ios::binary);
+        for (std::size_t at = 0; at < bytes.size(); at += 1000) {
+            out.write(reinterpret_cast<const char*>(bytes.data() + at),
+                      static_cast<std::streamsize>(std::min<std::size_t>(1000, bytes.size() - at)));
+            out.flush();
+        }
+    });
+    const bool opened = image.open(fifo.string().c_str());
+    writer.join();
+    ASSERT_TRUE(opened);
     EXPECT_FALSE(image.isRegularFile());
-    EXPECT_EQ(image.diskCount(), 0);
+    EXPECT_EQ(image.imageSize(), static_cast<std::int64_t>(bytes.size()));
+    ASSERT_EQ(image.diskCount(), 1);
+    image.selectDisk(0);
+    std::uint8_t boot[256] = {};
+    EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, boot, 256), 256);
+    EXPECT_EQ(boot[0], 0x7F);
 #endif
 }
 

@@ -19,12 +19,13 @@ namespace {
 ImageFacts factsOf(const Bytes& image, const FactsWanted& options)
 {
     static std::vector<std::uint8_t> buffer(transferBufferSize);
+    static std::vector<SectorHeader> copiedHeaders(maxRunSectors);
     MemorySource bytes(image.data(), static_cast<std::int64_t>(image.size()));
     D88Image reader;
     EXPECT_TRUE(reader.open(bytes));
     ImagePlace place;
     place.path = "image.d88";
-    return gatherImageFacts(reader, buffer.data(), place, options);
+    return gatherImageFacts(reader, buffer.data(), copiedHeaders.data(), place, options);
 }
 
 ImageFacts factsOf(const Bytes& image, bool listing)

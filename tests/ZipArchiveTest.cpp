@@ -1003,8 +1003,8 @@ TEST(FileSource, ReadsAnArchiveFromItsFile)
     EXPECT_EQ(out, image);
 
     std::uint8_t byte = 0;
-    EXPECT_EQ(file.readAt(file.size(), &byte, 1), 0);
-    EXPECT_EQ(file.readAt(-1, &byte, 1), 0);
+    EXPECT_EQ(file.readAt(file.size(), &byte, 1).count, 0);
+    EXPECT_EQ(file.readAt(-1, &byte, 1).count, 0);
     EXPECT_FALSE(file.open((dir.path() / "missing.zip").string().c_str()));
     EXPECT_FALSE(file.isOpen());
     EXPECT_FALSE(file.open(dir.path().string().c_str()));
@@ -1015,12 +1015,12 @@ TEST(MemorySource, ReadsNoFurtherThanItsBytes)
     const Bytes bytes{1, 2, 3};
     MemorySource memory(bytes.data(), static_cast<std::int64_t>(bytes.size()));
     std::uint8_t got[4] = {9, 9, 9, 9};
-    EXPECT_EQ(memory.readAt(1, got, 4), 2);
+    EXPECT_EQ(memory.readAt(1, got, 4).count, 2);
     EXPECT_EQ(got[0], 2);
     EXPECT_EQ(got[1], 3);
     EXPECT_EQ(got[2], 9);
-    EXPECT_EQ(memory.readAt(3, got, 1), 0);
-    EXPECT_EQ(memory.readAt(-1, got, 1), 0);
+    EXPECT_EQ(memory.readAt(3, got, 1).count, 0);
+    EXPECT_EQ(memory.readAt(-1, got, 1).count, 0);
 }
 
 // Bytes in memory given at most a few at a time, as a pipe or a file that a
@@ -1033,7 +1033,7 @@ public:
     }
 
     std::int64_t size() const override { return knowsSize ? memory.size() : unknownSize; }
-    std::int32_t readAt(std::int64_t position, std::uint8_t* destination, std::int32_t count) override
+    SourceRead readAt(std::int64_t position, std::uint8_t* destination, std::int32_t count) override
     {
         EXPECT_GE(position, 0);
         EXPECT_GT(count, 0);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "rules/CutRun.h"
 #include "rules/CutTable.h"
 #include "tool/OutputPlace.h"
 #include "tool/Program.h"
@@ -40,19 +41,18 @@ void reportNotWritten(const char* what, int error)
 bool cutFile(const char* fileName, std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
              std::int32_t n, std::int32_t skip, std::int32_t length)
 {
-    if (skip < 0 || length < 0 || static_cast<std::int64_t>(skip) + length > transferBufferSize) {
+    // The run as the cut's rule reads it; the name is only this file's.
+    const CutRequest cut = {{}, track, c, h, r, n, skip, length};
+    RunHeaders unused;
+    const CutRun read = readCutRun(image, cut, transferBuffer, unused);
+    if (read.state == CutState::notCut) {
         return false;
     }
-    const std::int32_t wanted = skip + length;
-    const std::int32_t completed = image.readRun(track, c, h, r, n, transferBuffer, wanted);
-    if (completed == 0) {
-        return false;
-    }
-    // A run that ends early still gives a file of full length, padded with
-    // zeros rather than whatever an earlier read left in the buffer.
-    std::memset(transferBuffer + completed, 0, static_cast<std::size_t>(wanted - completed));
-
     std::printf("cutting ... %s\n", fileName);
+    // What the system would not read is not written: the older file stays.
+    if (read.state == CutState::unread) {
+        return notWritten(fileName, read.run.error);
+    }
     int openError = 0;
     outputFile = outputPlace.open(fileName, openError);
     if (outputFile == nullptr) {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "rules/Console.h"
 #include "rules/Recognition.h"
@@ -20,6 +21,14 @@ constexpr char openFailureText[] =  // "ファイルをオープンできませ�
 constexpr char diskAText[] = "Disk A" "\x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD" ".\n";
 constexpr char diskBText[] = "Disk B" "\x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD" ".\n";
 
+// The one line for a read of the image that the system refused before any
+// cut (the directory, a boot sector), with its reason.
+void reportUnreadable(int error)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "d88cut: the image could not be read: %s\n", std::strerror(error));
+}
+
 }  // namespace
 
 int runProgram(int argc, char* argv[])
@@ -32,7 +41,11 @@ int runProgram(int argc, char* argv[])
         std::fprintf(stderr, "Usage: %s [d88file]\n", programName);
         return 1;
     }
-    if (!image.open(argv[1])) {
+    // A directory the system refused to read whole still holds the disks
+    // before the refusal: they are cut, and the refusal said after them.
+    const bool opened = image.open(argv[1]);
+    const int directoryError = opened ? 0 : image.readError();
+    if (!opened && directoryError == 0) {
         writeText(stderr, openFailureText);
         return 1;
     }
@@ -40,15 +53,24 @@ int runProgram(int argc, char* argv[])
     // Each run counts its own outputs (the tests and the fuzzer run the
     // program more than once in one process).
     unwrittenFiles = 0;
+    std::int32_t refusedReads = 0;
     const std::int32_t count = image.diskCount();
     for (std::int32_t index = 0; index < count; ++index) {
-        const DiskKind kind = recogniseDisk(image, index, transferBuffer);
-        if (kind == DiskKind::diskB) {
+        ReadOutcome boot;
+        const DiskKind kind = recogniseDisk(image, index, transferBuffer, boot);
+        if (boot.stop == ReadOutcome::Stop::readRefused) {
+            ++refusedReads;
+            reportUnreadable(boot.error);
+        } else if (kind == DiskKind::diskB) {
             writeText(stdout, diskBText);
         } else if (kind == DiskKind::diskA) {
             writeText(stdout, diskAText);
             cutDiskA();
         }
+    }
+    if (directoryError != 0) {
+        ++refusedReads;
+        reportUnreadable(directoryError);
     }
 
     // Standard output is checked once, at the end: what it could not take
@@ -59,5 +81,5 @@ int runProgram(int argc, char* argv[])
     if (!consoleWritten) {
         reportNotWritten("standard output", flushed ? 0 : flushError);
     }
-    return unwrittenFiles == 0 && consoleWritten ? 0 : 1;
+    return unwrittenFiles == 0 && refusedReads == 0 && consoleWritten ? 0 : 1;
 }

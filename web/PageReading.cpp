@@ -52,6 +52,8 @@ const char* cutStateName(CutState state)
         return "complete";
     case CutState::shortRun:
         return "short";
+    case CutState::unread:
+        return "unread";
     case CutState::notCut:
         break;
     }
@@ -86,14 +88,21 @@ FactsWanted PageReading::factsWanted() const
 void PageReading::image(ImageFacts&& facts)
 {
     emit("image", printablePlace(facts.place), fullReportText(facts, false));
-    emit("summary", summaryLine(facts, counts));
+    // An image the browser would not let be read whole is unreadable, as in
+    // d88info's summary.
+    if (facts.readError != 0) {
+        emit("unreadable", printablePlace(facts.place), "d88info: " + refusedNote(facts.place, facts.readError) + "\n");
+        emit("summary", summaryUnreadableLine(facts.place, counts));
+    } else {
+        emit("summary", summaryLine(facts, counts));
+    }
     emit("map", mapFactsJson(facts));
     // The files of each Disk A as d88cut writes them: none where a run's
     // first sector cannot be read.
     for (const DiskFacts& disk : facts.disks) {
         for (std::int32_t i = 0; disk.kind == DiskKind::diskA && i < disk.cutCount; ++i) {
             const CutFacts& cut = disk.cuts[i];
-            if (cut.state == CutState::notCut) {
+            if (cut.state == CutState::notCut || cut.state == CutState::unread) {
                 continue;
             }
             jsEmit("file", reinterpret_cast<const unsigned char*>(cut.cut.fileName),

@@ -12,7 +12,7 @@ public:
     explicit PageSource(std::int64_t fileSize) : length(fileSize < 0 ? 0 : fileSize) {}
 
     std::int64_t size() const override { return length; }
-    std::int32_t readAt(std::int64_t position, std::uint8_t* destination, std::int32_t count) override;
+    SourceRead readAt(std::int64_t position, std::uint8_t* destination, std::int32_t count) override;
 
 private:
     std::int64_t length;

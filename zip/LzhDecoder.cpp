@@ -50,6 +50,8 @@ public:
     // Whether a bit was taken past the compressed size's last.
     bool overrun() const { return zeroBytes * 8 > static_cast<std::uint64_t>(held); }
     bool failed() const { return readFailed; }
+    // The system's reason when it refused a read, else 0.
+    int error() const { return readError; }
 
 private:
     std::uint32_t nextByte()
@@ -63,9 +65,11 @@ private:
             at = 0;
             std::size_t got = 0;
             while (got < filled) {
-                const std::int32_t arrived = source.readAt(static_cast<std::int64_t>(position + got), chunk.data() + got,
-                                                           static_cast<std::int32_t>(filled - got));
-                if (arrived <= 0) {
+                const SourceRead read = source.readAt(static_cast<std::int64_t>(position + got), chunk.data() + got,
+                                                      static_cast<std::int32_t>(filled - got));
+                const std::int32_t arrived = read.count;
+                readError = read.error != 0 ? read.error : readError;
+                if (arrived <= 0 || read.error != 0) {
                     readFailed = true;
                     filled = 0;
                     ++zeroBytes;
@@ -90,6 +94,7 @@ private:
     int held = 0;
     std::uint64_t zeroBytes = 0;
     bool readFailed = false;
+    int readError = 0;
 };
 
 // A canonical Huffman code given by each symbol's code length: codes of one

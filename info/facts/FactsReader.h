@@ -26,4 +26,6 @@ public:
 private:
     std::unique_ptr<D88Image> reader;
     std::vector<std::uint8_t> buffer;
+    // The headers of the sectors each cut's run copies.
+    std::vector<SectorHeader> copiedHeaders;
 };

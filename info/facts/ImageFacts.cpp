@@ -91,6 +91,7 @@ void listTracks(D88Image& reader, DiskFacts& disk)
         track.outsideDisk = track.offset > disk.size;
         if (!track.outsideDisk) {
             const std::int32_t listed = reader.listSectorHeaders(track.track, headers, TrackFacts::listCapacity);
+            track.readError = reader.readError();
             track.headers.assign(headers, headers + listed);
             track.duplicates = findDuplicates(track.headers);
             countMarks(track, disk.marks);
@@ -99,26 +100,19 @@ void listTracks(D88Image& reader, DiskFacts& disk)
     }
 }
 
-// The most sectors a run of transferBufferSize bytes reads whole, at the
-// smallest size code.
-constexpr std::int32_t maxRunSectors = transferBufferSize / SectorHeader::sizeOfCode(0);
-
 // One cut's run, read as d88cut's cutFile reads it, with the headers of the
 // sectors it copied (room for maxRunSectors); with hashes, the bytes
-// cutFile writes are hashed: the run's from the skip on, zeros where it
-// ended early.
+// cutFile writes are hashed.
 void readCut(D88Image& reader, const CutRequest& cut, std::uint8_t* buffer, const FactsWanted& wanted,
              SectorHeader* copiedHeaders, CutFacts& facts)
 {
     facts.cut = cut;
-    const std::int32_t length = cut.skip + cut.length;
     RunHeaders copied;
     copied.headers = copiedHeaders;
     copied.capacity = maxRunSectors;
-    facts.run = reader.readRunOutcome(cut.track, cut.c, cut.h, cut.r, cut.n, buffer, length, copied);
-    if (facts.run.count != length) {
-        facts.state = facts.run.count == 0 ? CutState::notCut : CutState::shortRun;
-    }
+    const CutRun read = readCutRun(reader, cut, buffer, copied);
+    facts.state = read.state;
+    facts.run = read.run;
     // The run steps as readRun does, so its sectors' tracks follow from its
     // start.
     SectorPosition at{cut.track, cut.c, cut.h, cut.r};
@@ -132,9 +126,7 @@ void readCut(D88Image& reader, const CutRequest& cut, std::uint8_t* buffer, cons
         }
         at = nextInRun(at, reader.sectorRangeFirst(), reader.sectorRangeLast());
     }
-    if ((wanted.cutHashes || wanted.cutBytes) && facts.state != CutState::notCut && cut.skip >= 0 &&
-        cut.length >= 0 && length <= transferBufferSize) {
-        std::memset(buffer + facts.run.count, 0, static_cast<std::size_t>(length - facts.run.count));
+    if (facts.state == CutState::complete || facts.state == CutState::shortRun) {
         const std::uint8_t* written = buffer + cut.skip;
         if (wanted.cutHashes) {
             facts.sha1 = Sha1::of(written, static_cast<std::size_t>(cut.length));
@@ -145,7 +137,8 @@ void readCut(D88Image& reader, const CutRequest& cut, std::uint8_t* buffer, cons
     }
 }
 
-void readDisk(D88Image& reader, std::int32_t index, std::uint8_t* buffer, const FactsWanted& wanted, DiskFacts& disk)
+void readDisk(D88Image& reader, std::int32_t index, std::uint8_t* buffer, SectorHeader* copiedHeaders,
+              const FactsWanted& wanted, DiskFacts& disk)
 {
     disk.index = index;
     disk.kind = recogniseDisk(reader, index, buffer, disk.boot);
@@ -170,9 +163,6 @@ void readDisk(D88Image& reader, std::int32_t index, std::uint8_t* buffer, const 
     if (disk.kind == DiskKind::diskA) {
         CutRequest cuts[maxDiskACuts];
         disk.cutCount = listDiskACuts(cuts);
-        // Kept by the caller's thread, so that readers in other threads
-        // have theirs.
-        static thread_local SectorHeader copiedHeaders[maxRunSectors];
         for (std::int32_t i = 0; i < disk.cutCount; ++i) {
             readCut(reader, cuts[i], buffer, wanted, copiedHeaders, disk.cuts[i]);
         }
@@ -197,7 +187,13 @@ void hashFile(D88Image& reader, std::uint8_t* buffer, ImageFacts& facts)
     std::int64_t position = 0;
     while (position < size) {
         const auto asked = static_cast<std::int32_t>(std::min<std::int64_t>(transferBufferSize, size - position));
-        const std::int32_t got = reader.readImageBytes(position, buffer, asked);
+        const SourceRead read = reader.readImageBytes(position, buffer, asked);
+        if (read.error != 0) {
+            // Hashes of bytes never read would name some other file.
+            facts.readError = facts.readError != 0 ? facts.readError : read.error;
+            return;
+        }
+        const std::int32_t got = read.count;
         if (got <= 0) {
             break;
         }
@@ -223,9 +219,30 @@ void hashFile(D88Image& reader, std::uint8_t* buffer, ImageFacts& facts)
     }
 }
 
+// The first read the system refused, in the order d88cut reads: the boot
+// sector and the cuts of each disk, then the listing.
+int firstRefusal(const DiskFacts& disk)
+{
+    if (disk.boot.stop == ReadOutcome::Stop::readRefused) {
+        return disk.boot.error;
+    }
+    for (std::int32_t i = 0; i < disk.cutCount; ++i) {
+        if (disk.cuts[i].state == CutState::unread) {
+            return disk.cuts[i].run.error;
+        }
+    }
+    for (const TrackFacts& track : disk.tracks) {
+        if (track.readError != 0) {
+            return track.readError;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
-ImageFacts gatherImageFacts(D88Image& reader, std::uint8_t* buffer, ImagePlace place, const FactsWanted& wanted)
+ImageFacts gatherImageFacts(D88Image& reader, std::uint8_t* buffer, SectorHeader* copiedHeaders,
+                            ImagePlace place, const FactsWanted& wanted, int directoryError)
 {
     ImageFacts facts;
     facts.place = std::move(place);
@@ -238,9 +255,14 @@ ImageFacts gatherImageFacts(D88Image& reader, std::uint8_t* buffer, ImagePlace p
     // Each disk's facts are made where they stay.
     facts.disks.resize(static_cast<std::size_t>(count));
     for (std::int32_t index = 0; index < count; ++index) {
-        readDisk(reader, index, buffer, wanted, facts.disks[static_cast<std::size_t>(index)]);
+        DiskFacts& disk = facts.disks[static_cast<std::size_t>(index)];
+        readDisk(reader, index, buffer, copiedHeaders, wanted, disk);
+        facts.readError = facts.readError != 0 ? facts.readError : firstRefusal(disk);
     }
-    if (wanted.fileHashes) {
+    facts.directoryError = directoryError;
+    facts.readError = facts.readError != 0 ? facts.readError : directoryError;
+    // An image that could not be read whole has no hashes.
+    if (wanted.fileHashes && facts.readError == 0) {
         hashFile(reader, buffer, facts);
     }
     return facts;

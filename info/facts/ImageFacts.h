@@ -11,6 +11,7 @@
 #include "d88/SectorHeader.h"
 #include "info/facts/Sha1.h"
 #include "info/text/MemberName.h"
+#include "rules/CutRun.h"
 #include "rules/CutTable.h"
 #include "rules/Recognition.h"
 
@@ -27,13 +28,6 @@ struct ImagePlace {
     // The member that is the image, with the size its directory gives.
     std::optional<MemberName> member;
     std::uint64_t memberSize = 0;
-};
-
-// How one cut of a Disk A goes when d88cut makes it.
-enum class CutState {
-    complete,  // the whole run is read
-    shortRun,  // the run ends early: d88cut writes the bytes read, then zeros
-    notCut,    // the first sector cannot be read: d88cut writes no file
 };
 
 // A sector a cut copied that is not plain (SectorHeader::flagged): its
@@ -95,6 +89,9 @@ struct TrackFacts {
     // Past the disk's end: not read.
     bool outsideDisk = false;
     std::vector<SectorHeader> headers;
+    // The system's reason (an errno value) when it refused a read of the
+    // track, whose listing ends there; else 0.
+    int readError = 0;
     // The identifications met more than once in headers, in the order each
     // is first met.
     std::vector<DuplicateId> duplicates;
@@ -151,9 +148,16 @@ struct ImageFacts {
     // most maxDisks, and d88cut visits none after them.
     static constexpr std::int32_t maxDisks = 64;
     std::vector<DiskFacts> disks;
-    // When asked for: the CRC-32 and SHA-1 of the whole file or member.
+    // When asked for: the CRC-32 and SHA-1 of the whole file or member,
+    // unless a read of it was refused.
     std::optional<std::uint32_t> crc32;
     std::optional<Sha1::Digest> sha1;
+    // The system's reason (an errno value) for a read of the image that it
+    // refused, 0 when it refused none: the directory's, which ends the
+    // disks there, and the first of all, which makes the image unreadable
+    // (the facts each say where they ended: a boot sector, a cut, a track).
+    int directoryError = 0;
+    int readError = 0;
 };
 
 // What is gathered beyond each disk's header, kind and cuts, so that no
@@ -172,8 +176,15 @@ struct FactsWanted {
 
 class D88Image;
 
+// The most sectors a run of transferBufferSize bytes reads whole, at the
+// smallest size code.
+constexpr std::int32_t maxRunSectors = transferBufferSize / SectorHeader::sizeOfCode(0);
+
 // Reads every disk of the image that reader has open, as d88cut's disk loop
 // does (it selects each disk, and reads the boot sector and, for a Disk A,
 // each cut's run, into buffer, transferBufferSize bytes), with the facts
-// wanted besides; the file's hashes are read through buffer too.
-ImageFacts gatherImageFacts(D88Image& reader, std::uint8_t* buffer, ImagePlace place, const FactsWanted& wanted);
+// wanted besides; the file's hashes are read through buffer too. The run's
+// headers land in copiedHeaders, room for maxRunSectors. directoryError is
+// the reason the reader's open gave for a directory it could not read whole.
+ImageFacts gatherImageFacts(D88Image& reader, std::uint8_t* buffer, SectorHeader* copiedHeaders,
+                            ImagePlace place, const FactsWanted& wanted, int directoryError = 0);

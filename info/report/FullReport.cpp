@@ -40,8 +40,13 @@ void appendBootSector(std::string& out, const DiskFacts& disk)
                      disk.bootByte);
         break;
     case DiskKind::noBootSector:
-        appendFormat(out, "  boot sector: none readable, d88cut passes the disk over\n    %s\n",
-                     stopReason(disk.boot, 1).c_str());
+        if (disk.boot.stop == ReadOutcome::Stop::readRefused) {
+            appendFormat(out, "  boot sector: could not be read, d88cut says so and goes on\n    %s\n",
+                         stopReason(disk.boot, 1).c_str());
+        } else {
+            appendFormat(out, "  boot sector: none readable, d88cut passes the disk over\n    %s\n",
+                         stopReason(disk.boot, 1).c_str());
+        }
         break;
     }
 }
@@ -78,6 +83,11 @@ void appendCuts(std::string& out, const DiskFacts& disk)
             out += "not cut, first sector unreadable\n";
             appendFormat(out, "              %s\n", stopReason(facts.run, cut.n).c_str());
             appendFormat(out, "              d88cut writes no %s\n", cut.fileName);
+            break;
+        case CutState::unread:
+            out += "not cut, the image could not be read\n";
+            appendFormat(out, "              %s\n", stopReason(facts.run, cut.n).c_str());
+            appendFormat(out, "              d88cut writes no %s and keeps an older one\n", cut.fileName);
             break;
         case CutState::shortRun:
             appendFormat(out, "ends early at track %d sector %d\n", static_cast<int>(facts.run.at.track),
@@ -225,7 +235,13 @@ std::string fullReportText(const ImageFacts& facts, bool tracks)
     std::string out;
     const std::string shown = printablePlace(facts.place);
     const auto count = static_cast<std::int32_t>(facts.disks.size());
-    if (count == 0) {
+    if (facts.directoryError != 0) {
+        // What the refusal cut off is not said to be missing.
+        if (count > 0) {
+            appendFormat(out, "%s: %d disk%s, then the directory could not be read\n", shown.c_str(),
+                         static_cast<int>(count), count == 1 ? "" : "s");
+        }
+    } else if (count == 0) {
         appendFormat(out, "%s: no disks (the file is shorter than a disk header)\n", shown.c_str());
     } else {
         appendFormat(out, "%s: %d disk%s\n", shown.c_str(), static_cast<int>(count), count == 1 ? "" : "s");
@@ -255,11 +271,18 @@ std::string fullReportNote(const ImagePlace& place, const std::string& reason)
 
 void FullReport::image(const ImageFacts& facts)
 {
-    if (!first) {
-        standardOutput().write("\n");
+    const std::string text = fullReportText(facts, withTracks);
+    if (!text.empty()) {
+        if (!first) {
+            standardOutput().write("\n");
+        }
+        first = false;
+        standardOutput().write(text);
     }
-    first = false;
-    standardOutput().write(fullReportText(facts, withTracks));
+    if (facts.readError != 0) {
+        standardOutput().flush();
+        standardError().write("d88info: " + refusedNote(facts.place, facts.readError) + "\n");
+    }
 }
 
 void FullReport::unreadable(const ImagePlace& place, const std::string& reason)

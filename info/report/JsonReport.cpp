@@ -33,6 +33,8 @@ const char* stateName(CutState state)
         return "short";
     case CutState::notCut:
         return "notCut";
+    case CutState::unread:
+        return "unread";
     case CutState::complete:
         break;
     }
@@ -344,6 +346,10 @@ void appendJsonLine(std::string& line, const ImageFacts& facts, bool tracks)
     line += ',';
     appendKey(line, "size");
     line += facts.size ? std::to_string(*facts.size) : "null";
+    if (facts.readError != 0) {
+        line += ',';
+        appendText(line, "reason", refusalReason(facts.readError));
+    }
     if (facts.crc32 && facts.sha1) {
         char crc[16];
         std::snprintf(crc, sizeof crc, "%08lx", static_cast<unsigned long>(*facts.crc32));

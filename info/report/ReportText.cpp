@@ -1,5 +1,7 @@
 #include "info/report/ReportText.h"
 
+#include <system_error>
+
 #include <cstdio>
 #include <string_view>
 
@@ -63,6 +65,25 @@ std::string archiveNote(const ImagePlace& place, const std::string& reason)
            printablePlace(place) + "': " + reason;
 }
 
+std::string refusalReason(int error)
+{
+    const std::error_code code(error, std::generic_category());
+    if (code == std::errc::permission_denied || code == std::errc::operation_not_permitted) {
+        return "permission denied";
+    }
+    std::string text = code.message();
+    // "Input/output error" reads as the sentence's other words do.
+    if (text.size() > 1 && text[0] >= 'A' && text[0] <= 'Z' && text[1] >= 'a' && text[1] <= 'z') {
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    }
+    return text;
+}
+
+std::string refusedNote(const ImagePlace& place, int error)
+{
+    return "cannot read the image '" + printablePlace(place) + "': " + refusalReason(error);
+}
+
 std::string identification(std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n)
 {
     char text[64];
@@ -92,6 +113,10 @@ std::string stopReason(const ReadOutcome& read, std::int32_t n)
     case ReadOutcome::Stop::trackOutsideDisk:
         std::snprintf(text, sizeof text, "track %d starts outside the disk, at 0x%lX", track,
                       static_cast<unsigned long>(read.trackOffset));
+        return text;
+    case ReadOutcome::Stop::readRefused:
+        std::snprintf(text, sizeof text, "the system refused a read of track %d: %s", track,
+                      refusalReason(read.error).c_str());
         return text;
     case ReadOutcome::Stop::sectorMissing:
     case ReadOutcome::Stop::sectorShort:

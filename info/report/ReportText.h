@@ -49,6 +49,14 @@ std::string printablePlace(const ImagePlace& place);
 // "cannot read the archive 'ARCHIVE': REASON".
 std::string archiveNote(const ImagePlace& place, const std::string& reason);
 
+// The system's reason for a read it refused (an errno value), worded as
+// d88info words its other reasons: "input/output error".
+std::string refusalReason(int error);
+
+// The note for an image that the system would not let be read whole:
+// "cannot read the image 'PLACE': REASON".
+std::string refusedNote(const ImagePlace& place, int error);
+
 // "C 15 H 1 R 1 N 1"
 std::string identification(std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n);
 

@@ -48,6 +48,7 @@ std::string entryFor(const DiskFacts& disk, bool& complete)
             ++shortRuns;
             break;
         case CutState::notCut:
+        case CutState::unread:
             ++notCut;
             break;
         }
@@ -161,7 +162,18 @@ std::string summaryTotals(const SummaryCounts& counts)
     return line;
 }
 
-void SummaryReport::image(const ImageFacts& facts) { standardOutput().write(summaryLine(facts, counts)); }
+// An image that the system would not let be read whole is an unreadable
+// row, never a disk whose cuts came out short.
+void SummaryReport::image(const ImageFacts& facts)
+{
+    if (facts.readError != 0) {
+        standardOutput().write(summaryUnreadableLine(facts.place, counts, withHashes));
+        standardOutput().flush();
+        standardError().write("d88info: " + refusedNote(facts.place, facts.readError) + "\n");
+        return;
+    }
+    standardOutput().write(summaryLine(facts, counts));
+}
 
 void SummaryReport::unreadable(const ImagePlace& place, const std::string& reason)
 {

@@ -25,7 +25,7 @@ std::string openFailure(const char* fallback)
 bool startsAsArchive(ByteSource& file)
 {
     std::uint8_t start[4] = {};
-    if (file.readAt(0, start, sizeof start) != sizeof start || start[0] != 'P' || start[1] != 'K') {
+    if (file.readAt(0, start, sizeof start).count != sizeof start || start[0] != 'P' || start[1] != 'K') {
         return false;
     }
     return (start[2] == 3 && start[3] == 4) || (start[2] == 5 && start[3] == 6);
@@ -38,7 +38,7 @@ bool startsAsArchive(ByteSource& file)
 bool startsAsImage(ByteSource& file)
 {
     std::uint8_t header[DiskHeader::trackTableAt] = {};
-    if (file.readAt(0, header, sizeof header) != sizeof header) {
+    if (file.readAt(0, header, sizeof header).count != sizeof header) {
         return false;
     }
     const std::uint32_t size = DiskHeader::diskSize(header);

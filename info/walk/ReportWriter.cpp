@@ -7,6 +7,8 @@ void ReportWriter::image(ImageFacts&& facts)
     progress.beforeOutput();
     report.image(facts);
     progress.imageDone();
+    // An image that a refused read cut short was not read.
+    allRead = allRead && facts.readError == 0;
 }
 
 void ReportWriter::unreadable(const ImagePlace& place, const std::string& reason)
