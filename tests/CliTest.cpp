@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -669,6 +670,56 @@ TEST_F(CliTest, EveryDiskAIsCutInTurn)
     std::map<std::string, Bytes> expected = diskAFiles('S');
     expected["MUS02"] = diskAFiles()["MUS02"];
     expectFiles(expected);
+}
+
+// An image that comes through a pipe or a FIFO (unzip -p set.zip game.d88 |
+// d88cut /dev/stdin) is cut as the same bytes in a file are: a Disk A, its
+// six files and a Disk B; and an empty pipe as an empty file.
+TEST_F(CliTest, ImageThroughAPipeOrFifoIsCutAsFromAFile)
+{
+    if (windowsBuild()) {
+        GTEST_SKIP() << "/dev/stdin and FIFOs are POSIX paths";
+    }
+    const Bytes bytes = concat({diskA().build(), DiskBuilder().bootSector(0x7F).build()});
+    const Bytes expectedOut = concat({diskALine, allSixCut, diskBLine});
+    struct Case {
+        const char* name;
+        Bytes input;
+        bool fifo;
+        Bytes out;
+    };
+    const Case cases[] = {
+        {"a pipe on standard input", bytes, false, expectedOut},
+        {"a FIFO whose writer comes later", bytes, true, expectedOut},
+        {"an empty pipe", {}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProcessOptions options;
+        ProcessResult result;
+        if (c.fifo) {
+            const std::filesystem::path fifo = dir.path() / "game.d88";
+            ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+            // The writer comes once d88cut has long been waiting.
+            std::thread writer = writeFifoLater(fifo, c.input);
+            options.timeout = std::chrono::seconds(60);
+            result = run({fifo.string()}, options);
+            writer.join();
+            std::filesystem::remove(fifo);
+        } else {
+            options.input = c.input;
+            result = run({"/dev/stdin"}, options);
+        }
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_TRUE(sameBytes(result.out, c.out));
+        EXPECT_TRUE(sameBytes(result.err, {}));
+        if (c.out.empty()) {
+            EXPECT_TRUE(filesLeft().empty());
+        } else {
+            expectFiles(diskAFiles());
+        }
+        clearWorkDir();
+    }
 }
 
 }  // namespace

@@ -540,20 +540,22 @@ TEST_F(InfoCollectionTest, WalkPassesByFifosAndLinksToFolders)
                                       totals(4, 2, 0, 2, 0));
     EXPECT_EQ(asText(result.err), "d88info: passed by '../images/p/fifo.d88': not a regular file\n");
 
-    // Named directly, a FIFO is no image either, nor an archive whatever its
-    // name, and is not opened.
+    // Named directly, a FIFO is read as d88cut reads one, to its end, and
+    // told by its bytes whatever its name: a Disk B here.
+    if (windowsBuild()) {
+        return;
+    }
     ASSERT_EQ(mkfifo((imageDir() / "p/fifo.zip").c_str(), 0600), 0);
     for (const char* name : {"fifo.d88", "fifo.zip"}) {
         SCOPED_TRACE(name);
         const std::string path = images + "p/" + name;
-        const ProcessResult named = info({path});
-        EXPECT_EQ(named.exitStatus, 1);
-        EXPECT_EQ(asText(named.out), "");
-        EXPECT_EQ(asText(named.err), "d88info: cannot open the image '" + path + "'\n");
+        std::thread writer = writeFifoLater(imageDir() / "p" / name, diskB());
         const ProcessResult summary = info({"--summary", path});
-        EXPECT_EQ(summary.exitStatus, 1);
-        EXPECT_EQ(asText(summary.out), unreadableRow(path) + totals(1, 0, 0, 0, 1));
-        EXPECT_EQ(asText(summary.err), "d88info: cannot open the image '" + path + "': not a regular file\n");
+        writer.join();
+        EXPECT_EQ(summary.exitStatus, 0);
+        EXPECT_EQ(asText(summary.out),
+                  " 1  B                        DISK B                              " + path + "\n" + totals(1, 0, 0, 1, 0));
+        EXPECT_EQ(asText(summary.err), "");
     }
 }
 

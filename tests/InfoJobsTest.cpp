@@ -197,7 +197,7 @@ TEST_F(InfoJobsTest, ZippedCollectionIsTheSameWithAnyJobs)
 // image's name, a link that leads nowhere, links to the folders above, a
 // file and a folder whose modes keep them from being read, a text and a cut
 // off image of an image's name; named on the command line, a path that is
-// missing, a FIFO, a link to a folder above, a text file and a folder.
+// missing, a link to a folder above, a text file and a folder.
 TEST_F(InfoJobsTest, FaultTreeIsTheSameWithAnyJobs)
 {
     if (windowsBuild()) {
@@ -219,7 +219,6 @@ TEST_F(InfoJobsTest, FaultTreeIsTheSameWithAnyJobs)
     put("f/box-06/text.d88", collectionImage(9, 300));
     put("f/box-06/cut.d88", collectionImage(8, 0));
     put("named.txt", textBytes("Not an image.\n"));
-    ASSERT_EQ(mkfifo((imageDir() / "named-fifo.d88").c_str(), 0600), 0);
     std::filesystem::create_directory_symlink("f", imageDir() / "named-link");
     ASSERT_EQ(chmod((imageDir() / "f/box-02/locked.d88").c_str(), 0), 0);
     ASSERT_EQ(chmod((imageDir() / "f/box-04/shut").c_str(), 0), 0);
@@ -234,7 +233,7 @@ TEST_F(InfoJobsTest, FaultTreeIsTheSameWithAnyJobs)
     ProcessOptions unprivileged;
     unprivileged.unprivileged = true;
     const std::vector<ProcessResult> alone =
-        expectSameWithAnyJobs({images + "f", images + "missing.d88", images + "named-fifo.d88", images + "named.txt",
+        expectSameWithAnyJobs({images + "f", images + "missing.d88", images + "named.txt",
                                images + "named-link/box-01", images + "f/box-02/locked.d88"},
                               reportsWithTracks, unprivileged);
     ASSERT_EQ(chmod((imageDir() / "f/box-04/shut").c_str(), 0700), 0);
@@ -245,11 +244,10 @@ TEST_F(InfoJobsTest, FaultTreeIsTheSameWithAnyJobs)
           "d88info: cannot open the image '../images/f/box-00/image-020-gone.d88': no such file or folder\n",
           "d88info: cannot open the image '../images/f/box-02/locked.d88': permission denied\n",
           "d88info: cannot read the folder '../images/f/box-04/shut': permission denied\n",
-          "d88info: cannot open the image '../images/missing.d88': no such file or folder\n",
-          "d88info: cannot open the image '../images/named-fifo.d88': not a regular file\n"}) {
+          "d88info: cannot open the image '../images/missing.d88': no such file or folder\n"}) {
         EXPECT_NE(notes.find(note), std::string::npos) << note;
     }
-    EXPECT_EQ(linesOf(asText(alone[1].out)).back(), linesOf(totals(348, 74, 74, 74, 15)).back());
+    EXPECT_EQ(linesOf(asText(alone[1].out)).back(), linesOf(totals(347, 74, 74, 74, 14)).back());
 }
 
 // ---- The command line -------------------------------------------------------

@@ -124,7 +124,9 @@ void CollectionWalk::walkPath(const std::string& path)
     progress.addFound(1);
     if (error) {
         found.unreadable(path, reasonFor(error));
-    } else if (fs::is_regular_file(status)) {
+    } else if (fs::is_regular_file(status) || fs::is_fifo(status)) {
+        // A pipe or FIFO named is read as d88cut reads one; in a folder it
+        // is passed by.
         found.named(path);
     } else {
         found.unreadable(path, "not a regular file");

@@ -8,6 +8,7 @@
 #include "d88/DiskHeader.h"
 #include "d88/MemorySource.h"
 #include "info/facts/FactsReader.h"
+#include "info/report/ReportText.h"
 #include "info/text/MemberName.h"
 #include "info/walk/ImageNames.h"
 
@@ -76,13 +77,22 @@ bool startsAsImage(ZipArchive& zip, const ZipMember& member)
 
 // Opens the file at path as the one file source that is read from then on;
 // when it does not open, or is no regular file, it is reported as the image
-// or the archive that its caller takes it for.
-bool ImageReading::openFile(const std::string& path, bool archive)
+// or the archive that its caller takes it for. A pipe or FIFO named on the
+// command line is held in memory and read.
+bool ImageReading::openFile(const std::string& path, bool archive, bool named)
 {
     errno = 0;
     std::string reason;
+    int streamError = 0;
     if (!file.open(path.c_str())) {
         reason = openFailure(archive ? "not a regular file" : "cannot be opened");
+    } else if (named && file.isStream()) {
+        // A pipe or FIFO named is read whole, as d88cut reads one.
+        if (file.holdStream(streamError)) {
+            return true;
+        }
+        file.close();
+        reason = streamError == ENOMEM ? "too large for the memory at hand" : refusalReason(streamError);
     } else if (!file.isRegularFile()) {
         // The open waited for nothing; what it opened may no longer be the
         // regular file the walk saw (a name replaced by a FIFO, say).
@@ -124,7 +134,7 @@ void ImageReading::archive(const std::string& path)
 void ImageReading::named(const std::string& path)
 {
     // Not opened, it is reported as what its name says, with the reason.
-    if (openFile(path, hasArchiveName(path))) {
+    if (openFile(path, hasArchiveName(path), true)) {
         readNamed(file, path);
         file.close();
     }

@@ -41,7 +41,7 @@ public:
     void readNamed(ByteSource& bytes, const std::string& path);
 
 private:
-    bool openFile(const std::string& path, bool archive);
+    bool openFile(const std::string& path, bool archive, bool named = false);
     void readImage(ByteSource& bytes, const std::string& path);
     void unreadable(const ImagePlace& place, const std::string& reason);
     void readArchive(const std::string& path, ZipStatus status);

@@ -120,12 +120,21 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
 
     const ChildCommand command(program, argv, launcher);
 
+    int inputPipe[2] = {-1, -1};
+    if (options.input && pipe(inputPipe) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
     const pid_t child = fork();
     if (child < 0) {
         throw std::runtime_error("fork failed");
     }
     if (child == 0) {
-        const int nullFd = open("/dev/null", O_RDONLY);
+        const int nullFd = options.input ? inputPipe[0] : open("/dev/null", O_RDONLY);
+        if (options.input) {
+            close(inputPipe[1]);
+        }
+        // The tests' own SIGPIPE is ignored (see below); the program's is not.
+        signal(SIGPIPE, SIG_DFL);
         const int stdoutFd = options.outputTo.empty() ? outFd : open(options.outputTo.c_str(), O_WRONLY);
         const int stderrFd = options.errorsWithOutput ? stdoutFd : errFd;
         if (nullFd < 0 || stdoutFd < 0 || dup2(nullFd, 0) < 0 || dup2(stdoutFd, 1) < 0 || dup2(stderrFd, 2) < 0 ||
@@ -137,17 +146,70 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
     }
     close(outFd);
     close(errFd);
+    // The input is written while the program reads it, and closed, so that
+    // it sees its end.
+    std::thread feeder;
+    if (options.input) {
+        // A program that stops reading early ends the write, not the tests.
+        signal(SIGPIPE, SIG_IGN);
+        close(inputPipe[0]);
+        feeder = std::thread([fd = inputPipe[1], &bytes = *options.input] {
+            std::size_t written = 0;
+            while (written < bytes.size()) {
+                const ssize_t put = write(fd, bytes.data() + written, bytes.size() - written);
+                if (put < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (put <= 0) {
+                    break;
+                }
+                written += static_cast<std::size_t>(put);
+            }
+            close(fd);
+        });
+    }
 
     if (options.whileRunning) {
         options.whileRunning(options.outputTo.empty() ? outPath : std::filesystem::path());
     }
     ProcessResult result;
     result.exitStatus = waitFor(child, options.timeout);
+    if (feeder.joinable()) {
+        feeder.join();
+    }
     result.out = readFile(outPath);
     result.err = readFile(errPath);
     std::filesystem::remove(outPath);
     std::filesystem::remove(errPath);
     return result;
+}
+
+std::thread writeFifoLater(const std::filesystem::path& fifo, const Bytes& bytes)
+{
+    return std::thread([fifo, bytes] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        int fd = -1;
+        for (int tries = 0; fd < 0 && tries < 500; ++tries) {
+            fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        if (fd < 0) {
+            return;
+        }
+        // The writes wait for the reader from now on.
+        (void)fcntl(fd, F_SETFL, 0);
+        std::size_t written = 0;
+        while (written < bytes.size()) {
+            const ssize_t put = write(fd, bytes.data() + written, bytes.size() - written);
+            if (put <= 0 && errno != EINTR) {
+                break;
+            }
+            written += put > 0 ? static_cast<std::size_t>(put) : 0;
+        }
+        close(fd);
+    });
 }
 
 ProcessOptions heldOutput(const std::filesystem::path& fifo, const std::function<void()>& atFirstOutput, Bytes& out)

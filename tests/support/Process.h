@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/ImageBuilder.h"
@@ -39,11 +40,14 @@ struct ProcessOptions {
     // A program that runs longer is ended (its status then is -1); zero
     // waits for ever.
     std::chrono::milliseconds timeout{0};
+    // Standard input is a pipe that these bytes are written into, then
+    // closed; without them it is empty (/dev/null).
+    std::optional<Bytes> input;
 };
 
 // Runs program with the given argument vector (its first element is the
 // name the program sees; an empty vector runs it with no arguments at all)
-// in workDir, with standard input empty. A launcher, when given, runs the
+// in workDir, with standard input empty unless options give it. A launcher, when given, runs the
 // program instead: a command split at its spaces (an emulator such as wine,
 // or valgrind and its options), followed by the program's path and the
 // vector's arguments.
@@ -58,6 +62,11 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
 // however slow the machine. What it wrote goes into out; a program that
 // writes nothing within 30 seconds fails the test.
 ProcessOptions heldOutput(const std::filesystem::path& fifo, const std::function<void()>& atFirstOutput, Bytes& out);
+
+// Writes bytes into the FIFO at fifo from a thread of its own, a second
+// after it starts, once a reader has opened the FIFO (one that never does
+// within five seconds more gets nothing); join the thread after the run.
+std::thread writeFifoLater(const std::filesystem::path& fifo, const Bytes& bytes);
 
 // The words to execute for program under launcher (see runProcess): the
 // executable first.
