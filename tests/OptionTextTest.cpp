@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -63,10 +65,11 @@ std::string normalised(const std::string& text)
 
 std::vector<OptionText> helpOptions()
 {
-    std::vector<OptionText> options;
-    for (const OptionHelp& option : optionHelp()) {
-        options.push_back({option.forms, normalised(option.meaning)});
-    }
+    const std::vector<OptionHelp>& help = optionHelp();
+    std::vector<OptionText> options(help.size());
+    std::transform(help.begin(), help.end(), options.begin(), [](const OptionHelp& option) {
+        return OptionText{option.forms, normalised(option.meaning)};
+    });
     return options;
 }
 
@@ -275,7 +278,7 @@ std::vector<OptionText> readmeOptions(const std::vector<std::string>& lines)
     while (i < lines.size() && lines[i] != "| option | meaning |") {
         ++i;
     }
-    for (i += 2; i < lines.size() && lines[i].rfind("|", 0) == 0; ++i) {
+    for (i += 2; i < lines.size() && !lines[i].empty() && lines[i][0] == '|'; ++i) {
         const std::string& row = lines[i];
         const std::size_t middle = row.find(" | ");
         const std::size_t end = row.rfind(" |");
@@ -293,11 +296,8 @@ std::vector<OptionText> readmeOptions(const std::vector<std::string>& lines)
 std::vector<std::string> readmeSynopses(const std::vector<std::string>& lines)
 {
     std::vector<std::string> synopses;
-    for (const std::string& line : lines) {
-        if (line.rfind("d88info [", 0) == 0) {
-            synopses.push_back(line);
-        }
-    }
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(synopses),
+                 [](const std::string& line) { return line.rfind("d88info [", 0) == 0; });
     return synopses;
 }
 
