@@ -28,3 +28,22 @@ struct CommandLine {
 };
 
 CommandLine parseCommandLine(int argc, const char* const argv[]);
+
+// One of d88info's options as the help lists it: its forms ("-j N, --jobs
+// N") and what it does, its lines apart ('\n') where the help breaks them.
+// The manual page and the guides give the same words, each meaning on one
+// line; a test holds them to this table.
+struct OptionHelp {
+    const char* forms;
+    const char* meaning;
+};
+
+// Every option, in the order the help lists them.
+const std::vector<OptionHelp>& optionHelp();
+
+// The command's form, one line, as --help and every command-line error
+// start.
+const char* usageLine();
+
+// What --help shows after the usage line.
+std::string helpText();
