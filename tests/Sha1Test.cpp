@@ -10,6 +10,10 @@
 
 #include "info/facts/Sha1.h"
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <cpuid.h>
+#endif
+
 namespace {
 
 std::string hashOf(const std::string& text, std::size_t piece, Sha1::Engine engine)
@@ -64,6 +68,44 @@ TEST(Sha1, GivesTheDigestsOfTheStandardsVectors)
             }
         }
     }
+}
+
+// What CPUID says of this processor: SSSE3 and SSE4.1 in leaf 1's ECX, SHA
+// in leaf 7's EBX, each asked only when the processor has the leaf. False
+// where this build has no way to use the instructions.
+bool cpuidHasShaInstructions()
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    constexpr unsigned ssse3 = 1U << 9;
+    constexpr unsigned sse41 = 1U << 19;
+    constexpr unsigned sha = 1U << 29;
+    const unsigned highestLeaf = __get_cpuid_max(0, nullptr);
+    if (highestLeaf < 7) {
+        return false;
+    }
+    unsigned a = 0;
+    unsigned b = 0;
+    unsigned c = 0;
+    unsigned d = 0;
+    __cpuid(1, a, b, c, d);
+    const bool leaf1 = (c & ssse3) == ssse3 && (c & sse41) == sse41;
+    __cpuid_count(7, 0, a, b, c, d);
+    return leaf1 && (b & sha) == sha;
+#else
+    return false;
+#endif
+}
+
+// The instructions are used where the processor has them, and only there;
+// the portable engine never uses them.
+TEST(Sha1, UsesTheProcessorsInstructionsOnlyWhereCpuidHasThem)
+{
+    const bool has = cpuidHasShaInstructions();
+    std::printf("CPUID: %s\n", has ? "SHA, SSSE3 and SSE4.1" : "no SHA instructions");
+    EXPECT_EQ(Sha1::processorInstructions(), has);
+    EXPECT_EQ(Sha1(Sha1::Engine::fastest).usesProcessorInstructions(), has);
+    EXPECT_EQ(Sha1().usesProcessorInstructions(), has);
+    EXPECT_FALSE(Sha1(Sha1::Engine::portable).usesProcessorInstructions());
 }
 
 }  // namespace
