@@ -489,8 +489,8 @@ TEST(ImageFacts, FileThatShrankWhileHashedEndsTheHashing)
     };
     const Case cases[] = {
         {"one byte missing at the end", first, static_cast<std::int64_t>(first.size()) + 1, first.size()},
-        {"blocks missing at the end", first, static_cast<std::int64_t>(first.size()) + 3 * transferBufferSize,
-         first.size()},
+        {"blocks missing at the end", first,
+         static_cast<std::int64_t>(first.size()) + 3 * std::int64_t{transferBufferSize}, first.size()},
         {"the second block cut short", largeImage, static_cast<std::int64_t>(largeImage.size()) + 1000,
          largeImage.size()},
     };

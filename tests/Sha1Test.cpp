@@ -71,25 +71,25 @@ TEST(Sha1, GivesTheDigestsOfTheStandardsVectors)
 }
 
 // What CPUID says of this processor: SSSE3 and SSE4.1 in leaf 1's ECX, SHA
-// in leaf 7's EBX, each asked only when the processor has the leaf. False
-// where this build has no way to use the instructions.
+// in leaf 7's EBX; false where the processor has no such leaf, or where
+// this build has no way to use the instructions.
 bool cpuidHasShaInstructions()
 {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
     constexpr unsigned ssse3 = 1U << 9;
     constexpr unsigned sse41 = 1U << 19;
     constexpr unsigned sha = 1U << 29;
-    const unsigned highestLeaf = __get_cpuid_max(0, nullptr);
-    if (highestLeaf < 7) {
-        return false;
-    }
     unsigned a = 0;
     unsigned b = 0;
     unsigned c = 0;
     unsigned d = 0;
-    __cpuid(1, a, b, c, d);
+    if (__get_cpuid(1, &a, &b, &c, &d) == 0) {
+        return false;
+    }
     const bool leaf1 = (c & ssse3) == ssse3 && (c & sse41) == sse41;
-    __cpuid_count(7, 0, a, b, c, d);
+    if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) {
+        return false;
+    }
     return leaf1 && (b & sha) == sha;
 #else
     return false;
@@ -101,7 +101,6 @@ bool cpuidHasShaInstructions()
 TEST(Sha1, UsesTheProcessorsInstructionsOnlyWhereCpuidHasThem)
 {
     const bool has = cpuidHasShaInstructions();
-    std::printf("CPUID: %s\n", has ? "SHA, SSSE3 and SSE4.1" : "no SHA instructions");
     EXPECT_EQ(Sha1::processorInstructions(), has);
     EXPECT_EQ(Sha1(Sha1::Engine::fastest).usesProcessorInstructions(), has);
     EXPECT_EQ(Sha1().usesProcessorInstructions(), has);
