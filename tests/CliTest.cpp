@@ -4,15 +4,24 @@
 // D88CUT_EXE names another executable to test (a Windows build, say), and
 // D88CUT_LAUNCHER a command that runs it (wine, or valgrind with its options).
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -512,6 +521,80 @@ TEST_F(CliTest, FifoWithoutReaderIsReportedAtOnce)
     }
 }
 
+// A FIFO with a slow reader still gets the whole file: the open that does
+// not wait leaves the descriptor blocking again, so a write that meets the
+// pipe full waits for the reader instead of failing. The pipe is made one
+// page small and read only once d88cut has filled it, so that MUS00's 4,608
+// bytes meet it full.
+TEST_F(CliTest, FifoWithSlowReaderGetsTheWholeFile)
+{
+    const std::filesystem::path elsewhere = dir.path() / "elsewhere";
+    std::filesystem::create_directory(elsewhere);
+    struct Case {
+        const char* name;
+        std::filesystem::path fifo;
+        bool linked;
+    };
+    const Case cases[] = {
+        {"a FIFO named MUS00", workDir() / "MUS00", false},
+        {"MUS00 a link to a FIFO elsewhere", elsewhere / "fifo", true},
+    };
+    const Bytes mus00 = diskAFiles()["MUS00"];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(mkfifo(c.fifo.c_str(), 0644), 0);
+        if (c.linked) {
+            std::filesystem::create_symlink(c.fifo, workDir() / "MUS00");
+        }
+        // Opened first, without waiting for a writer, so that d88cut finds
+        // its reader there.
+        const int reader = ::open(c.fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        const int pipeSize = ::fcntl(reader, F_SETPIPE_SZ, 4096);
+        if (pipeSize < 0 || static_cast<std::size_t>(pipeSize) >= mus00.size()) {
+            ::close(reader);
+            GTEST_SKIP() << "the pipe cannot be made smaller than MUS00";
+        }
+        Bytes got;
+        ProcessOptions options;
+        options.timeout = std::chrono::seconds(60);
+        options.whileRunning = [&](const std::filesystem::path&) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            int queued = 0;
+            while (::ioctl(reader, FIONREAD, &queued) == 0 && queued < pipeSize &&
+                   std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            // Read to the end of the file: a read that would wait waits in
+            // poll instead.
+            pollfd ready{reader, POLLIN, 0};
+            std::uint8_t block[1024];
+            for (ssize_t n = ::read(reader, block, sizeof block); n != 0; n = ::read(reader, block, sizeof block)) {
+                if (n > 0) {
+                    got.insert(got.end(), block, block + n);
+                    continue;
+                }
+                if (errno != EAGAIN && errno != EINTR) {
+                    break;
+                }
+                ready.revents = 0;
+                (void)::poll(&ready, 1, 1000);
+            }
+        };
+        const ProcessResult result = run({image(diskA().build())}, options);
+        ::close(reader);
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_TRUE(sameBytes(result.out, concat({diskALine, allSixCut})));
+        EXPECT_TRUE(result.err.empty());
+        EXPECT_TRUE(sameBytes(got, mus00));
+        EXPECT_TRUE(std::filesystem::is_fifo(c.fifo));
+        EXPECT_EQ(std::filesystem::is_symlink(workDir() / "MUS00"), c.linked);
+        expectOtherFilesWhole({"MUS00"});
+        clearWorkDir();
+        std::filesystem::remove(c.fifo);
+    }
+}
+
 // A link to a regular file is written through: its target is replaced
 // whole, from a temporary beside it, and the link stays as it was.
 TEST_F(CliTest, LinkToRegularFileReplacesItsTarget)
@@ -579,14 +662,61 @@ TEST_F(CliTest, FileThatCannotBeReplacedStaysAsItStood)
 }
 
 // A run that was killed may leave its temporary: the next run makes it
-// afresh and leaves none.
+// afresh and leaves none. Whatever stands at the temporary's name is never
+// written through: a link there goes, and what it leads to stays as it was
+// (or absent).
 TEST_F(CliTest, TemporaryOfAKilledRunIsMadeAfresh)
 {
-    writeFile(workDir() / ".MUS00.d88cut-partial", Bytes(9000, 0xEE));
-    const ProcessResult result = runOn(diskA().build());
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_TRUE(result.err.empty());
-    expectFiles(diskAFiles());
+    const std::filesystem::path elsewhere = dir.path() / "elsewhere";
+    const Bytes older = text("an older file");
+    struct Case {
+        const char* name;
+        // What stands at .DRIVER.d88cut-partial: a file of these bytes, or
+        // a link of this text.
+        std::optional<Bytes> file;
+        std::filesystem::path linkText;
+        // A file the link leads to, with older in it, or none.
+        std::filesystem::path linkedFile;
+    };
+    const Case cases[] = {
+        {"a file", Bytes(9000, 0xEE), {}, {}},
+        {"a link to a file elsewhere", std::nullopt, elsewhere / "victim", elsewhere / "victim"},
+        {"a link to no file", std::nullopt, elsewhere / "absent", {}},
+        {"a link to the older DRIVER", std::nullopt, "DRIVER", workDir() / "DRIVER"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Windows deletes a link, not what it leads to; wine deletes the
+        // file a Linux link leads to and keeps the link, so the links are
+        // tried on Linux only.
+        if (!c.file && windowsBuild()) {
+            continue;
+        }
+        std::filesystem::create_directory(elsewhere);
+        const std::filesystem::path partial = workDir() / ".DRIVER.d88cut-partial";
+        if (c.file) {
+            writeFile(partial, *c.file);
+        } else {
+            std::filesystem::create_symlink(c.linkText, partial);
+        }
+        if (!c.linkedFile.empty()) {
+            writeFile(c.linkedFile, older);
+        }
+        const ProcessResult result = runOn(diskA().build());
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_TRUE(sameBytes(result.out, concat({diskALine, allSixCut})));
+        EXPECT_TRUE(result.err.empty());
+        expectFiles(diskAFiles());
+        EXPECT_FALSE(std::filesystem::is_symlink(workDir() / "DRIVER"));
+        if (c.linkedFile.empty()) {
+            EXPECT_TRUE(namesIn(elsewhere).empty());
+        } else if (c.linkedFile.parent_path() == elsewhere) {
+            EXPECT_EQ(namesIn(elsewhere), std::set<std::string>{c.linkedFile.filename().string()});
+            EXPECT_TRUE(sameBytes(readFile(c.linkedFile), older));
+        }
+        clearWorkDir();
+        std::filesystem::remove_all(elsewhere);
+    }
 }
 
 // File modes stay in charge: an older file that does not take writing

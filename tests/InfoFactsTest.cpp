@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "d88/D88Image.h"
 #include "d88/MemorySource.h"
 #include "info/facts/ImageFacts.h"
+#include "info/report/JsonReport.h"
 #include "tests/support/ImageBuilder.h"
 
 namespace {
@@ -36,6 +40,42 @@ ImageFacts factsOf(const Bytes& image, bool listing)
 }
 
 std::string sha1Of(const Bytes& bytes) { return hexDigits(Sha1::of(bytes.data(), bytes.size())); }
+
+// The bytes of an image whose size says more than its reads give: a file
+// that shrank while it was read. Each read past the bytes there gives
+// nothing, up to readLimit reads in all; after them the source gives zeros
+// for every byte asked, so that a reader that keeps asking comes to the
+// end, and reads() tells that it asked too often.
+class ShrunkSource final : public ByteSource {
+public:
+    static constexpr std::int32_t readLimit = 1000;
+
+    ShrunkSource(const Bytes& bytes, std::int64_t claimedSize) : there(bytes), claimed(claimedSize) {}
+
+    std::int64_t size() const override { return claimed; }
+    std::int32_t readAt(std::int64_t position, std::uint8_t* destination, std::int32_t count) override
+    {
+        ++readCount;
+        const auto available = static_cast<std::int64_t>(there.size());
+        if (position < available) {
+            const auto got = static_cast<std::int32_t>(std::min<std::int64_t>(count, available - position));
+            std::memcpy(destination, there.data() + position, static_cast<std::size_t>(got));
+            return got;
+        }
+        if (readCount <= readLimit) {
+            return 0;
+        }
+        const auto zeros = static_cast<std::int32_t>(std::min<std::int64_t>(count, claimed - position));
+        std::memset(destination, 0, static_cast<std::size_t>(zeros));
+        return zeros;
+    }
+    std::int32_t reads() const { return readCount; }
+
+private:
+    const Bytes& there;
+    std::int64_t claimed;
+    std::int32_t readCount = 0;
+};
 
 TEST(ImageFacts, TellEachDiskAndEachCut)
 {
@@ -283,6 +323,196 @@ TEST(ImageFacts, DiskHeaderMarksAndDuplicateIds)
     EXPECT_EQ(twice[0].n, 1);
     EXPECT_EQ(twice[1].r, 4);
     EXPECT_EQ(twice[1].count, 2);
+}
+
+// A sector of MUS00's run that holds fewer bytes than its size code asks
+// for stops the run there, and says so: in the facts, and in the JSON's
+// problem, which never stands empty. A sector that holds all its bytes, or
+// more, is read whole.
+TEST(ImageFacts, SectorShortInsideARunStopsItThere)
+{
+    struct Case {
+        const char* name;
+        std::size_t bytes;
+        CutState state;
+        ReadOutcome::Stop stop;
+        std::int32_t count;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"half of its bytes", 128, CutState::shortRun, ReadOutcome::Stop::sectorShort, 512,
+         "sector C 14 H 1 R 13 N 1 of track 29 holds only 128 of 256 bytes"},
+        {"one byte short", 255, CutState::shortRun, ReadOutcome::Stop::sectorShort, 512,
+         "sector C 14 H 1 R 13 N 1 of track 29 holds only 255 of 256 bytes"},
+        {"every byte", 256, CutState::complete, ReadOutcome::Stop::none, 4608, ""},
+        {"one byte more", 257, CutState::complete, ReadOutcome::Stop::none, 4608, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiskBuilder disk = diskA();
+        disk.changeSector(29, 13, [&](SectorPlan& plan) { plan.data.resize(c.bytes, 'X'); });
+        const ImageFacts facts = factsOf(disk.build(), false);
+        ASSERT_EQ(facts.disks.size(), 1U);
+        const CutFacts& mus00 = facts.disks[0].cuts[1];
+        EXPECT_EQ(mus00.state, c.state);
+        EXPECT_EQ(mus00.run.stop, c.stop);
+        EXPECT_EQ(mus00.run.count, c.count);
+        std::string line;
+        appendJsonLine(line, facts);
+        EXPECT_EQ(line.find("\"problem\":\"\""), std::string::npos) << line;
+        if (c.stop != ReadOutcome::Stop::none) {
+            EXPECT_EQ(mus00.run.at.track, 29);
+            EXPECT_EQ(mus00.run.at.r, 13);
+            EXPECT_EQ(mus00.run.got, static_cast<std::int32_t>(c.bytes));
+            EXPECT_EQ(mus00.run.wanted, 256);
+            EXPECT_NE(line.find("\"state\":\"short\",\"bytesRead\":512,\"stop\":{\"track\":29,\"c\":14,\"h\":1,"
+                                "\"r\":13},\"problem\":\"" +
+                                c.problem + "\"}"),
+                      std::string::npos)
+                << line;
+        } else {
+            EXPECT_EQ(line.find("\"problem\""), std::string::npos) << line;
+        }
+    }
+}
+
+// The bytes each cut hands a reader that gives the files itself (the
+// page): exactly the cut's length, the run's bytes and then zeros where it
+// ended early; none for a cut not made, and none unless asked for.
+TEST(ImageFacts, CutBytesAreTheFileD88cutWrites)
+{
+    DiskBuilder broken = diskA();
+    broken.removeSector(31, 1).removeSector(31, 4);
+    const Bytes mus01 = [] {
+        Bytes bytes = runPattern(30, 13, 4);
+        bytes.resize(1792, 0);
+        return bytes;
+    }();
+    struct Case {
+        const char* name;
+        DiskBuilder disk;
+        std::vector<std::optional<Bytes>> files;
+    };
+    const Case cases[] = {
+        {"every cut complete", diskA(),
+         {runPattern(28, 7, 10), runPattern(29, 11, 18), runPattern(30, 13, 7), runPattern(31, 4, 6),
+          runPattern(31, 10, 3), runPattern(31, 13, 9)}},
+        {"a run that ends early and a cut not made", broken,
+         {runPattern(28, 7, 10), runPattern(29, 11, 18), mus01, std::nullopt, runPattern(31, 10, 3),
+          runPattern(31, 13, 9)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FactsWanted options;
+        options.cutBytes = true;
+        const ImageFacts facts = factsOf(c.disk.build(), options);
+        ASSERT_EQ(facts.disks.size(), 1U);
+        const DiskFacts& disk = facts.disks[0];
+        ASSERT_EQ(disk.cutCount, 6);
+        for (std::int32_t i = 0; i < disk.cutCount; ++i) {
+            const CutFacts& cut = disk.cuts[i];
+            SCOPED_TRACE(cut.cut.fileName);
+            const std::optional<Bytes>& file = c.files[static_cast<std::size_t>(i)];
+            if (file) {
+                EXPECT_EQ(cut.written.size(), static_cast<std::size_t>(cut.cut.length));
+                EXPECT_EQ(cut.written, *file);
+            } else {
+                EXPECT_TRUE(cut.written.empty());
+            }
+        }
+        EXPECT_TRUE(factsOf(c.disk.build(), false).disks[0].cuts[0].written.empty());
+    }
+}
+
+// An identification met several times in a track is one entry, with how
+// often it is met, wherever its copies lie: next to each other too.
+TEST(ImageFacts, DuplicateIdsAreOneEntryEach)
+{
+    struct Id {
+        std::uint8_t r;
+        std::int32_t count;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> rs;
+        std::vector<Id> duplicates;
+    };
+    const Case cases[] = {
+        {"none", {1, 2, 3}, {}},
+        {"twice in a row", {1, 2, 2, 3}, {{2, 2}}},
+        {"three times in a row", {1, 2, 2, 2, 3}, {{2, 3}}},
+        {"three times in a row at the start", {2, 2, 2, 1}, {{2, 3}}},
+        {"three times in a row at the end", {1, 2, 2, 2}, {{2, 3}}},
+        {"three times in a row, then one twice apart", {4, 2, 2, 2, 4, 3}, {{4, 2}, {2, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiskBuilder disk;
+        disk.bootSector(0x7F);
+        for (const std::uint8_t r : c.rs) {
+            disk.sector(1, sectorPlan(0, 1, r, 1, Bytes(256, r)));
+        }
+        const ImageFacts facts = factsOf(disk.build(), true);
+        ASSERT_EQ(facts.disks.size(), 1U);
+        ASSERT_EQ(facts.disks[0].tracks.size(), 2U);
+        const TrackFacts& track = facts.disks[0].tracks[1];
+        ASSERT_EQ(track.headers.size(), c.rs.size());
+        ASSERT_EQ(track.duplicates.size(), c.duplicates.size());
+        for (std::size_t i = 0; i < c.duplicates.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(track.duplicates[i].r, c.duplicates[i].r);
+            EXPECT_EQ(track.duplicates[i].count, c.duplicates[i].count);
+            EXPECT_EQ(track.duplicates[i].c, 0);
+            EXPECT_EQ(track.duplicates[i].h, 1);
+            EXPECT_EQ(track.duplicates[i].n, 1);
+        }
+    }
+}
+
+// A file that gives fewer bytes than its size said (it shrank while it was
+// read) ends the hashing: it never asks again and again for bytes that do
+// not come. What the hashes then are is the hashedBytes column: the bytes
+// that arrived, or none.
+TEST(ImageFacts, FileThatShrankWhileHashedEndsTheHashing)
+{
+    const Bytes first = diskA().build();
+    DiskBuilder large;
+    for (int track = 0; track < 100; ++track) {
+        large.sectors(track, 1, 16);
+    }
+    const Bytes largeImage = concat({large.build(), first});
+    ASSERT_GT(largeImage.size(), static_cast<std::size_t>(transferBufferSize));
+    struct Case {
+        const char* name;
+        const Bytes& bytes;
+        std::int64_t claimed;
+        std::optional<std::size_t> hashedBytes;
+    };
+    const Case cases[] = {
+        {"one byte missing at the end", first, static_cast<std::int64_t>(first.size()) + 1, first.size()},
+        {"blocks missing at the end", first,
+         static_cast<std::int64_t>(first.size()) + 3 * std::int64_t{transferBufferSize}, first.size()},
+        {"the second block cut short", largeImage, static_cast<std::int64_t>(largeImage.size()) + 1000,
+         largeImage.size()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        static std::vector<std::uint8_t> buffer(transferBufferSize);
+        ShrunkSource source(c.bytes, c.claimed);
+        D88Image reader;
+        ASSERT_TRUE(reader.open(source));
+        FactsWanted options;
+        options.fileHashes = true;
+        const ImageFacts facts = gatherImageFacts(reader, buffer.data(), ImagePlace{}, options);
+        EXPECT_LE(source.reads(), ShrunkSource::readLimit);
+        ASSERT_EQ(facts.sha1.has_value(), c.hashedBytes.has_value());
+        ASSERT_EQ(facts.crc32.has_value(), c.hashedBytes.has_value());
+        if (c.hashedBytes) {
+            const Bytes hashed(c.bytes.begin(), c.bytes.begin() + static_cast<std::ptrdiff_t>(*c.hashedBytes));
+            EXPECT_EQ(hexDigits(*facts.sha1), sha1Of(hashed));
+            EXPECT_EQ(*facts.crc32, crc32(0, hashed.data(), static_cast<uInt>(hashed.size())));
+        }
+    }
 }
 
 }  // namespace

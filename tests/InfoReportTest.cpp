@@ -308,6 +308,26 @@ std::vector<FullCase> fullCases()
     }
 
     {
+        // A copied sector's line names its status and mark, never its
+        // density: single density alone is plain.
+        SectorHeader crcError;
+        crcError.r = 7;
+        crcError.status = 0xB0;
+        crcError.density = SectorHeader::singleDensity;
+        SectorHeader deleted;
+        deleted.r = 12;
+        deleted.deleted = SectorHeader::deletedMark;
+        deleted.density = SectorHeader::singleDensity;
+        DiskFacts disk = diskA();
+        disk.cuts[driver].flagged = {{28, crcError}};
+        disk.cuts[mus00].flagged = {{29, deleted}};
+        CutLines lines;
+        lines.driver += "              copies sector 7 of track 28: data CRC error (status 0xB0)\n";
+        lines.mus00 += "              copies sector 12 of track 29: deleted-data mark\n";
+        add("copied sectors of single density", imageOf("image.d88", {disk}),
+            "image.d88: 1 disk\n" + diskAHead + lines.text());
+    }
+    {
         DiskFacts disk = diskB();
         disk.mediaType = 0x20;
         add("Disk B", imageOf("image.d88", {disk}),
@@ -605,6 +625,15 @@ std::vector<ListingCase> listingCases()
                      "      3  C 0 H 0 R 1 N 1      256 bytes  same ID as sector 1, so never found\n"
                      "      4  C 0 H 0 R 2 N 1      256 bytes  same ID as sector 2, so never found\n"
                      "      5  C 0 H 0 R 1 N 0      128 bytes\n"});
+    cases.push_back({"the same ID three times in a row",
+                     diskWith({trackOf(0, 0x2B0,
+                                       {header(0, 0, 1, 1, 4), header(0, 0, 1, 1, 4), header(0, 0, 1, 1, 4),
+                                        header(0, 0, 2, 1, 4)})}),
+                     "  track 0 at 0x2B0 in the disk, 4 sectors:\n"
+                     "      1  C 0 H 0 R 1 N 1      256 bytes\n"
+                     "      2  C 0 H 0 R 1 N 1      256 bytes  same ID as sector 1, so never found\n"
+                     "      3  C 0 H 0 R 1 N 1      256 bytes  same ID as sector 1, so never found\n"
+                     "      4  C 0 H 0 R 2 N 1      256 bytes\n"});
     cases.push_back({"a size code note and the same ID",
                      diskWith({trackOf(0, 0x2B0, {header(0, 0, 1, 2, 2), header(0, 0, 1, 2, 2)})}),
                      "  track 0 at 0x2B0 in the disk, 2 sectors:\n"
@@ -781,6 +810,16 @@ std::vector<SummaryCase> summaryCases()
         disk.cuts[0].flagged.push_back({28, crcError});
         add("a marked entry wider than its field before another", imageOf("set.d88", {disk, diskB()}),
             " 2  A 4/6 1s 1n* B           DISK A            DISK B            set.d88\n");
+        // Two marked entries: the names' column stays where it is while
+        // both fit the field, and moves on by what they take past it.
+        DiskFacts shortOne = withCut(diskA(), mus04, CutState::shortRun, stoppedAt(Stop::trackAbsent, 32, 1, 1024));
+        shortOne.cuts[0].flagged.push_back({28, crcError});
+        add("marked entries A 4/6 1s 1n* and A 5/6 1s*", imageOf("set.d88", {disk, shortOne}),
+            " 2  A 4/6 1s 1n* A 5/6 1s*   DISK A            DISK A            set.d88\n");
+        add("marked entries A 5/6 1s* and A 4/6 1s 1n*", imageOf("set.d88", {shortOne, disk}),
+            " 2  A 5/6 1s*   A 4/6 1s 1n*  DISK A            DISK A            set.d88\n");
+        add("marked entries A 4/6 1s 1n* twice", imageOf("set.d88", {disk, disk}),
+            " 2  A 4/6 1s 1n* A 4/6 1s 1n*  DISK A            DISK A            set.d88\n");
     }
     add("Disk A, only a cut short",
         imageOf("a.d88", {withCut(diskA(), mus04, CutState::shortRun, stoppedAt(Stop::trackAbsent, 32, 1, 1024))}),
@@ -1025,6 +1064,30 @@ std::vector<JsonCase> jsonCases()
             "\"kind\":\"noBootSector\",\"bootProblem\":\"no sector C 0 H 0 R 1 N 1 with data in track 0\"},"
             "{\"index\":1,\"offset\":960,\"size\":960,\"mediaType\":32,\"media\":\"2HD\",\"writeProtected\":false,\"name\":\"OTHER\",\"nameEncoding\":\"ascii\","
             "\"tracks\":[0],\"bootByte\":0,\"kind\":\"passedOver\"}]}\n");
+    }
+    {
+        // Any reserved byte that is not zero gives them all: the first, one
+        // in the middle, the last.
+        struct Reserved {
+            const char* name;
+            std::size_t at;
+            const char* hex;
+        };
+        const Reserved reserved[] = {
+            {"the first reserved byte", 0, "010000000000000000"},
+            {"the second reserved byte", 1, "000100000000000000"},
+            {"a reserved byte in the middle", 4, "000000000100000000"},
+            {"the last reserved byte", 8, "000000000000000001"},
+        };
+        for (const Reserved& r : reserved) {
+            DiskFacts disk = diskB();
+            disk.reserved[r.at] = 0x01;
+            add(r.name, imageOf("b.d88", {disk}),
+                "{\"path\":\"b.d88\",\"size\":960,\"disks\":[" +
+                    diskBJson("\"reservedHex\":\"" + std::string(r.hex) +
+                              "\",\"name\":\"DISK B\",\"nameEncoding\":\"ascii\"") +
+                    "]}\n");
+        }
     }
     add("an ASCII name with a quote and a backslash", imageOf("b.d88", {diskB("A\"\\")}),
         "{\"path\":\"b.d88\",\"size\":960,\"disks\":[" +

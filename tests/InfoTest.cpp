@@ -325,6 +325,16 @@ TEST_F(InfoTest, CutThatFailsNamesTheSectorThatStopsIt)
         cases.push_back(c);
     }
     {
+        Case c{"sector one byte short", diskA(), {}};
+        c.disk.changeSector(29, 13, [](SectorPlan& plan) { plan.data.resize(255); });
+        const Bytes written = padded(runPattern(29, 11, 2), 4608);
+        c.lines.mus00 =
+            cutLine("MUS00", 29, 11, 4608, &written, "ends early at track 29 sector 13\n") +
+            "              sector C 14 H 1 R 13 N 1 of track 29 holds only 255 of 256 bytes\n"
+            "              d88cut writes the 512 bytes read, then 4096 zero bytes\n";
+        cases.push_back(c);
+    }
+    {
         Case c{"next track absent", DiskBuilder(), {}};
         c.disk.name("DISK A").bootSector(0xF3);
         for (int track = 28; track <= 31; ++track) {

@@ -10,6 +10,10 @@
 
 #include "info/facts/Sha1.h"
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <cpuid.h>
+#endif
+
 namespace {
 
 std::string hashOf(const std::string& text, std::size_t piece, Sha1::Engine engine)
@@ -64,6 +68,43 @@ TEST(Sha1, GivesTheDigestsOfTheStandardsVectors)
             }
         }
     }
+}
+
+// What CPUID says of this processor: SSSE3 and SSE4.1 in leaf 1's ECX, SHA
+// in leaf 7's EBX; false where the processor has no such leaf, or where
+// this build has no way to use the instructions.
+bool cpuidHasShaInstructions()
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    constexpr unsigned ssse3 = 1U << 9;
+    constexpr unsigned sse41 = 1U << 19;
+    constexpr unsigned sha = 1U << 29;
+    unsigned a = 0;
+    unsigned b = 0;
+    unsigned c = 0;
+    unsigned d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d) == 0) {
+        return false;
+    }
+    const bool leaf1 = (c & ssse3) == ssse3 && (c & sse41) == sse41;
+    if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) {
+        return false;
+    }
+    return leaf1 && (b & sha) == sha;
+#else
+    return false;
+#endif
+}
+
+// The instructions are used where the processor has them, and only there;
+// the portable engine never uses them.
+TEST(Sha1, UsesTheProcessorsInstructionsOnlyWhereCpuidHasThem)
+{
+    const bool has = cpuidHasShaInstructions();
+    EXPECT_EQ(Sha1::processorInstructions(), has);
+    EXPECT_EQ(Sha1(Sha1::Engine::fastest).usesProcessorInstructions(), has);
+    EXPECT_EQ(Sha1().usesProcessorInstructions(), has);
+    EXPECT_FALSE(Sha1(Sha1::Engine::portable).usesProcessorInstructions());
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ public:
     // Whether this machine's processor has the SHA instructions and this
     // build can use them.
     static bool processorInstructions();
+    // Whether this hash runs on them.
+    bool usesProcessorInstructions() const { return useInstructions; }
 
 private:
     void blocks(const std::uint8_t* bytes, std::size_t count);
