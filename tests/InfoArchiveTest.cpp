@@ -21,10 +21,10 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 #ifdef __linux__
 #include <sys/inotify.h>
-#include <unistd.h>
 #endif
 
 #include "tests/support/ImageBuilder.h"
@@ -562,13 +562,20 @@ TEST_F(InfoArchiveTest, NamedFileIsToldByItsBytes)
     const Bytes signatureName = {'P', 'K', 3, 4, 'A', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     put("named/image.zip", DiskBuilder().rawName(signatureName).bootSector(0x7F).build());
     put("named/image.dat", DiskBuilder().rawName(signatureName).bootSector(0x7F).build());
+    // A disk named "PQ" 03 04, cut short of its size so that it does not
+    // start as a whole image does, in a file named .zip: no archive starts
+    // so, and it is read as an image, whatever the D88 reader makes of it.
+    const Bytes nearSignature = {'P', 'Q', 3, 4, 'A', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    Bytes nearImage = DiskBuilder().rawName(nearSignature).bootSector(0x7F).build();
+    nearImage.resize(nearImage.size() / 2);
+    put("named/near.zip", nearImage);
     Bytes cut = readFile(imageDir() / "z/set.ZIP");
     cut.resize(cut.size() / 2);
     put("named/cut.bin", cut);
     put("named/cut.zip", cut);
     const ProcessResult result =
         info({"--summary", images + "named/archive.bin", images + "named/no-members", images + "named/image.zip",
-              images + "named/image.dat", images + "named/cut.bin", images + "named/cut.zip"});
+              images + "named/image.dat", images + "named/cut.bin", images + "named/cut.zip", images + "named/near.zip"});
     EXPECT_EQ(result.exitStatus, 1);
     const std::string cutLine = asText(info({"--summary", images + "named/cut.bin"}).out);
     const std::string named = images + "named/";
@@ -576,7 +583,8 @@ TEST_F(InfoArchiveTest, NamedFileIsToldByItsBytes)
                                       summaryRow(" 1  B", "PK\\x03\\x04A", named + "image.zip") +
                                       summaryRow(" 1  B", "PK\\x03\\x04A", named + "image.dat") +
                                       cutLine.substr(0, cutLine.find('\n') + 1) + unreadableRow(named + "cut.zip") +
-                                      totals(5, 0, 0, 3, 1));
+                                      summaryRow(" 0  no disks", "", named + "near.zip") +
+                                      totals(6, 0, 0, 3, 1));
     EXPECT_EQ(asText(result.err), "d88info: cannot read the archive '../images/named/cut.zip': directory cannot be "
                                   "read: no end of central directory record\n");
 }
@@ -594,19 +602,62 @@ TEST_F(InfoArchiveTest, ArchiveAfterAProgramIsAnArchive)
     put("sfx/x.exe", ZipBuilder(archive).prefix(stub).build());
     put("sfx/x.zip", ZipBuilder(archive).prefix(stub).build());
     put("sfx/image.d88", concat({diskB(), ZipBuilder(archive).build()}));
+    // Zeros before the archive give no disk size, which no image has.
+    put("sfx/sfx.exe", ZipBuilder(archive).prefix(Bytes(64, 0)).build());
     const std::string sfx = images + "sfx/";
-    const std::string members = summaryRow(" 1  B", "DISK B", memberOf(sfx + "x.exe", "a.d88")) +
-                                summaryRow(" 1  other", "OTHER", memberOf(sfx + "x.exe", "b.d88"));
-    const ProcessResult named = info({"--summary", sfx + "x.exe", sfx + "image.d88"});
+    const auto members = [&](const std::string& name) {
+        return summaryRow(" 1  B", "DISK B", memberOf(sfx + name, "a.d88")) +
+               summaryRow(" 1  other", "OTHER", memberOf(sfx + name, "b.d88"));
+    };
+    const ProcessResult named = info({"--summary", sfx + "x.exe", sfx + "image.d88", sfx + "sfx.exe"});
     EXPECT_EQ(named.exitStatus, 0);
     const std::string imageLine = asText(info({"--summary", sfx + "image.d88"}).out);
-    EXPECT_EQ(asText(named.out), members + imageLine.substr(0, imageLine.find('\n') + 1) + totals(3, 0, 0, 2, 0));
+    EXPECT_EQ(asText(named.out), members("x.exe") + imageLine.substr(0, imageLine.find('\n') + 1) +
+                                     members("sfx.exe") + totals(5, 0, 0, 3, 0));
     EXPECT_EQ(asText(named.err), "");
     const ProcessResult found = info({"--summary", images + "sfx"});
     EXPECT_NE(asText(found.out).find(summaryRow(" 1  B", "DISK B", memberOf(sfx + "x.zip", "a.d88")) +
                                      summaryRow(" 1  other", "OTHER", memberOf(sfx + "x.zip", "b.d88"))),
               std::string::npos)
         << asText(found.out);
+}
+
+// Named on the command line, a file that cannot be opened is reported as
+// what its name says: a .zip as an archive, with the system's reason.
+TEST_F(InfoArchiveTest, NamedFileThatCannotBeOpenedIsReportedAsItsNameSays)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "file modes are POSIX's";
+#else
+    if (windowsBuild()) {
+        GTEST_SKIP() << "file modes are POSIX's; the Windows build is not tried on them";
+    }
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "d88info is run as another user, to whom the file's mode applies, only when the tests run "
+                        "as root";
+    }
+    put("locked.zip", ZipBuilder().member(storedMember("a.d88", diskB())).build());
+    put("locked.d88", diskB());
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"an archive", "locked.zip", "cannot read the archive '../images/locked.zip': permission denied"},
+        {"an image", "locked.d88", "cannot open the image '../images/locked.d88': permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(chmod((imageDir() / c.file).c_str(), 0), 0);
+        // Root reads whatever the mode says: d88info runs as a user who
+        // does not.
+        const ProcessResult result = runUnprivileged({"--summary", images + c.file});
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(asText(result.out), unreadableRow(images + c.file) + totals(1, 0, 0, 0, 1));
+        EXPECT_EQ(asText(result.err), "d88info: " + c.note + "\n");
+    }
+#endif
 }
 
 #ifdef __linux__

@@ -198,6 +198,16 @@ TEST_F(InfoLzhTest, SummaryNamesEachMemberAndEachFault)
     LzhEntryPlan lying = lzhMember("lie.d88", diskB(), 0);
     lying.compressedSize = static_cast<std::uint32_t>(diskB().size() + 100);
     put("l/lie.lzh", LzhBuilder().member(lying).build());
+    // After a member, a level 2 header whose first extended header, the
+    // name's, gives a size of 2: too small for its type and the next size.
+    const LzhEntryPlan first = lzhMember("a.d88", diskB(), 2);
+    LzhEntryPlan nameFirst = lzhMember("b.d88", diskB(), 2);
+    nameFirst.withHeaderCrc = false;
+    Bytes smallName = LzhBuilder().member(first).member(nameFirst).build();
+    const std::size_t second = LzhBuilder().member(first).noEndMarker().build().size();
+    smallName[second + 24] = 2;
+    smallName[second + 25] = 0;
+    put("l/name.lzh", smallName);
     put("l/z.d88", diskB());
 
     const std::string l = images + "l/";
@@ -205,17 +215,21 @@ TEST_F(InfoLzhTest, SummaryNamesEachMemberAndEachFault)
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(asText(result.out), summaryRow(" 1  B", "DISK B", memberOf(l + "cut.LHA", "a.d88")) +
                                       unreadableRow(l + "cut.LHA") + unreadableRow(l + "lie.lzh") +
+                                      summaryRow(" 1  B", "DISK B", memberOf(l + "name.lzh", "a.d88")) +
+                                      unreadableRow(l + "name.lzh") +
                                       summaryRow(" 1  A 6/6", "DISK A", memberOf(l + "set.lzh", sjisShown)) +
                                       unreadableRow(memberOf(l + "set.lzh", "crc.d88")) +
                                       unreadableRow(memberOf(l + "set.lzh", "old.d88")) +
                                       unreadableRow(memberOf(l + "set.lzh", "huge.d88")) +
                                       summaryRow(" 1  B", "DISK B", memberOf(l + "set.lzh", "last.D88")) +
-                                      summaryRow(" 1  B", "DISK B", l + "z.d88") + totals(9, 1, 0, 3, 5));
+                                      summaryRow(" 1  B", "DISK B", l + "z.d88") + totals(11, 1, 0, 4, 6));
     EXPECT_EQ(asText(result.err),
               "d88info: cannot read the archive '../images/l/cut.LHA': header cannot be read: it is cut short by "
               "the end of the file\n"
               "d88info: cannot read the archive '../images/l/lie.lzh': header cannot be read: it claims more bytes "
               "than the file holds\n"
+              "d88info: cannot read the archive '../images/l/name.lzh': header cannot be read: its sizes or extended "
+              "headers are damaged\n"
               "d88info: cannot read the image '../images/l/set.lzh (member crc.d88)': CRC-16 mismatch\n"
               "d88info: cannot read the image '../images/l/set.lzh (member old.d88)': method -lh1- is not read\n"
               "d88info: cannot read the image '../images/l/set.lzh (member huge.d88)': larger than 2 GiB\n");

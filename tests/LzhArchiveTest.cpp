@@ -180,6 +180,8 @@ TEST_F(LzhArchiveTest, FaultsAreReportedWithTheirReason)
     lz5.method = "-lz5-";
     LzhEntryPlan notMethod = plan(2);
     notMethod.method = "-xh5-";
+    LzhEntryPlan badFifth = plan(2);
+    badFifth.method = "-lh0x";
     LzhEntryPlan checksum0 = plan(0);
     checksum0.checksum = 0x5A;
     LzhEntryPlan checksum1 = plan(1);
@@ -214,6 +216,18 @@ TEST_F(LzhArchiveTest, FaultsAreReportedWithTheirReason)
     Bytes zeroExtended = LzhBuilder().member(plan(2)).build();
     zeroExtended[24] = 2;  // an extended header of 2 bytes holds no type and no next size
     zeroExtended[25] = 0;
+    // The same, where the first extended header is the name's.
+    LzhEntryPlan nameFirst = plan(2);
+    nameFirst.withHeaderCrc = false;
+    Bytes zeroName = LzhBuilder().member(nameFirst).build();
+    zeroName[24] = 2;
+    zeroName[25] = 0;
+    // A level 3 header as the archive's last bytes: its fixed part whole,
+    // and one byte short of it.
+    Bytes lastLevel3 = LzhBuilder().member(level3).build();
+    lastLevel3.resize(22);
+    Bytes cutLevel3 = lastLevel3;
+    cutLevel3.resize(21);
     Bytes badLevel1Size = LzhBuilder().member(plan(1)).build();
     badLevel1Size[7] = 1;  // less than its extended headers
     badLevel1Size[8] = badLevel1Size[9] = badLevel1Size[10] = 0;
@@ -247,6 +261,8 @@ TEST_F(LzhArchiveTest, FaultsAreReportedWithTheirReason)
         {"end marker taken as data", one(atEnd), LzhStatus::ok, LzhStatus::crcMismatch, "CRC-16 mismatch"},
         {"no method at offset 2", one(notMethod), LzhStatus::badHeader, LzhStatus::end,
          "header cannot be read: its sizes or extended headers are damaged"},
+        {"a method whose fifth byte is not '-'", one(badFifth), LzhStatus::badHeader, LzhStatus::end,
+         "header cannot be read: its sizes or extended headers are damaged"},
         {"level 0 checksum", one(checksum0), LzhStatus::badHeaderChecksum, LzhStatus::end,
          "header cannot be read: its checksum does not match"},
         {"level 1 checksum", one(checksum1), LzhStatus::badHeaderChecksum, LzhStatus::end,
@@ -259,6 +275,10 @@ TEST_F(LzhArchiveTest, FaultsAreReportedWithTheirReason)
          "header cannot be read: it claims more bytes than the file holds"},
         {"level 3", one(level3), LzhStatus::unsupportedLevel, LzhStatus::end,
          "header cannot be read: header level 3 is not read"},
+        {"level 3 in the archive's last 22 bytes", lastLevel3, LzhStatus::unsupportedLevel, LzhStatus::end,
+         "header cannot be read: header level 3 is not read"},
+        {"level 3 in the archive's last 21 bytes", cutLevel3, LzhStatus::headerCutShort, LzhStatus::end,
+         "header cannot be read: it is cut short by the end of the file"},
         {"cut in level 1 extended headers", cutLevel1, LzhStatus::headerCutShort, LzhStatus::end,
          "header cannot be read: it is cut short by the end of the file"},
         {"cut in a level 2 header", cutLevel2, LzhStatus::headerCutShort, LzhStatus::end,
@@ -267,12 +287,17 @@ TEST_F(LzhArchiveTest, FaultsAreReportedWithTheirReason)
          "header cannot be read: it is cut short by the end of the file"},
         {"extended header of 2 bytes", zeroExtended, LzhStatus::badHeader, LzhStatus::end,
          "header cannot be read: its sizes or extended headers are damaged"},
+        {"name's extended header of 2 bytes", zeroName, LzhStatus::badHeader, LzhStatus::end,
+         "header cannot be read: its sizes or extended headers are damaged"},
         {"level 1 size short of its extended headers", badLevel1Size, LzhStatus::badHeader, LzhStatus::end,
          "header cannot be read: its sizes or extended headers are damaged"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const FirstMember result = first(c.bytes);
+        FirstMember result{};
+        // Whatever the header holds, the reader gives a status, never an
+        // exception.
+        EXPECT_NO_THROW(result = first(c.bytes));
         EXPECT_EQ(result.header, c.header);
         EXPECT_EQ(result.read, c.read);
         const LzhStatus shown = c.header != LzhStatus::ok ? c.header : c.read;
@@ -325,6 +350,8 @@ TEST_F(LzhArchiveTest, StartsAsLzhWhenTheFirstHeaderChecks)
     lz4.method = "-lz4-";
     LzhEntryPlan other = lzhMember("a.d88", textBytes("a"), 1);
     other.method = "-pm0-";
+    LzhEntryPlan badFifth = lzhMember("a.d88", textBytes("a"), 0);
+    badFifth.method = "-lh0x";
     struct Case {
         const char* name;
         Bytes bytes;
@@ -336,6 +363,7 @@ TEST_F(LzhArchiveTest, StartsAsLzhWhenTheFirstHeaderChecks)
         {"level 2", LzhBuilder().member(lzhMember("a.d88", textBytes("a"), 2)).build(), true},
         {"-lz4-", LzhBuilder().member(lz4).build(), true},
         {"a method of another archiver", LzhBuilder().member(other).build(), false},
+        {"a method whose fifth byte is not '-'", LzhBuilder().member(badFifth).build(), false},
         {"level 0 checksum wrong", LzhBuilder().member(checksum).build(), false},
         {"level 2 header CRC wrong", LzhBuilder().member(headerCrc).build(), false},
         {"level 2 without a header CRC", LzhBuilder().member(noCrc).build(), false},
@@ -392,6 +420,18 @@ TEST(LzhDecoder, DecodesBlocksOfLiteralsAndMatchesToTheirSize)
     singleSymbolBlock(period, 1, 'A', 0);
     singleSymbolBlock(period, 1, 'B', 0);
     singleSymbolBlock(period, 1, 256 + 4, 1);  // length 7 from 2 back: the pair repeated over itself
+    BitWriter oneLiteral;
+    singleSymbolBlock(oneLiteral, 1, 'A', 0);
+    // A block's last byte holds the last bits of its distances' table.
+    const auto cutByItsLastByte = [](const BitWriter& bits) {
+        Bytes bytes = bits.bytes();
+        bytes.pop_back();
+        return bytes;
+    };
+    // Past the first growth of the output and the second.
+    BitWriter large;
+    singleSymbolBlock(large, 65535, 'A', 0);
+    singleSymbolBlock(large, 100000 - 65535, 'A', 0);
     struct Case {
         const char* name;
         Bytes stream;
@@ -408,12 +448,32 @@ TEST(LzhDecoder, DecodesBlocksOfLiteralsAndMatchesToTheirSize)
         {"a match longer than its distance", period.bytes(), 9, LzhDecoder::Outcome::ok, "ABABABABA"},
         {"nothing to decode", {}, 0, LzhDecoder::Outcome::ok, ""},
         {"no bytes for the size", {}, 1, LzhDecoder::Outcome::endsEarly, ""},
+        // The first code after the bits ran out is not decoded; the last
+        // code of the size is, and the bits' end is found after it.
+        {"codes of a stream cut by its last byte", cutByItsLastByte(literals), 5, LzhDecoder::Outcome::endsEarly,
+         "A"},
+        {"the one code of a stream cut by its last byte", cutByItsLastByte(oneLiteral), 1,
+         LzhDecoder::Outcome::endsEarly, "A"},
+        {"100,000 literals", large.bytes(), 100000, LzhDecoder::Outcome::ok, std::string(100000, 'A')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Decoded result = decode(c.stream, c.size);
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(result.bytes, textBytes(c.bytes));
+        // The output grows as bytes arrive, never past the size.
+        EXPECT_LE(result.bytes.capacity(), c.size);
+    }
+}
+
+// The code lengths' table of all 19 symbols, each of 5 bits, so that the
+// codes' table's lengths that follow are each their symbol in 5 bits.
+void fiveBitLengthsTable(BitWriter& bits)
+{
+    bits.put(19, 5);
+    bits.put(5, 3).put(5, 3).put(5, 3).put(0, 2);  // the zero run after the third
+    for (int symbol = 3; symbol < 19; ++symbol) {
+        bits.put(5, 3);
     }
 }
 
@@ -443,6 +503,39 @@ TEST(LzhDecoder, RefusesDistancesAndTablesOutOfBounds)
     overfull.put(1, 16).put(3, 5).put(1, 3).put(1, 3).put(1, 3).put(0, 2);
     BitWriter longLength;  // a code length of 17 in unary
     longLength.put(1, 16).put(1, 5).put(7, 3).put(0x3FF, 10).put(0, 1);
+    // After a damaged codes' table, what would decode as a byte were the
+    // table taken: the one distance code 0, then the bit 0, its first code.
+    const auto byteAfter = [](BitWriter& bits) { bits.put(0, 4).put(0, 4).put(0, 1); };
+    BitWriter overfullCodes;  // three codes of length 1: the lengths' one symbol 3 takes no bits
+    overfullCodes.put(1, 16).put(0, 5).put(3, 5).put(3, 9);
+    byteAfter(overfullCodes);
+    // Codes of lengths 1 to 15, then of 16 two (the code full) or three.
+    const auto lengthsTo16 = [&](int longest) {
+        BitWriter bits;
+        bits.put(1, 16);
+        fiveBitLengthsTable(bits);
+        bits.put(static_cast<std::uint32_t>(15 + longest), 9);
+        for (std::uint32_t length = 1; length <= 15; ++length) {
+            bits.put(length + 2, 5);
+        }
+        for (int n = 0; n < longest; ++n) {
+            bits.put(16 + 2, 5);
+        }
+        byteAfter(bits);
+        return bits.bytes();
+    };
+    BitWriter overfullDistances;  // three distance codes of length 1
+    overfullDistances.put(1, 16).put(0, 5).put(0, 5).put(0, 9).put('x', 9).put(3, 4).put(1, 3).put(1, 3).put(1, 3);
+    // 66 codes' lengths: 1 for the first, then a run of zeros (symbol 2, 20
+    // and 9 bits) to the count or one past it.
+    const auto zeroRun = [&](std::uint32_t zeros) {
+        BitWriter bits;
+        bits.put(1, 16);
+        fiveBitLengthsTable(bits);
+        bits.put(66, 9).put(1 + 2, 5).put(2, 5).put(zeros - 20, 9);
+        byteAfter(bits);
+        return bits.bytes();
+    };
     struct Case {
         const char* name;
         Bytes stream;
@@ -458,6 +551,13 @@ TEST(LzhDecoder, RefusesDistancesAndTablesOutOfBounds)
         {"code past the last", codeSymbol.bytes(), 1, LzhDecoder::Outcome::badData},
         {"lengths of more codes than there are", overfull.bytes(), 1, LzhDecoder::Outcome::badData},
         {"code length over 16", longLength.bytes(), 1, LzhDecoder::Outcome::badData},
+        {"codes' lengths of more codes than there are", overfullCodes.bytes(), 1, LzhDecoder::Outcome::badData},
+        {"codes' lengths that fill the code at 16", lengthsTo16(2), 1, LzhDecoder::Outcome::ok},
+        {"codes' lengths past full only at 16", lengthsTo16(3), 1, LzhDecoder::Outcome::badData},
+        {"distances' lengths of more codes than there are", overfullDistances.bytes(), 1,
+         LzhDecoder::Outcome::badData},
+        {"a zero run to the codes' count", zeroRun(65), 1, LzhDecoder::Outcome::ok},
+        {"a zero run one past the codes' count", zeroRun(66), 1, LzhDecoder::Outcome::badData},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -66,6 +66,16 @@ ZipStatus readMember(ZipArchive& archive, std::size_t index, std::vector<std::ui
     return archive.read(members[index], bytes);
 }
 
+// A value of 8 bytes, little-endian, as a ZIP64 field holds it.
+Bytes le64(std::uint64_t value)
+{
+    Bytes bytes;
+    for (int i = 0; i < 8; ++i) {
+        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+    return bytes;
+}
+
 ZipEntryPlan flaggedPlan(ZipEntryPlan plan, std::uint16_t flags)
 {
     plan.flags = flags;
@@ -195,6 +205,17 @@ TEST_F(ZipArchiveTest, RefusesOrFailsEachMemberWithItsOwnStatus)
     p = storedMember("m", image);
     p.method = 9;
     add("deflate64", p, ZipStatus::unsupportedMethod);
+    // The methods before deflate are refused, though their data inflate.
+    const char* const olderMethods[] = {"method 1, its data deflated", "method 2, its data deflated",
+                                        "method 3, its data deflated", "method 4, its data deflated",
+                                        "method 5, its data deflated", "method 6, its data deflated",
+                                        "method 7, its data deflated"};
+    for (std::uint16_t method = 1; method <= 7; ++method) {
+        p = storedMember("m", image);
+        p.method = method;
+        p.payload = deflated;
+        add(olderMethods[method - 1], p, ZipStatus::unsupportedMethod);
+    }
     p = deflatedMember("m", image);
     p.zip64 = true;
     p.uncompressedSize = (std::uint64_t{4} << 30) + 1;
@@ -225,6 +246,12 @@ TEST_F(ZipArchiveTest, RefusesOrFailsEachMemberWithItsOwnStatus)
     p.zip64 = true;
     p.localUncompressedSize = image.size() + 1;
     add("local ZIP64 size differs", p, ZipStatus::localHeaderMismatch);
+    p = storedMember("m", image);
+    p.localUncompressedSize = 0xFFFFFFFF;
+    p.localExtra = extraField(0x0001, le64(image.size()));
+    add("local size maxed, in a ZIP64 field of 8 bytes", p, ZipStatus::ok);
+    p.localExtra = concat({extraField(0x0001, Bytes(4, 0)), extraField(0x0001, le64(image.size()))});
+    add("local ZIP64 field too short, then a whole one", p, ZipStatus::localHeaderMismatch);
     p = storedMember("m", image);
     p.localHeaderOffset = 1;
     add("offset is not at a local header", p, ZipStatus::badLocalHeader);
@@ -386,6 +413,9 @@ TEST_F(ZipArchiveTest, ReadsTheStartOfAMemberAndLeavesItToReadWhole)
     wrongCrc.crc = crcOf(image) ^ 1U;
     ZipEntryPlan bzip2 = storedMember("m", image);
     bzip2.method = 12;
+    // A member of 1,000 bytes whose headers give 16 of them as stored.
+    ZipEntryPlan shortStored = storedMember("m", pattern(1000));
+    shortStored.compressedSize = 16;
     struct Case {
         const char* name;
         ZipEntryPlan plan;
@@ -401,6 +431,7 @@ TEST_F(ZipArchiveTest, ReadsTheStartOfAMemberAndLeavesItToReadWhole)
         {"all of a deflated member", deflatedMember("m", image), image.size(), ZipStatus::ok},
         {"one byte more than a stored member has", storedMember("m", {1, 2}), 3, ZipStatus::inflatedSizeMismatch},
         {"one byte more than a deflated member has", deflatedMember("m", {1, 2}), 3, ZipStatus::inflatedSizeMismatch},
+        {"past a stored member's compressed size", shortStored, 24, ZipStatus::memberUnreadable},
         {"a CRC-32 that only the whole can fail", wrongCrc, 32, ZipStatus::ok},
         {"not a deflate stream", damaged, 32, ZipStatus::badDeflateData},
         {"encrypted", flaggedPlan(storedMember("m", image), 0x0001), 32, ZipStatus::encrypted},
@@ -449,6 +480,11 @@ TEST_F(ZipArchiveTest, ReadsTheDirectoryOrSaysWhyNot)
     badSignature[directoryAt + 46 + 5] ^= 0x01;  // the second header's signature
     Bytes longName = whole;
     longName[directoryAt + 46 + 5 + 28] = 0xFF;  // its name runs past the directory
+    // A directory of one header of 46 bytes, its signature damaged.
+    Bytes crowded = ZipBuilder().member(storedMember("", image)).entryCount(1000).build();
+    crowded[crowded.size() - 22 - 46] ^= 0x01;
+    Bytes lone = ZipBuilder().member(storedMember("", image)).build();
+    lone[lone.size() - 22 - 46] ^= 0x01;
 
     struct Case {
         const char* name;
@@ -482,6 +518,8 @@ TEST_F(ZipArchiveTest, ReadsTheDirectoryOrSaysWhyNot)
          ZipStatus::entryCountMismatch},
         {"more entries than the directory can hold", ZipBuilder(good).entryCount(0xFFFF).build(),
          ZipStatus::entryCountMismatch},
+        {"1,000 entries in 46 bytes, the one header damaged", crowded, ZipStatus::entryCountMismatch},
+        {"1 entry in 46 bytes, its header damaged", lone, ZipStatus::badDirectoryHeader},
         {"second disk", ZipBuilder(good).disk(1).build(), ZipStatus::splitArchive},
         {"ZIP64 end record", ZipBuilder(good).zip64EndRecord().build(), ZipStatus::ok},
         {"ZIP64 end record with an entry too many", ZipBuilder(good).zip64EndRecord().entryCount(3).build(),
@@ -519,6 +557,10 @@ TEST_F(ZipArchiveTest, ReadsACountModulo65536WhereTheDirectoryLiesWhereItsEndRec
     const Case cases[] = {
         {"100,000 entries counted 34,464", ZipBuilder(many).build(), ZipStatus::ok, 100000},
         {"65,536 entries counted 0", ZipBuilder(exact).build(), ZipStatus::ok, 65536},
+        // Bytes before the archive are looked for only where the end record
+        // counts an entry: a count of 0 finds no directory behind them.
+        {"65,536 entries counted 0, behind a prefix", ZipBuilder(exact).prefix({'M', 'Z'}).build(),
+         ZipStatus::entryCountMismatch, 0},
         {"100,000 entries with a ZIP64 end record", ZipBuilder(many).zip64EndRecord().build(), ZipStatus::ok, 100000},
         {"counted one fewer", ZipBuilder(many).entryCount(34463).build(), ZipStatus::entryCountMismatch, 0},
         {"counted one more", ZipBuilder(many).entryCount(34465).build(), ZipStatus::entryCountMismatch, 0},
@@ -645,9 +687,9 @@ TEST_F(ZipArchiveTest, RefusesASplitArchiveByEveryDiskField)
         patch(bytes, at, value, count);
         return bytes;
     };
-    const auto entryDisk = [&](std::uint32_t zip64Disk) {
+    const auto entryDisk = [&](const Bytes& zip64Disk) {
         ZipEntryPlan p = storedMember("a", {'a'});
-        p.centralExtra = extraField(0x0001, {static_cast<std::uint8_t>(zip64Disk), 0, 0, 0});
+        p.centralExtra = extraField(0x0001, zip64Disk);
         Bytes bytes = ZipBuilder().member(p).build();
         patch(bytes, entry + 34, 0xFFFF, 2);
         return bytes;
@@ -667,8 +709,9 @@ TEST_F(ZipArchiveTest, RefusesASplitArchiveByEveryDiskField)
         {"the ZIP64 record's disk of the directory", changed(wide, record + 20, 1, 4), ZipStatus::splitArchive},
         {"the ZIP64 record's entries on this disk", changed(wide, record + 24, 0, 8), ZipStatus::splitArchive},
         {"an entry's disk", changed(plain, entry + 34, 1, 2), ZipStatus::splitArchive},
-        {"an entry's disk maxed out, its ZIP64 disk 0", entryDisk(0), ZipStatus::ok},
-        {"an entry's disk maxed out, its ZIP64 disk 1", entryDisk(1), ZipStatus::splitArchive},
+        {"an entry's disk maxed out, its ZIP64 disk 0", entryDisk({0, 0, 0, 0}), ZipStatus::ok},
+        {"an entry's disk maxed out, its ZIP64 disk 1", entryDisk({1, 0, 0, 0}), ZipStatus::splitArchive},
+        {"an entry's disk maxed out, its ZIP64 disk in 2 bytes", entryDisk({0, 0}), ZipStatus::badZip64Field},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -757,6 +800,36 @@ TEST_F(ZipArchiveTest, BoundsTheEndRecordsByWhereTheyAre)
     EXPECT_EQ(out, inner);
 }
 
+// One archive object opens one archive after another: nothing of the
+// first's directory, read through the window, is taken for the second's,
+// wherever the second's directory lies beside where the first's did.
+TEST_F(ZipArchiveTest, OpensASecondArchiveWithNothingOfTheFirstsDirectory)
+{
+    // The first's directory starts at 30 + 5 + 200.
+    const Bytes first = ZipBuilder().member(storedMember("a.d88", noise(200))).build();
+    struct Case {
+        const char* name;
+        std::size_t dataSize;  // of the second's member, which its directory follows
+    };
+    const Case cases[] = {
+        {"its directory a header's fixed part before the first's", 200 - 46},
+        {"its directory where the first's starts", 200},
+        {"its directory after the first's", 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(openArchive(first), ZipStatus::ok);
+        ASSERT_EQ(listed(archive).size(), 1U);
+        const Bytes data = pattern(c.dataSize);
+        ASSERT_EQ(openArchive(ZipBuilder().member(storedMember("b.d88", data)).build()), ZipStatus::ok);
+        const std::vector<ZipMember> members = listed(archive);
+        ASSERT_EQ(members.size(), 1U);
+        EXPECT_EQ(members[0].rawName, "b.d88");
+        ASSERT_EQ(archive.read(members[0], out), ZipStatus::ok);
+        EXPECT_EQ(out, data);
+    }
+}
+
 TEST_F(ZipArchiveTest, TakesTheEndRecordWhoseCommentEndsTheArchive)
 {
     // A comment may hold what looks like an end record of its own.
@@ -794,15 +867,32 @@ TEST_F(ZipArchiveTest, KeepsZip64SizesAndOffsets)
     ASSERT_EQ(readMember(archive, 1, out), ZipStatus::ok);
     EXPECT_EQ(out, image);
 
-    // A ZIP64 field too short for the fields the header maxes out.
-    ZipEntryPlan shortField = storedMember("s", {'s'});
-    shortField.compressedSize = 0xFFFFFFFF;
-    shortField.centralExtra = extraField(0x0001, Bytes(4, 0));
-    EXPECT_EQ(openArchive(ZipBuilder().member(shortField).build()), ZipStatus::badZip64Field);
-    // Without a ZIP64 field the maxed value is taken as it stands.
-    shortField.centralExtra.clear();
-    ASSERT_EQ(openArchive(ZipBuilder().member(shortField).build()), ZipStatus::ok);
-    EXPECT_EQ(listed(archive).at(0).compressedSize, 0xFFFFFFFFU);
+    // A compressed size maxed out: a ZIP64 field too short for it is
+    // damage, whatever follows it; without a ZIP64 field the maxed value is
+    // taken as it stands.
+    struct Case {
+        const char* name;
+        Bytes extra;
+        ZipStatus expected;
+        std::uint64_t compressedSize;
+    };
+    const Case cases[] = {
+        {"a ZIP64 field too short", extraField(0x0001, Bytes(4, 0)), ZipStatus::badZip64Field, 0},
+        {"a ZIP64 field too short, then a whole one",
+         concat({extraField(0x0001, Bytes(4, 0)), extraField(0x0001, le64(1))}), ZipStatus::badZip64Field, 0},
+        {"a whole ZIP64 field", extraField(0x0001, le64(1)), ZipStatus::ok, 1},
+        {"no ZIP64 field", {}, ZipStatus::ok, 0xFFFFFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZipEntryPlan maxed = storedMember("s", {'s'});
+        maxed.compressedSize = 0xFFFFFFFF;
+        maxed.centralExtra = c.extra;
+        ASSERT_EQ(openArchive(ZipBuilder().member(maxed).build()), c.expected);
+        if (c.expected == ZipStatus::ok) {
+            EXPECT_EQ(listed(archive).at(0).compressedSize, c.compressedSize);
+        }
+    }
 }
 
 TEST_F(ZipArchiveTest, KeepsNamesAsRawBytesAndTellsWhichAreUtf8)
@@ -899,6 +989,10 @@ TEST_F(ZipArchiveTest, GivesEachStatusItsOwnReason)
     // The methods writers use are named; any other is its number.
     const std::pair<std::uint16_t, const char*> methods[] = {
         {1, "compression method 1 (shrunk) is not read"},
+        {2, "compression method 2 (reduced) is not read"},
+        {3, "compression method 3 (reduced) is not read"},
+        {4, "compression method 4 (reduced) is not read"},
+        {5, "compression method 5 (reduced) is not read"},
         {6, "compression method 6 (imploded) is not read"},
         {9, "compression method 9 (deflate64) is not read"},
         {12, "compression method 12 (bzip2) is not read"},
@@ -910,6 +1004,7 @@ TEST_F(ZipArchiveTest, GivesEachStatusItsOwnReason)
         {200, "compression method 200 is not read"},
     };
     for (const auto& [method, text] : methods) {
+        SCOPED_TRACE(method);
         EXPECT_EQ(zipStatusText(ZipStatus::unsupportedMethod, method), text);
     }
 }

@@ -134,6 +134,7 @@ Bytes ZipBuilder::build() const
             put64(sizes, localCompressed);
             localExtra = extraField(0x0001, sizes);
         }
+        append(localExtra, plan.localExtra);
         put32(out, 0x04034B50);
         put16(out, plan.zip64 ? 45 : 20);
         put16(out, plan.localFlags.value_or(flags));

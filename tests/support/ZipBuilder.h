@@ -34,6 +34,7 @@ struct ZipEntryPlan {
     std::optional<std::uint16_t> localFlags;
     std::optional<std::uint32_t> localCrc;
     std::optional<std::uint64_t> localUncompressedSize;
+    Bytes localExtra;  // extra fields of the local header only, after its ZIP64 field
 
     // Sizes and offset given as 0xFFFFFFFF in the headers and in ZIP64 extra
     // fields (both headers) instead.
