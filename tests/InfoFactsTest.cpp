@@ -53,21 +53,21 @@ public:
     ShrunkSource(const Bytes& bytes, std::int64_t claimedSize) : there(bytes), claimed(claimedSize) {}
 
     std::int64_t size() const override { return claimed; }
-    std::int32_t readAt(std::int64_t position, std::uint8_t* destination, std::int32_t count) override
+    SourceRead readAt(std::int64_t position, std::uint8_t* destination, std::int32_t count) override
     {
         ++readCount;
         const auto available = static_cast<std::int64_t>(there.size());
         if (position < available) {
             const auto got = static_cast<std::int32_t>(std::min<std::int64_t>(count, available - position));
             std::memcpy(destination, there.data() + position, static_cast<std::size_t>(got));
-            return got;
+            return {got, 0};
         }
         if (readCount <= readLimit) {
-            return 0;
+            return {};
         }
         const auto zeros = static_cast<std::int32_t>(std::min<std::int64_t>(count, claimed - position));
         std::memset(destination, 0, static_cast<std::size_t>(zeros));
-        return zeros;
+        return {zeros, 0};
     }
     std::int32_t reads() const { return readCount; }
 
@@ -503,7 +503,8 @@ TEST(ImageFacts, FileThatShrankWhileHashedEndsTheHashing)
         ASSERT_TRUE(reader.open(source));
         FactsWanted options;
         options.fileHashes = true;
-        const ImageFacts facts = gatherImageFacts(reader, buffer.data(), ImagePlace{}, options);
+        static std::vector<SectorHeader> copiedHeaders(maxRunSectors);
+        const ImageFacts facts = gatherImageFacts(reader, buffer.data(), copiedHeaders.data(), ImagePlace{}, options);
         EXPECT_LE(source.reads(), ShrunkSource::readLimit);
         ASSERT_EQ(facts.sha1.has_value(), c.hashedBytes.has_value());
         ASSERT_EQ(facts.crc32.has_value(), c.hashedBytes.has_value());

@@ -379,7 +379,12 @@ void appendJsonUnreadableLine(std::string& line, const ImagePlace& place, const 
 void JsonReport::image(const ImageFacts& facts)
 {
     line.clear();
-    appendJsonLine(line, facts, withTracks);
+    // An image of which nothing could be read is an unreadable one.
+    if (facts.directoryError != 0 && facts.disks.empty()) {
+        appendJsonUnreadableLine(line, facts.place, refusalReason(facts.directoryError));
+    } else {
+        appendJsonLine(line, facts, withTracks);
+    }
     standardOutput().write(line);
 }
 
