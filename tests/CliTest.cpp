@@ -743,13 +743,8 @@ TEST_F(CliTest, FileModesDecideAsBefore)
         {"an older file of its own mode", readWrite | perms::owner_exec, all, true},
         {"a folder that takes no new file", readWrite, readExec, true},
     };
-    // Run as root, the program runs as an unprivileged user, who must reach
-    // the working directory.
-    const perms reach = perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
-                        perms::others_exec;
-    for (const std::filesystem::path& folder : {dir.path(), imageDir()}) {
-        std::filesystem::permissions(folder, reach);
-    }
+    // Root writes whatever the modes say, so run as root, the program runs
+    // as an unprivileged user.
     const std::string path = image(diskA().build());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -757,9 +752,7 @@ TEST_F(CliTest, FileModesDecideAsBefore)
         writeFile(workDir() / "DRIVER", older);
         std::filesystem::permissions(workDir() / "DRIVER", c.olderMode);
         std::filesystem::permissions(workDir(), c.folderMode);
-        ProcessOptions unprivileged;
-        unprivileged.unprivileged = true;
-        const ProcessResult result = run({path}, unprivileged);
+        const ProcessResult result = runUnprivileged({path});
         std::filesystem::permissions(workDir(), all);
         EXPECT_TRUE(sameBytes(result.out, concat({diskALine, allSixCut})));
         EXPECT_EQ(std::filesystem::status(workDir() / "DRIVER").permissions(), c.olderMode);

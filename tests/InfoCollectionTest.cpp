@@ -628,6 +628,64 @@ TEST_F(InfoCollectionTest, FileAndFolderWithoutReadPermissionAreReported)
     EXPECT_EQ(asText(shut.err), "d88info: cannot read the folder '../images/m/shut': permission denied\n");
 }
 
+// A folder that can be listed but not entered: the walk finds its image and
+// its archive by their names, but the system lets it neither look at them
+// nor open them, so it cannot tell what they are. Each is reported with the
+// system's reason in every report (the JSON lines hold it, with nothing on
+// standard error), and the status is 1; neither is passed by as a file that
+// is not regular.
+TEST_F(InfoCollectionTest, FilesOfAFolderThatCannotBeEnteredAreReported)
+{
+    if (windowsBuild()) {
+        GTEST_SKIP() << "file modes are POSIX's; the Windows build is not tried on them";
+    }
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "the folder's mode is tried on the unprivileged user, whom only root runs the program as";
+    }
+    put("t/a/x.d88", diskA().build());
+    put("t/a/z.zip", ZipBuilder().member(storedMember("inside.d88", diskA().build())).build());
+    put("t/a/notes.txt", textFile());
+    put("t/y.d88", diskB());
+    const std::string image = images + "t/a/x.d88";
+    const std::string archive = images + "t/a/z.zip";
+    const std::string readable = images + "t/y.d88";
+    // The readable image's report and JSON line, as a run on it alone gives
+    // them.
+    const std::string fullOfReadable = asText(run({readable}).out);
+    const std::string jsonOfReadable = asText(run({"--json", readable}).out);
+    ASSERT_EQ(chmod((imageDir() / "t/a").c_str(), 0444), 0);
+    const std::string archiveNote = "d88info: cannot read the archive '" + archive + "': permission denied\n";
+    const std::string notes = "d88info: cannot open the image '" + image + "': permission denied\n" + archiveNote;
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        // The full report names no cause for an image, as for one image.
+        {"the full report", {images + "t"}, fullOfReadable,
+         "d88info: cannot open the image '" + image + "'\n" + archiveNote},
+        {"--summary", {"--summary", images + "t"},
+         unreadableRow(image) + unreadableRow(archive) + summaryRow(" 1  B", "DISK B", readable) +
+             totals(3, 0, 0, 1, 2),
+         notes},
+        {"--json", {"--json", images + "t"},
+         "{\"path\":\"" + image + "\",\"reason\":\"permission denied\"}\n"
+         "{\"path\":\"" + archive + "\",\"reason\":\"permission denied\"}\n" + jsonOfReadable,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProcessResult result = runUnprivileged(c.arguments);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(asText(result.out), c.out);
+        EXPECT_EQ(asText(result.err), c.err);
+    }
+    ASSERT_EQ(chmod((imageDir() / "t/a").c_str(), 0755), 0);
+    EXPECT_TRUE(filesLeft().empty());
+}
+
 // A path is bytes: a line end in a name cannot break a line of the summary
 // or the JSON, and a folder name that is no UTF-8 gives valid JSON with the
 // path's bytes beside it.

@@ -202,6 +202,7 @@ TEST(ImageFacts, CutsFlagTheSectorsTheyCopyThatAreNotPlain)
             plan.status = c.status;
         });
         const ImageFacts facts = factsOf(disk.build(), false);
+        ASSERT_EQ(facts.disks.size(), 1U);
         const CutFacts& mus00 = facts.disks[0].cuts[1];
         ASSERT_EQ(mus00.flagged.size(), c.flagged ? 1U : 0U);
         if (c.flagged) {
@@ -217,6 +218,7 @@ TEST(ImageFacts, CutsFlagTheSectorsTheyCopyThatAreNotPlain)
         .changeSector(30, 15, [](SectorPlan& plan) { plan.data.resize(128); })
         .changeSector(30, 16, [](SectorPlan& plan) { plan.status = 0xB0; });
     const ImageFacts stoppedFacts = factsOf(stopped.build(), false);
+    ASSERT_EQ(stoppedFacts.disks.size(), 1U);
     const CutFacts& mus01 = stoppedFacts.disks[0].cuts[2];
     EXPECT_EQ(mus01.state, CutState::shortRun);
     ASSERT_EQ(mus01.flagged.size(), 1U);
@@ -231,7 +233,9 @@ TEST(ImageFacts, CutHashesAreOfTheBytesD88cutWrites)
     broken.removeSector(31, 1).removeSector(31, 4);
     FactsWanted options;
     options.cutHashes = true;
-    const DiskFacts disk = factsOf(broken.build(), options).disks[0];
+    const ImageFacts facts = factsOf(broken.build(), options);
+    ASSERT_EQ(facts.disks.size(), 1U);
+    const DiskFacts& disk = facts.disks[0];
     Bytes mus01 = runPattern(30, 13, 4);
     mus01.resize(1792, 0);
     ASSERT_TRUE(disk.cuts[0].sha1.has_value());
@@ -239,7 +243,9 @@ TEST(ImageFacts, CutHashesAreOfTheBytesD88cutWrites)
     ASSERT_TRUE(disk.cuts[2].sha1.has_value());
     EXPECT_EQ(hexDigits(*disk.cuts[2].sha1), sha1Of(mus01));
     EXPECT_FALSE(disk.cuts[3].sha1.has_value());
-    EXPECT_FALSE(factsOf(broken.build(), false).disks[0].cuts[0].sha1.has_value());
+    const ImageFacts unhashed = factsOf(broken.build(), false);
+    ASSERT_EQ(unhashed.disks.size(), 1U);
+    EXPECT_FALSE(unhashed.disks[0].cuts[0].sha1.has_value());
 }
 
 // The file's hashes cover every byte of it; each disk's, its declared size
@@ -258,17 +264,26 @@ TEST(ImageFacts, FileHashesCoverTheFileAndEachDiskItsBytes)
     EXPECT_EQ(*facts.crc32, crc32(0, image.data(), static_cast<uInt>(image.size())));
     EXPECT_EQ(hexDigits(*facts.sha1), sha1Of(image));
     ASSERT_EQ(facts.disks.size(), 2U);
+    ASSERT_TRUE(facts.disks[0].sha1.has_value());
     EXPECT_EQ(hexDigits(*facts.disks[0].sha1), sha1Of(first));
+    ASSERT_TRUE(facts.disks[1].sha1.has_value());
     EXPECT_EQ(hexDigits(*facts.disks[1].sha1), sha1Of(second));
-    EXPECT_FALSE(factsOf(image, false).crc32.has_value());
-    EXPECT_FALSE(factsOf(image, false).disks[0].sha1.has_value());
+    const ImageFacts unhashed = factsOf(image, false);
+    EXPECT_FALSE(unhashed.crc32.has_value());
+    ASSERT_EQ(unhashed.disks.size(), 2U);
+    EXPECT_FALSE(unhashed.disks[0].sha1.has_value());
 
     // A disk that takes the whole file has the file's SHA-1; one followed
     // by bytes past its size, only its own bytes'.
     const ImageFacts one = factsOf(first, options);
+    ASSERT_EQ(one.disks.size(), 1U);
+    ASSERT_TRUE(one.disks[0].sha1.has_value());
     EXPECT_EQ(hexDigits(*one.disks[0].sha1), sha1Of(first));
     const ImageFacts trailed = factsOf(concat({first, Bytes(100, 0xEE)}), options);
+    ASSERT_EQ(trailed.disks.size(), 1U);
+    ASSERT_TRUE(trailed.disks[0].sha1.has_value());
     EXPECT_EQ(hexDigits(*trailed.disks[0].sha1), sha1Of(first));
+    ASSERT_TRUE(trailed.sha1.has_value());
     EXPECT_NE(hexDigits(*trailed.sha1), sha1Of(first));
 
     // A file larger than the buffer is read in several blocks.
@@ -279,8 +294,12 @@ TEST(ImageFacts, FileHashesCoverTheFileAndEachDiskItsBytes)
     const Bytes largeImage = concat({large.build(), first});
     ASSERT_GT(largeImage.size(), static_cast<std::size_t>(transferBufferSize));
     const ImageFacts largeFacts = factsOf(largeImage, options);
+    ASSERT_TRUE(largeFacts.sha1.has_value());
     EXPECT_EQ(hexDigits(*largeFacts.sha1), sha1Of(largeImage));
+    ASSERT_TRUE(largeFacts.crc32.has_value());
     EXPECT_EQ(*largeFacts.crc32, crc32(0, largeImage.data(), static_cast<uInt>(largeImage.size())));
+    ASSERT_EQ(largeFacts.disks.size(), 2U);
+    ASSERT_TRUE(largeFacts.disks[1].sha1.has_value());
     EXPECT_EQ(hexDigits(*largeFacts.disks[1].sha1), sha1Of(first));
 }
 
@@ -302,7 +321,9 @@ TEST(ImageFacts, DiskHeaderMarksAndDuplicateIds)
         plan.deleted = 0x10;
         plan.density = 0x22;
     });
-    const DiskFacts d = factsOf(disk.build(), true).disks[0];
+    const ImageFacts facts = factsOf(disk.build(), true);
+    ASSERT_EQ(facts.disks.size(), 1U);
+    const DiskFacts& d = facts.disks[0];
     EXPECT_EQ(d.writeProtect, 0x01U);
     EXPECT_EQ(d.mediaType, 0x30U);
     EXPECT_EQ(d.reserved[1], 9);

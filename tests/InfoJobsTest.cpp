@@ -63,6 +63,8 @@ const std::vector<std::vector<std::string>> reportsWithTracks = {{}, {"--summary
 
 Bytes textBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
+enum class Unprivileged { no, yes };
+
 class InfoJobsTest : public ProgramTest {
 protected:
     InfoJobsTest() : ProgramTest(D88INFO_DEFAULT_EXE, "D88INFO_EXE") {}
@@ -71,11 +73,16 @@ protected:
     // paths, for each of the reports given, and holds every run to the
     // first: the two streams apart, then in one file. Gives the -j 1 runs'
     // outputs, the streams apart, for the caller to check that they say
-    // something.
+    // something. Every run is unprivileged when asked (see
+    // runUnprivileged).
     std::vector<ProcessResult> expectSameWithAnyJobs(const std::vector<std::string>& paths,
                                                      const std::vector<std::vector<std::string>>& reports,
-                                                     ProcessOptions options = {})
+                                                     Unprivileged as = Unprivileged::no)
     {
+        const auto runOnce = [this, as](const std::vector<std::string>& arguments, const ProcessOptions& options) {
+            return as == Unprivileged::yes ? runUnprivileged(arguments, options) : ProgramTest::run(arguments, options);
+        };
+        ProcessOptions options;
         std::vector<ProcessResult> alone;
         for (const std::vector<std::string>& report : reports) {
             for (const bool merged : {false, true}) {
@@ -84,7 +91,7 @@ protected:
                 arguments.insert(arguments.end(), paths.begin(), paths.end());
                 std::vector<std::string> one = {"-j", "1"};
                 one.insert(one.end(), arguments.begin(), arguments.end());
-                const ProcessResult expected = run(one, options);
+                const ProcessResult expected = runOnce(one, options);
                 if (!merged) {
                     alone.push_back(expected);
                 }
@@ -96,7 +103,7 @@ protected:
                         shown += " " + argument;
                     }
                     SCOPED_TRACE(shown.empty() ? "the default" : shown);
-                    const ProcessResult result = run(withJobs, options);
+                    const ProcessResult result = runOnce(withJobs, options);
                     EXPECT_EQ(result.exitStatus, expected.exitStatus);
                     EXPECT_TRUE(sameOutput(result.out, expected.out)) << "standard output";
                     EXPECT_TRUE(sameOutput(result.err, expected.err)) << "standard error";
@@ -222,20 +229,12 @@ TEST_F(InfoJobsTest, FaultTreeIsTheSameWithAnyJobs)
     std::filesystem::create_directory_symlink("f", imageDir() / "named-link");
     ASSERT_EQ(chmod((imageDir() / "f/box-02/locked.d88").c_str(), 0), 0);
     ASSERT_EQ(chmod((imageDir() / "f/box-04/shut").c_str(), 0), 0);
-    // Run as root, the program runs as an unprivileged user, to whom the
-    // modes apply, and who must reach the tree and the working directory.
-    for (const std::filesystem::path& folder : {dir.path(), imageDir(), workDir()}) {
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                                                 std::filesystem::perms::group_exec |
-                                                 std::filesystem::perms::others_read |
-                                                 std::filesystem::perms::others_exec);
-    }
-    ProcessOptions unprivileged;
-    unprivileged.unprivileged = true;
+    // Root reads whatever the modes say, so run as root, the program runs
+    // as an unprivileged user, to whom the modes apply.
     const std::vector<ProcessResult> alone =
         expectSameWithAnyJobs({images + "f", images + "missing.d88", images + "named.txt",
                                images + "named-link/box-01", images + "f/box-02/locked.d88"},
-                              reportsWithTracks, unprivileged);
+                              reportsWithTracks, Unprivileged::yes);
     ASSERT_EQ(chmod((imageDir() / "f/box-04/shut").c_str(), 0700), 0);
     EXPECT_EQ(alone[1].exitStatus, 1);
     const std::string notes = asText(alone[1].err);
@@ -247,7 +246,9 @@ TEST_F(InfoJobsTest, FaultTreeIsTheSameWithAnyJobs)
           "d88info: cannot open the image '../images/missing.d88': no such file or folder\n"}) {
         EXPECT_NE(notes.find(note), std::string::npos) << note;
     }
-    EXPECT_EQ(linesOf(asText(alone[1].out)).back(), linesOf(totals(347, 74, 74, 74, 14)).back());
+    const std::vector<std::string> lines = linesOf(asText(alone[1].out));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), linesOf(totals(347, 74, 74, 74, 14)).back());
 }
 
 // ---- The command line -------------------------------------------------------

@@ -585,6 +585,7 @@ TEST(LzhDecoder, ReachesBackToTheWindowStart)
         block(1, 256, static_cast<std::uint32_t>(windowBits), windowBits - 1);
         const Decoded result = decode(bits.bytes(), window + 3, windowBits);
         ASSERT_EQ(result.outcome, LzhDecoder::Outcome::ok);
+        ASSERT_EQ(result.bytes.size(), window + 3);
         EXPECT_EQ(result.bytes[window], 'a');
         EXPECT_EQ(result.bytes[window + 1], 'b');
     }

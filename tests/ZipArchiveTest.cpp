@@ -761,6 +761,7 @@ TEST_F(ZipArchiveTest, ReadsLongNamesCommentsAndADirectoryLargerThanItsWindow)
     }
     ASSERT_EQ(openArchive(ZipBuilder(many).build()), ZipStatus::ok);
     const std::vector<ZipMember> members = listed(archive);
+    ASSERT_EQ(members.size(), 3000U);
     EXPECT_EQ(members.back().rawName, "12999" + std::string(95, '-'));
     ASSERT_EQ(archive.read(members.back(), out), ZipStatus::ok);
     EXPECT_EQ(out, Bytes{static_cast<std::uint8_t>(2999)});

@@ -13,7 +13,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class EntryKind { folder, file, link, other };
+// An entry the system refused to look at (in a folder that can be listed
+// but not entered) is of unknown kind.
+enum class EntryKind { folder, file, link, other, unknown };
 
 struct Entry {
     std::string name;
@@ -34,6 +36,9 @@ EntryKind kindOf(const fs::directory_entry& entry)
     if (error) {
         // On Windows, an entry past MAX_PATH is looked at in its long form.
         status = fs::symlink_status(longForm(entry.path()), error);
+    }
+    if (error) {
+        return EntryKind::unknown;
     }
     if (fs::is_symlink(status)) {
         return EntryKind::link;
@@ -201,7 +206,9 @@ void CollectionWalk::listFolder(const std::string& path, const fs::path& native)
             continue;
         }
         const bool archive = hasArchiveName(entry.name);
-        if (entry.kind == EntryKind::file) {
+        // One of unknown kind is handed on as a file, whose open tells what
+        // it is, or why it cannot be read.
+        if (entry.kind == EntryKind::file || entry.kind == EntryKind::unknown) {
             take(child, archive);
             continue;
         }

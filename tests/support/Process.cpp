@@ -100,7 +100,9 @@ static bool limitTo(decltype(RLIMIT_AS) resource, std::uint64_t value)
     return setrlimit(resource, &limit) == 0;
 }
 
-bool dropPrivileges()
+// In a child process before it executes a program: takes the user and group
+// 65534 when it runs as root. False when that fails.
+static bool dropPrivileges()
 {
     constexpr uid_t nobody = 65534;
     if (geteuid() != 0) {
@@ -138,7 +140,7 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
         const int stdoutFd = options.outputTo.empty() ? outFd : open(options.outputTo.c_str(), O_WRONLY);
         const int stderrFd = options.errorsWithOutput ? stdoutFd : errFd;
         if (nullFd < 0 || stdoutFd < 0 || dup2(nullFd, 0) < 0 || dup2(stdoutFd, 1) < 0 || dup2(stderrFd, 2) < 0 ||
-            chdir(workDir.c_str()) != 0 || (options.unprivileged && !dropPrivileges()) ||
+            chdir(workDir.c_str()) != 0 || (options.runAs.unprivileged() && !dropPrivileges()) ||
             !limitTo(RLIMIT_AS, options.addressSpaceLimit) || !limitTo(RLIMIT_NOFILE, options.openFilesLimit)) {
             _exit(127);
         }

@@ -19,6 +19,29 @@ struct ProcessResult {
     Bytes err;
 };
 
+class ProgramTest;
+
+// Who a program runs as. Run as root, a run may take the unprivileged user
+// and group 65534 (nobody), to whom file modes apply; only
+// ProgramTest::runUnprivileged makes such a run, since that user must first
+// be able to reach the program and the test's folders.
+class RunAs {
+public:
+    RunAs() = default;
+    bool unprivileged() const { return dropsPrivileges; }
+
+private:
+    friend class ProgramTest;
+    static RunAs unprivilegedUser()
+    {
+        RunAs user;
+        user.dropsPrivileges = true;
+        return user;
+    }
+
+    bool dropsPrivileges = false;
+};
+
 // How a program is run, beyond its arguments.
 struct ProcessOptions {
     // Standard output goes to this file (such as /dev/full); out stays empty.
@@ -26,9 +49,9 @@ struct ProcessOptions {
     // Standard error goes into the same capture as standard output, in the
     // order the program wrote them; err stays empty.
     bool errorsWithOutput = false;
-    // Run as root, the program is run as the unprivileged user and group
-    // 65534 (nobody), to whom file modes apply.
-    bool unprivileged = false;
+    // The user the program runs as: the one who runs the test, unless
+    // ProgramTest::runUnprivileged says otherwise.
+    RunAs runAs;
     // Limits the program runs under (setrlimit): the bytes of its address
     // space (RLIMIT_AS) and the number of its open descriptors
     // (RLIMIT_NOFILE); zero leaves a limit as it is.
@@ -72,7 +95,3 @@ std::thread writeFifoLater(const std::filesystem::path& fifo, const Bytes& bytes
 // executable first.
 std::vector<std::string> commandWords(const std::filesystem::path& program, const std::vector<std::string>& argv,
                                       const std::optional<std::string>& launcher);
-
-// In a child process before it executes a program: takes the user and group
-// 65534 when it runs as root. False when that fails.
-bool dropPrivileges();

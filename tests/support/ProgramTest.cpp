@@ -57,11 +57,9 @@ ProcessResult ProgramTest::run(const std::vector<std::string>& arguments, const 
     return runProcess(program, argv, workDir(), launcher, options);
 }
 
-ProcessResult ProgramTest::runUnprivileged(const std::vector<std::string>& arguments)
+ProcessResult ProgramTest::runUnprivileged(const std::vector<std::string>& arguments, ProcessOptions options)
 {
     namespace fs = std::filesystem;
-    const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                           fs::perms::others_read | fs::perms::others_exec;
     for (fs::path above = dir.path().parent_path(); !above.empty(); above = above.parent_path()) {
         if ((fs::status(above).permissions() & fs::perms::others_exec) == fs::perms::none) {
             throw std::runtime_error("the unprivileged user cannot enter " + above.string() +
@@ -76,13 +74,14 @@ ProcessResult ProgramTest::runUnprivileged(const std::vector<std::string>& argum
         fs::create_directory(copy.parent_path());
         fs::copy_file(program, copy);
     }
+    const fs::perms reach = fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec;
     for (const fs::path& path : {dir.path(), imageDir(), workDir(), copy.parent_path(), copy}) {
-        fs::permissions(path, open);
+        fs::permissions(path, reach, fs::perm_options::add);
     }
     std::vector<std::string> argv = {copy.string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    ProcessOptions options;
-    options.unprivileged = true;
+    options.runAs = RunAs::unprivilegedUser();
     return runProcess(copy, argv, workDir(), launcher, options);
 }
 

@@ -50,12 +50,14 @@ protected:
     ProcessResult run(const std::vector<std::string>& arguments, const std::filesystem::path& outputTo = {});
     ProcessResult run(const std::vector<std::string>& arguments, const ProcessOptions& options);
     ProcessResult runOn(const Bytes& imageBytes) { return run({image(imageBytes)}); }
-    // Runs the program as the unprivileged user (see ProcessOptions), from
-    // a copy of it in this test's folder, which with the working directory
-    // and the images folder is opened to every user: the build may lie
-    // where only its owner may enter (a clone under /root). Fails the test
-    // when a folder above this one is closed to that user.
-    ProcessResult runUnprivileged(const std::vector<std::string>& arguments);
+    // Runs the program as run does, but as the unprivileged user (see
+    // RunAs): the one way a test drops privileges. It runs a copy of the
+    // program in this test's folder, since the build may lie where only its
+    // owner may enter (a clone under /root), and lets every user read and
+    // enter this folder, the working directory and the images folder,
+    // leaving their other modes as the test set them. Fails the test when a
+    // folder above this one is closed to that user.
+    ProcessResult runUnprivileged(const std::vector<std::string>& arguments, ProcessOptions options = {});
 
     // Runs the program with the arguments given, then "--summary" and the
     // path of folder, where the file name (of relative path name in the
