@@ -645,6 +645,7 @@ TEST_F(InfoCollectionTest, FilesOfAFolderThatCannotBeEnteredAreReported)
     put("t/a/x.d88", diskA().build());
     put("t/a/z.zip", ZipBuilder().member(storedMember("inside.d88", diskA().build())).build());
     put("t/a/notes.txt", textFile());
+    put("t/a/sub/w.d88", diskB());
     put("t/y.d88", diskB());
     const std::string image = images + "t/a/x.d88";
     const std::string archive = images + "t/a/z.zip";
@@ -655,7 +656,10 @@ TEST_F(InfoCollectionTest, FilesOfAFolderThatCannotBeEnteredAreReported)
     const std::string jsonOfReadable = asText(run({"--json", readable}).out);
     ASSERT_EQ(chmod((imageDir() / "t/a").c_str(), 0444), 0);
     const std::string archiveNote = "d88info: cannot read the archive '" + archive + "': permission denied\n";
-    const std::string notes = "d88info: cannot open the image '" + image + "': permission denied\n" + archiveNote;
+    // Entries of no image's name may be folders of images: each is said.
+    const std::string looks = "d88info: cannot look at '" + images + "t/a/notes.txt': permission denied\n"
+                              "d88info: cannot look at '" + images + "t/a/sub': permission denied\n";
+    const std::string notes = looks + "d88info: cannot open the image '" + image + "': permission denied\n" + archiveNote;
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
@@ -665,7 +669,7 @@ TEST_F(InfoCollectionTest, FilesOfAFolderThatCannotBeEnteredAreReported)
     const Case cases[] = {
         // The full report names no cause for an image, as for one image.
         {"the full report", {images + "t"}, fullOfReadable,
-         "d88info: cannot open the image '" + image + "'\n" + archiveNote},
+         looks + "d88info: cannot open the image '" + image + "'\n" + archiveNote},
         {"--summary", {"--summary", images + "t"},
          unreadableRow(image) + unreadableRow(archive) + summaryRow(" 1  B", "DISK B", readable) +
              totals(3, 0, 0, 1, 2),
@@ -673,7 +677,7 @@ TEST_F(InfoCollectionTest, FilesOfAFolderThatCannotBeEnteredAreReported)
         {"--json", {"--json", images + "t"},
          "{\"path\":\"" + image + "\",\"reason\":\"permission denied\"}\n"
          "{\"path\":\"" + archive + "\",\"reason\":\"permission denied\"}\n" + jsonOfReadable,
-         ""},
+         looks},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -22,6 +22,8 @@ struct Entry {
     EntryKind kind;
     // False when the system's name does not convert to d88info's text.
     bool named;
+    // Why the system would not let the walk look at an entry of unknown kind.
+    std::error_code unknownWhy;
 };
 
 // What the walk says of a name that does not convert.
@@ -29,9 +31,8 @@ constexpr const char* unconvertedName = "the name is not valid Unicode";
 
 // From what listing the folder gave, so that no entry but a link costs a
 // look of its own where the system tells the type with the name.
-EntryKind kindOf(const fs::directory_entry& entry)
+EntryKind kindOf(const fs::directory_entry& entry, std::error_code& error)
 {
-    std::error_code error;
     fs::file_status status = entry.symlink_status(error);
     if (error) {
         // On Windows, an entry past MAX_PATH is looked at in its long form.
@@ -65,7 +66,7 @@ void listDeepFolder(const fs::path& native, std::vector<Entry>& entries, std::er
         std::string name;
         const bool named = textOf(entry.name, name);
         const EntryKind kind = entry.link ? EntryKind::link : entry.folder ? EntryKind::folder : EntryKind::file;
-        entries.push_back({name, kind, named});
+        entries.push_back({name, kind, named, std::error_code()});
     }
 }
 
@@ -169,7 +170,9 @@ void CollectionWalk::listFolder(const std::string& path, const fs::path& native)
         for (const fs::directory_iterator end; !error && listing != end; listing.increment(error)) {
             std::string name;
             const bool named = textOf(listing->path().filename(), name);
-            entries.push_back({name, kindOf(*listing), named});
+            std::error_code why;
+            const EntryKind kind = kindOf(*listing, why);
+            entries.push_back({name, kind, named, kind == EntryKind::unknown ? why : std::error_code()});
         }
     }
     if (error) {
@@ -183,6 +186,13 @@ void CollectionWalk::listFolder(const std::string& path, const fs::path& native)
         return entry.kind != EntryKind::folder && entry.kind != EntryKind::other && isTaken(entry.name);
     }));
     for (const Entry& entry : entries) {
+        // An entry the walk may not look at may be a folder of images: it
+        // is said, never passed over in silence.
+        if (entry.kind == EntryKind::unknown && !isTaken(entry.name)) {
+            foldersRead = false;
+            note("cannot look at '" + escapeControls(joinPath(path, entry.name)) + "': " + reasonFor(entry.unknownWhy));
+            continue;
+        }
         if (entry.kind != EntryKind::folder && !isTaken(entry.name)) {
             continue;
         }
