@@ -922,14 +922,12 @@ void requireSameHanding(const Reading& first, const Reading& second)
 // The bytes of an image handed on: the input's, which is the one place
 // without a member, or those of the member at hand with its place and its
 // SHA-1 (names repeat).
-Candidate* candidateOf(AtHand& atHand, const ImageFacts& facts)
+Candidate* candidateOf(std::vector<Candidate>& candidates, const ImageFacts& facts)
 {
-    for (Candidate& candidate : atHand.candidates) {
-        if (samePlace(candidate.place, facts.place) && (!candidate.place.member || facts.sha1 == candidate.sha1)) {
-            return &candidate;
-        }
-    }
-    return nullptr;
+    const auto found = std::find_if(candidates.begin(), candidates.end(), [&facts](const Candidate& candidate) {
+        return samePlace(candidate.place, facts.place) && (!candidate.place.member || facts.sha1 == candidate.sha1);
+    });
+    return found == candidates.end() ? nullptr : &*found;
 }
 
 // The input read three times as d88info reads a file named path: without
@@ -970,7 +968,7 @@ void requireNamedReading(const std::uint8_t* data, std::size_t size, const std::
             requireUnreadable(handed.place, handed.reason);
             continue;
         }
-        Candidate* candidate = candidateOf(atHand, *handed.facts);
+        Candidate* candidate = candidateOf(atHand.candidates, *handed.facts);
         require(candidate != nullptr, "an image handed on that is neither the input nor a member of it");
         Gathered gathered;
         gathered.facts = *handed.facts;
