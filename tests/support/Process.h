@@ -33,6 +33,10 @@ struct ProcessOptions {
     // (RLIMIT_NOFILE); zero leaves a limit as it is.
     std::uint64_t addressSpaceLimit = 0;
     std::uint64_t openFilesLimit = 0;
+    // The limit of the processes and threads of its user (RLIMIT_NPROC),
+    // which the system does not hold root to: 1, for a user who runs at
+    // least the program, lets it start no thread.
+    std::uint64_t processesLimit = 0;
     // Called while the program runs, with the path of the capture of its
     // standard output (empty when outputTo is given).
     std::function<void(const std::filesystem::path& outCapture)> whileRunning;
@@ -67,3 +71,9 @@ std::vector<std::string> commandWords(const std::filesystem::path& program, cons
 // In a child process before it executes a program: takes the user and group
 // 65534 when it runs as root. False when that fails.
 bool dropPrivileges();
+
+// Runs body in a child process of this one (a fork of it), as the user and
+// under the limits that options give, and waits for it as runProcess does:
+// gives the status the child exits with, which is body's result (125 when
+// body throws), or -1 when it did not end of itself.
+int runInChild(const std::function<int()>& body, const ProcessOptions& options);
