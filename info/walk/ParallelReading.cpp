@@ -7,8 +7,6 @@
 #include <thread>
 #include <utility>
 
-#include "info/walk/ImageReading.h"
-
 namespace {
 
 // What a worker's reading gives, kept as the steps of the task at hand.
@@ -43,12 +41,17 @@ struct ParallelReading::Worker {
 };
 
 ParallelReading::ParallelReading(ReportWriter& reportWriter, int workerCount)
-    : writer(reportWriter), mostWorkers(static_cast<std::size_t>(workerCount)),
-      tasks(static_cast<std::size_t>(workerCount) * tasksPerWorker)
+    : writer(reportWriter), mostWorkers(workerCount > 0 ? static_cast<std::size_t>(workerCount) : 0),
+      tasks(mostWorkers * tasksPerWorker)
 {
     // Room for every worker, so that keeping a started one never fails.
     workers.reserve(mostWorkers);
-    startWorker();
+    if (mostWorkers > 0) {
+        startWorker();
+    }
+    if (workers.empty()) {
+        alone = std::make_unique<ImageReading>(writer);
+    }
 }
 
 // One worker more, unless the system gives no more threads: the walk goes
@@ -93,6 +96,10 @@ void ParallelReading::finish()
 
 void ParallelReading::handOn(TaskKind kind, const std::string& path, const std::string& text)
 {
+    if (alone) {
+        read(*alone, kind, path, text);
+        return;
+    }
     while (filled - written == tasks.size()) {
         writeOldest();
     }
@@ -193,7 +200,8 @@ void ParallelReading::work(Worker& worker)
         lock.unlock();
         for (std::size_t index = first; index < end; ++index) {
             Task& task = tasks[index % tasks.size()];
-            read(worker, task);
+            worker.output.into(task.steps);
+            read(*worker.reading, task.kind, task.path, task.text);
             task.done.store(true, std::memory_order_release);
         }
         lock.lock();
@@ -203,25 +211,23 @@ void ParallelReading::work(Worker& worker)
     }
 }
 
-void ParallelReading::read(Worker& worker, Task& task)
+void ParallelReading::read(ImageReading& reading, TaskKind kind, const std::string& path, const std::string& text)
 {
-    worker.output.into(task.steps);
-    ImageReading& reading = *worker.reading;
-    switch (task.kind) {
+    switch (kind) {
     case TaskKind::image:
-        reading.image(task.path);
+        reading.image(path);
         break;
     case TaskKind::archive:
-        reading.archive(task.path);
+        reading.archive(path);
         break;
     case TaskKind::named:
-        reading.named(task.path);
+        reading.named(path);
         break;
     case TaskKind::unreadable:
-        reading.unreadable(task.path, task.text);
+        reading.unreadable(path, text);
         break;
     case TaskKind::note:
-        reading.note(task.text);
+        reading.note(text);
         break;
     }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "info/walk/CollectionWalk.h"
+#include "info/walk/ImageReading.h"
 #include "info/walk/ReportWriter.h"
 
 // Reads the files a walk hands on with several workers, each with an
@@ -27,6 +28,9 @@
 // takes a batch at a time, in walk order, and a worker is woken (or one
 // more started) only when those awake fall two batches behind, or when the
 // walk is about to wait.
+//
+// Without a worker (none asked for, or the system gives no thread), the
+// walk's thread reads each file itself, as one ImageReading does.
 class ParallelReading : public FoundFiles {
 public:
     // The files that may wait, per worker.
@@ -84,10 +88,12 @@ private:
     void publish();
     void writeOldest();
     void work(Worker& worker);
-    static void read(Worker& worker, Task& task);
+    static void read(ImageReading& reading, TaskKind kind, const std::string& path, const std::string& text);
     void stop();
 
     ReportWriter& writer;
+    // The reading of the walk's own thread, when no worker started.
+    std::unique_ptr<ImageReading> alone;
     std::vector<std::unique_ptr<Worker>> workers;
     std::size_t mostWorkers;
     // The tasks in a ring: task n stands at n % tasks.size().
