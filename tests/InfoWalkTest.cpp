@@ -166,9 +166,6 @@ protected:
 // line.
 TEST_F(InfoWalkTest, WithoutWorkersTheWalkReadsEachFileItself)
 {
-    if (shadowMemorySanitizer) {
-        GTEST_SKIP() << "a sanitizer's own threads do not start under a limit of the user's threads";
-    }
     put("w/a.d88", diskB());
     put("w/b.zip", ZipBuilder().member(storedMember("one.d88", diskB())).member(storedMember("two.d88", diskB())).build());
     Bytes cut = LzhBuilder().member(lzhMember("first.d88", diskB())).member(lzhMember("second.d88", diskB())).build();
