@@ -1045,7 +1045,7 @@ TEST_F(InfoProgressTest, LastLineCountsEveryImageFoundAsRead)
     put("listed.d88", listed.build());
     // 20 images, the link, the LZH member and header, the ZIP's two
     // members, and the three named.
-    const std::string found = "28";
+    const std::string last = "28 of 28 images read, in ../images/counted";
     TerminalOptions options;
     options.columns = 200;
     options.holdOutput = std::chrono::milliseconds(1100);
@@ -1059,8 +1059,7 @@ TEST_F(InfoProgressTest, LastLineCountsEveryImageFoundAsRead)
         EXPECT_EQ(result.exitStatus, 1);
         const std::vector<std::string> lines = progressLines(result.terminal);
         ASSERT_FALSE(lines.empty()) << hexDump(result.terminal);
-        EXPECT_EQ(lines.back().rfind(found + " of " + found + " images read, in ../images/counted", 0), 0U)
-            << lines.back();
+        EXPECT_EQ(lines.back().rfind(last, 0), 0U) << lines.back();
     }
 }
 
