@@ -226,17 +226,15 @@ int firstRefusal(const DiskFacts& disk)
     if (disk.boot.stop == ReadOutcome::Stop::readRefused) {
         return disk.boot.error;
     }
-    for (std::int32_t i = 0; i < disk.cutCount; ++i) {
-        if (disk.cuts[i].state == CutState::unread) {
-            return disk.cuts[i].run.error;
-        }
+    const CutFacts* cutsEnd = disk.cuts + disk.cutCount;
+    const CutFacts* cut =
+        std::find_if(disk.cuts, cutsEnd, [](const CutFacts& facts) { return facts.state == CutState::unread; });
+    if (cut != cutsEnd) {
+        return cut->run.error;
     }
-    for (const TrackFacts& track : disk.tracks) {
-        if (track.readError != 0) {
-            return track.readError;
-        }
-    }
-    return 0;
+    const auto track = std::find_if(disk.tracks.begin(), disk.tracks.end(),
+                                    [](const TrackFacts& facts) { return facts.readError != 0; });
+    return track != disk.tracks.end() ? track->readError : 0;
 }
 
 }  // namespace
