@@ -121,7 +121,7 @@ TEST(ConversionVerdict, APlainDiskGivesItsGeometry)
 TEST(ConversionVerdict, NeedsTheListingAndATrack)
 {
     DiskFacts unlisted = listedFacts(plainDisk().build());
-    unlisted.tracks.clear();
+    unlisted.listed = false;
     EXPECT_FALSE(judgeConversion(unlisted).has_value());
     const std::optional<ConversionVerdict> empty = judgeConversion(listedFacts(DiskBuilder().build()));
     ASSERT_TRUE(empty.has_value());

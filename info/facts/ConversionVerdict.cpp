@@ -45,7 +45,7 @@ void weighTrack(const TrackFacts& track, ConversionVerdict& verdict, std::int32_
 
 std::optional<ConversionVerdict> judgeConversion(const DiskFacts& disk)
 {
-    if (disk.presentCount > 0 && disk.tracks.empty()) {
+    if (!disk.listed) {
         return std::nullopt;
     }
     ConversionVerdict verdict;

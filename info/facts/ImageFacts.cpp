@@ -82,6 +82,7 @@ void countMarks(const TrackFacts& track, SectorMarks& marks)
 
 void listTracks(D88Image& reader, DiskFacts& disk)
 {
+    disk.listed = true;
     SectorHeader headers[TrackFacts::listCapacity];
     for (std::int32_t i = 0; i < disk.presentCount; ++i) {
         TrackFacts track;

@@ -131,7 +131,8 @@ struct DiskFacts {
     std::int32_t cutCount = 0;
     CutFacts cuts[maxDiskACuts];
     // Every present track's sectors and the marks on them, when the
-    // listing is asked for.
+    // listing is asked for (listed says it was).
+    bool listed = false;
     std::vector<TrackFacts> tracks;
     SectorMarks marks;
     // With the file's hashes: the SHA-1 of the disk's bytes, its declared

@@ -219,6 +219,9 @@ void appendDisk(std::string& out, const DiskFacts& disk, bool tracks)
     if (!tracks) {
         appendDuplicates(out, disk);
     }
+    if (const std::optional<ConversionVerdict> verdict = judgeConversion(disk)) {
+        appendFormat(out, "  conversion: %s\n", conversionText(*verdict).c_str());
+    }
     appendBootSector(out, disk);
     if (disk.kind == DiskKind::diskA) {
         appendCuts(out, disk);

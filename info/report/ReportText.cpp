@@ -84,6 +84,42 @@ std::string refusedNote(const ImagePlace& place, int error)
     return "cannot read the image '" + printablePlace(place) + "': " + refusalReason(error);
 }
 
+std::string conversionText(const ConversionVerdict& verdict)
+{
+    if (verdict.tracks == 0) {
+        return "no tracks to convert";
+    }
+    if (verdict.plain()) {
+        std::string text;
+        appendFormat(text, "plain (%d track%s \xC3\x97 %d sector%s \xC3\x97 %d bytes, MFM)", static_cast<int>(verdict.tracks),
+                     verdict.tracks == 1 ? "" : "s", static_cast<int>(verdict.sectorsPerTrack),
+                     verdict.sectorsPerTrack == 1 ? "" : "s", static_cast<int>(verdict.sectorSize));
+        return text;
+    }
+    const std::pair<bool, const char*> losses[] = {
+        {verdict.fmSectors, "FM sectors"},
+        {verdict.mixedSizes, "mixed sector sizes"},
+        {verdict.unevenTracks, "tracks of different sector counts"},
+        {verdict.crcErrors, "recorded CRC errors"},
+        {verdict.otherErrors, "other recorded errors"},
+        {verdict.deletedMarks, "deleted-data marks"},
+        {verdict.duplicateIds, "IDs met twice"},
+        {verdict.missingTracks, "tracks missing inside the range"},
+        {verdict.sectorsPastEnd, "sectors past their track's end"},
+        {verdict.countDisagrees, "a sector count that disagrees with the headers"},
+    };
+    std::string text = "a plain sector image would lose ";
+    bool first = true;
+    for (const auto& [lost, words] : losses) {
+        if (lost) {
+            text += first ? "" : ", ";
+            text += words;
+            first = false;
+        }
+    }
+    return text;
+}
+
 std::string identification(std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n)
 {
     char text[64];

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "d88/ReadOutcome.h"
+#include "info/facts/ConversionVerdict.h"
 #include "info/facts/ImageFacts.h"
 
 // The pieces of text that the reports share.
@@ -56,6 +57,11 @@ std::string refusalReason(int error);
 // The note for an image that the system would not let be read whole:
 // "cannot read the image 'PLACE': REASON".
 std::string refusedNote(const ImagePlace& place, int error);
+
+// The verdict on a disk converted to a plain sector image: "plain (80
+// tracks × 16 sectors × 256 bytes, MFM)", "no tracks to convert", or "a
+// plain sector image would lose FM sectors, deleted-data marks".
+std::string conversionText(const ConversionVerdict& verdict);
 
 // "C 15 H 1 R 1 N 1"
 std::string identification(std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n);
