@@ -196,6 +196,13 @@ TEST_F(InfoCollectionTest, WindowsPathKeepsItsSeparator)
     EXPECT_EQ(asText(drive.out), " 1  B                        DISK B                              Z:sub\\b.d88\n"
                                  " 1  A 6/6                    DISK A                              Z:a.d88\n" +
                                      totals(2, 1, 0, 1, 0));
+    // The drive alone (d88info D:) is its current folder, walked as one.
+    const ProcessResult bare = runProcess(program, {program.string(), "--summary", "Z:"}, imageDir() / "w", launcher);
+    EXPECT_EQ(bare.exitStatus, 0);
+    EXPECT_EQ(asText(bare.err), "");
+    EXPECT_EQ(asText(bare.out), " 1  A 6/6                    DISK A                              Z:a.d88\n"
+                                " 1  B                        DISK B                              Z:sub\\b.d88\n" +
+                                    totals(2, 1, 0, 1, 0));
 }
 
 TEST_F(InfoCollectionTest, ExitStatusTellsWhetherEveryImageWasRead)
