@@ -2,34 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "d88/ReadOutcome.h"
 #include "info/facts/ImageFacts.h"
+// appendFormat, which the reports write their lines with.
+#include "info/text/TextFormat.h"
 
 // The pieces of text that the reports share.
-
-// Appends printf's formatting of at least one value to out (a text without
-// values is appended as it is, so that no format string is made of data).
-template <typename First, typename... Rest>
-void appendFormat(std::string& out, const char* format, First first, Rest... rest)
-{
-    char small[256];
-    const int length = std::snprintf(small, sizeof small, format, first, rest...);
-    if (length < 0) {
-        return;
-    }
-    const auto size = static_cast<std::size_t>(length);
-    if (size < sizeof small) {
-        out.append(small, size);
-        return;
-    }
-    const std::size_t at = out.size();
-    out.resize(at + size + 1);
-    (void)std::snprintf(&out[at], size + 1, format, first, rest...);
-    out.resize(at + size);
-}
 
 // The disk name as the report shows it, read as code page 932 (see
 // decodeDiskName): its characters as UTF-8, with a backslash and a double
