@@ -48,10 +48,14 @@ std::string stopReason(const ReadOutcome& read, std::int32_t n);
 // The media type's name: 2D, 2DD, 2HD, 1D, 1DD, or "unknown".
 const char* mediaName(unsigned mediaType);
 
-// A sector's status as a dumping tool recorded it, named: "normal",
-// "deleted data", "ID CRC error", "data CRC error", "no address mark",
-// "no data mark"; null for any other value, which is shown as a number.
+// A sector's status as a dumping tool recorded it, named ("data CRC
+// error" for 0xB0); null for a value without a name, which is shown as a
+// number.
 const char* statusName(unsigned status);
+
+// How a count of sectors says a status: "with a data CRC error", or for a
+// value without a name "with status 0x42".
+std::string statusCounted(unsigned status);
 
 // A sector's density byte named, "MFM" or "FM"; null for any other value.
 const char* densityName(unsigned density);
