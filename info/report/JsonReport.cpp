@@ -23,6 +23,36 @@ const char* encodingName(DiskNameText::Reading reading)
     return "ascii";
 }
 
+const char* kindName(DiskKind kind)
+{
+    switch (kind) {
+    case DiskKind::diskA:
+        return "diskA";
+    case DiskKind::diskB:
+        return "diskB";
+    case DiskKind::passedOver:
+        return "passedOver";
+    case DiskKind::noBootSector:
+        break;
+    }
+    return "noBootSector";
+}
+
+const char* cutStateName(CutState state)
+{
+    switch (state) {
+    case CutState::shortRun:
+        return "short";
+    case CutState::notCut:
+        return "notCut";
+    case CutState::unread:
+        return "unread";
+    case CutState::complete:
+        break;
+    }
+    return "complete";
+}
+
 void writeSha1(JsonWriter& json, const char* key, const Sha1::Digest& digest)
 {
     json.key(key).text(hexDigits(digest));
@@ -54,27 +84,75 @@ void writeFlagged(JsonWriter& json, const FlaggedSector& sector)
     json.endObject();
 }
 
-void writeCut(JsonWriter& json, const CutFacts& facts)
+void writeCut(JsonWriter& json, const CutFacts& facts, const JsonAdditions* additions)
 {
+    const CutRequest& cut = facts.cut;
     json.beginObject();
-    writeCutMembers(json, facts);
+    json.key("file").text(cut.fileName);
+    json.key("track").number(cut.track);
+    json.key("sector").number(cut.r);
+    json.key("length").number(cut.length);
+    json.key("state").text(cutStateName(facts.state));
+    json.key("bytesRead").number(facts.run.count);
+    if (facts.sha1) {
+        writeSha1(json, "sha1", *facts.sha1);
+    }
+    if (facts.state != CutState::complete) {
+        const SectorPosition& stop = facts.run.at;
+        json.key("stop").beginObject();
+        json.key("track").number(stop.track);
+        json.key("c").number(stop.c);
+        json.key("h").number(stop.h);
+        json.key("r").number(stop.r);
+        json.endObject();
+        json.key("problem").text(stopReason(facts.run, cut.n));
+    }
+    if (!facts.flagged.empty()) {
+        json.key("flaggedSectors").beginArray();
+        for (const FlaggedSector& sector : facts.flagged) {
+            writeFlagged(json, sector);
+        }
+        json.endArray();
+    }
+    if (additions != nullptr) {
+        additions->cut(json, facts);
+    }
     json.endObject();
 }
 
-void writeSector(JsonWriter& json, const SectorHeader& header)
+void writeSector(JsonWriter& json, const SectorHeader& header, const JsonAdditions* additions)
 {
     json.beginObject();
-    writeSectorMembers(json, header);
+    json.key("c").number(header.c);
+    json.key("h").number(header.h);
+    json.key("r").number(header.r);
+    json.key("n").number(header.n);
+    json.key("size").number(header.dataSize);
+    const char* density = densityName(header.density);
+    if (density != nullptr) {
+        json.key("density").text(density);
+    } else {
+        json.key("density").number(header.density);
+    }
+    writeDeleted(json, header);
+    json.key("status").number(header.status);
+    if (additions != nullptr) {
+        additions->sector(json, header);
+    }
     json.endObject();
 }
 
-void writeTrack(JsonWriter& json, const TrackFacts& track)
+void writeTrack(JsonWriter& json, const TrackFacts& track, const JsonAdditions* additions)
 {
     json.beginObject();
-    writeTrackMembers(json, track);
+    json.key("track").number(track.track);
+    json.key("offset").number(track.offset);
+    if (track.outsideDisk) {
+        json.key("outsideDisk").boolean(true);
+    }
     json.key("sectors").beginArray();
     for (const SectorHeader& header : track.headers) {
-        writeSector(json, header);
+        writeSector(json, header, additions);
     }
     json.endArray();
     json.key("duplicateIds").beginArray();
@@ -91,58 +169,7 @@ void writeTrack(JsonWriter& json, const TrackFacts& track)
     json.endObject();
 }
 
-void writeDisk(JsonWriter& json, const DiskFacts& disk, bool listTracks)
-{
-    json.beginObject();
-    writeDiskMembers(json, disk);
-    if (disk.kind == DiskKind::diskA) {
-        json.key("cuts").beginArray();
-        for (std::int32_t i = 0; i < disk.cutCount; ++i) {
-            writeCut(json, disk.cuts[i]);
-        }
-        json.endArray();
-    }
-    if (listTracks) {
-        json.key("trackSectors").beginArray();
-        for (const TrackFacts& track : disk.tracks) {
-            writeTrack(json, track);
-        }
-        json.endArray();
-    }
-    json.endObject();
-}
-
 }  // namespace
-
-const char* kindName(DiskKind kind)
-{
-    switch (kind) {
-    case DiskKind::diskA:
-        return "diskA";
-    case DiskKind::diskB:
-        return "diskB";
-    case DiskKind::passedOver:
-        return "passedOver";
-    case DiskKind::noBootSector:
-        break;
-    }
-    return "noBootSector";
-}
-
-const char* cutStateName(CutState state)
-{
-    switch (state) {
-    case CutState::shortRun:
-        return "short";
-    case CutState::notCut:
-        return "notCut";
-    case CutState::unread:
-        return "unread";
-    case CutState::complete:
-        break;
-    }
-    return "complete";
-}
 
 void writePlaceMembers(JsonWriter& json, const ImagePlace& place)
 {
@@ -158,8 +185,9 @@ void writePlaceMembers(JsonWriter& json, const ImagePlace& place)
     }
 }
 
-void writeDiskMembers(JsonWriter& json, const DiskFacts& disk)
+void writeJsonDisk(JsonWriter& json, const DiskFacts& disk, bool listTracks, const JsonAdditions* additions)
 {
+    json.beginObject();
     json.key("index").number(disk.index);
     json.key("offset").number(disk.offset);
     json.key("size").number(disk.size);
@@ -203,63 +231,24 @@ void writeDiskMembers(JsonWriter& json, const DiskFacts& disk)
     if (disk.kind == DiskKind::noBootSector) {
         json.key("bootProblem").text(stopReason(disk.boot, 1));
     }
-}
-
-void writeCutMembers(JsonWriter& json, const CutFacts& facts)
-{
-    const CutRequest& cut = facts.cut;
-    json.key("file").text(cut.fileName);
-    json.key("track").number(cut.track);
-    json.key("sector").number(cut.r);
-    json.key("length").number(cut.length);
-    json.key("state").text(cutStateName(facts.state));
-    json.key("bytesRead").number(facts.run.count);
-    if (facts.sha1) {
-        writeSha1(json, "sha1", *facts.sha1);
-    }
-    if (facts.state != CutState::complete) {
-        const SectorPosition& stop = facts.run.at;
-        json.key("stop").beginObject();
-        json.key("track").number(stop.track);
-        json.key("c").number(stop.c);
-        json.key("h").number(stop.h);
-        json.key("r").number(stop.r);
-        json.endObject();
-        json.key("problem").text(stopReason(facts.run, cut.n));
-    }
-    if (!facts.flagged.empty()) {
-        json.key("flaggedSectors").beginArray();
-        for (const FlaggedSector& sector : facts.flagged) {
-            writeFlagged(json, sector);
+    if (disk.kind == DiskKind::diskA) {
+        json.key("cuts").beginArray();
+        for (std::int32_t i = 0; i < disk.cutCount; ++i) {
+            writeCut(json, disk.cuts[i], additions);
         }
         json.endArray();
     }
-}
-
-void writeTrackMembers(JsonWriter& json, const TrackFacts& track)
-{
-    json.key("track").number(track.track);
-    json.key("offset").number(track.offset);
-    if (track.outsideDisk) {
-        json.key("outsideDisk").boolean(true);
+    if (listTracks) {
+        json.key("trackSectors").beginArray();
+        for (const TrackFacts& track : disk.tracks) {
+            writeTrack(json, track, additions);
+        }
+        json.endArray();
     }
-}
-
-void writeSectorMembers(JsonWriter& json, const SectorHeader& header)
-{
-    json.key("c").number(header.c);
-    json.key("h").number(header.h);
-    json.key("r").number(header.r);
-    json.key("n").number(header.n);
-    json.key("size").number(header.dataSize);
-    const char* density = densityName(header.density);
-    if (density != nullptr) {
-        json.key("density").text(density);
-    } else {
-        json.key("density").number(header.density);
+    if (additions != nullptr) {
+        additions->disk(json, disk);
     }
-    writeDeleted(json, header);
-    json.key("status").number(header.status);
+    json.endObject();
 }
 
 void appendJsonLine(std::string& line, const ImageFacts& facts, bool tracks)
@@ -283,7 +272,7 @@ void appendJsonLine(std::string& line, const ImageFacts& facts, bool tracks)
     }
     json.key("disks").beginArray();
     for (const DiskFacts& disk : facts.disks) {
-        writeDisk(json, disk, tracks);
+        writeJsonDisk(json, disk, tracks);
     }
     json.endArray();
     json.endObject();

@@ -37,20 +37,20 @@ private:
 void appendJsonLine(std::string& line, const ImageFacts& facts, bool tracks = false);
 void appendJsonUnreadableLine(std::string& line, const ImagePlace& place, const std::string& reason);
 
-// The names the JSON gives a disk's kind and a cut's state: "diskA",
-// "diskB", "passedOver", "noBootSector"; "complete", "short", "notCut",
-// "unread".
-const char* kindName(DiskKind kind);
-const char* cutStateName(CutState state);
+// What a reader of the line's objects adds to them (the page, for its disk
+// map): each is called inside its object, after the line's own members.
+class JsonAdditions {
+public:
+    virtual ~JsonAdditions() = default;
+    virtual void disk(JsonWriter& json, const DiskFacts& disk) const = 0;
+    virtual void cut(JsonWriter& json, const CutFacts& cut) const = 0;
+    virtual void sector(JsonWriter& json, const SectorHeader& header) const = 0;
+};
 
-// The members of the line's objects, each without its braces, for a reader
-// that gives the same facts under the same names with some of its own (the
-// page's disk map): an image's place (path, pathHex, member, memberHex); a
-// disk's header, track table and kind, up to its bootProblem; a cut, with
-// its flagged sectors; a track of the listing, without its sectors and
-// duplicate identifications; and a sector's header.
+// The pieces of the line, for a reader that gives the same facts under the
+// same names: the members of an image's place (path, pathHex, member,
+// memberHex), and a disk's object, with its track listing when listTracks
+// is given and with the additions' members when there are any.
 void writePlaceMembers(JsonWriter& json, const ImagePlace& place);
-void writeDiskMembers(JsonWriter& json, const DiskFacts& disk);
-void writeCutMembers(JsonWriter& json, const CutFacts& cut);
-void writeTrackMembers(JsonWriter& json, const TrackFacts& track);
-void writeSectorMembers(JsonWriter& json, const SectorHeader& header);
+void writeJsonDisk(JsonWriter& json, const DiskFacts& disk, bool listTracks,
+                   const JsonAdditions* additions = nullptr);

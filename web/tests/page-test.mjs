@@ -63,6 +63,19 @@ function sameText(what, actual, expected) {
     check(actual === expected, what, actual === expected ? '' : '--- page\n' + actual + '--- native\n' + expected);
 }
 
+// Whether the page's facts hold every one of d88info's JSON, under the same
+// name and with the same value, at every depth; they may hold more.
+function covers(page, native) {
+    if (Array.isArray(native)) {
+        return Array.isArray(page) && page.length === native.length && native.every((value, i) => covers(page[i], value));
+    }
+    if (native !== null && typeof native === 'object') {
+        return page !== null && typeof page === 'object' && !Array.isArray(page) &&
+            Object.entries(native).every(([key, value]) => key in page && covers(page[key], value));
+    }
+    return page === native;
+}
+
 // The inputs, made here: the sample image, a ZIP holding it, an image with
 // two Disk A, one cut short (its last cuts end early), a damaged archive
 // and a file that is no image.
@@ -166,6 +179,10 @@ const expectedFiles = {};
 const expected = {};
 for (const name of names) {
     expected[name] = {info: runNative(d88info, [name], inputs)};
+    // The facts of each image it reads, as d88info's JSON with its track
+    // listing gives them.
+    expected[name].json = runNative(d88info, ['--json', '--tracks', name], inputs).stdout.split('\n')
+        .filter((line) => line !== '').map((line) => JSON.parse(line));
     const bytes = fs.readFileSync(path.join(inputs, name));
     if (name.endsWith('.zip')) {
         let members = {};
@@ -216,6 +233,23 @@ async function browse(browser, pageUrl, allowed, label) {
         }
     });
     await page.setViewport({width: 900, height: 1200});
+    // The facts each image's map is drawn from, as the worker hands them to
+    // the page.
+    await page.evaluateOnNewDocument(() => {
+        const PageWorker = window.Worker;
+        window.mapFacts = [];
+        window.Worker = class extends PageWorker {
+            constructor(...args) {
+                super(...args);
+                this.addEventListener('message', (event) => {
+                    if (event.data.type === 'map') {
+                        window.mapFacts.push({file: event.data.file,
+                                              facts: JSON.parse(new TextDecoder().decode(event.data.first))});
+                    }
+                });
+            }
+        };
+    });
     await page.goto(pageUrl, {waitUntil: 'load'});
     const chooser = await page.$('input#images');
     await chooser.uploadFile(...names.map((name) => path.join(inputs, name)));
@@ -249,7 +283,8 @@ async function browse(browser, pageUrl, allowed, label) {
                         message: file.querySelector(':scope > .message')?.textContent ?? null});
         }
         const summaryBox = document.getElementById('summary');
-        return {files, summary: summaryBox.hidden ? null : summaryBox.querySelector('pre').textContent};
+        return {files, summary: summaryBox.hidden ? null : summaryBox.querySelector('pre').textContent,
+                maps: window.mapFacts};
     });
 
     check(shown.files.length === names.length, `${label}: a section for each of the ${names.length} files`);
@@ -267,6 +302,13 @@ async function browse(browser, pageUrl, allowed, label) {
         for (const image of reports) {
             checkFiles(`${label}: ${image.place}`, image, expectedFiles[image.place]());
         }
+        // An image of which nothing could be read has no disks to map.
+        const maps = shown.maps.filter((map) => map.file === index && map.facts.disks.length > 0);
+        const lines = want.json.filter((line) => line.disks?.length > 0);
+        check(maps.length === lines.length && lines.every((line, i) => covers(maps[i].facts.disks, line.disks)),
+            `${label}: ${name}: the map's facts are d88info's JSON, under its names`,
+            `  page:   ${JSON.stringify(maps.map((map) => map.facts)).slice(0, 2000)}\n` +
+            `  native: ${JSON.stringify(lines).slice(0, 2000)}`);
     }
     sameText(`${label}: the summary is d88info --summary's`, shown.summary ?? '', summary.stdout);
     const outside = requests.filter((url) => !allowed(url));
