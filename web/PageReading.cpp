@@ -104,15 +104,27 @@ void PageReading::imageDone()
 namespace {
 
 // What the map shows beyond the JSON line: each disk's name as the report
-// shows it, and of each sector the count of sectors its header gives,
-// whether it is flagged, and its marks as the listing words them.
+// shows it; where each sector a cut copied lies in the listing (its track
+// and the index of its header there); and of each sector the count of
+// sectors its header gives, whether it is flagged, and its marks as the
+// listing words them.
 class MapAdditions : public JsonAdditions {
 public:
     void disk(JsonWriter& json, const DiskFacts& disk) const override
     {
         json.key("nameShown").text(printableName(disk.name));
     }
-    void cut(JsonWriter&, const CutFacts&) const override {}
+    void cut(JsonWriter& json, const CutFacts& cut) const override
+    {
+        json.key("copiedSectors").beginArray();
+        for (const ListedSector& sector : cut.copied) {
+            json.beginObject();
+            json.key("track").number(sector.track);
+            json.key("index").number(sector.index);
+            json.endObject();
+        }
+        json.endArray();
+    }
     void sector(JsonWriter& json, const SectorHeader& header) const override
     {
         json.key("sectorCount").number(header.sectorCount);

@@ -217,16 +217,13 @@ function received(message) {
     }
 }
 
-// Which cut, if any, takes each sector: a run steps through R 1 to 16 of a
-// track, then on to the next track, as far as it read.
+// Which cut, if any, takes each sector of the listing: those its run
+// copied, as the facts place them, by track and index in the track.
 function cutSectors(cuts) {
     const taken = new Map();
     cuts.forEach((cut, order) => {
-        const sectors = Math.ceil(cut.bytesRead / 256);
-        for (let k = 0; k < sectors; ++k) {
-            const track = cut.track + Math.floor((cut.sector - 1 + k) / 16);
-            const r = ((cut.sector - 1 + k) % 16) + 1;
-            taken.set(track + ':' + r, order);
+        for (const sector of cut.copiedSectors) {
+            taken.set(sector.track + ':' + sector.index, order);
         }
     });
     return taken;
@@ -253,9 +250,8 @@ function drawMaps(image) {
         const cells = new Map();
         for (const track of tracks) {
             track.sectors.slice(0, rows).forEach((sector, slot) => {
-                const {c, h, r, n} = sector;
-                const cut = c * 2 + h === track.track && n === 1 ? taken.get(track.track + ':' + r) : undefined;
-                const short = sector.size < (128 << Math.min(n, 7));
+                const cut = taken.get(track.track + ':' + slot);
+                const short = sector.size < (128 << Math.min(sector.n, 7));
                 context.fillStyle = cut !== undefined ? cutColours[cut % cutColours.length] : short ? '#c33' : '#8a97a3';
                 context.fillRect(track.track * cellSize + 1, slot * cellSize + 1, cellSize - 1, cellSize - 1);
                 // A sector with a status or a deleted-data mark gets a dot.

@@ -97,6 +97,12 @@ fs.writeFileSync(path.join(inputs, 'cut-short.d88'), sample.subarray(0, firstDis
 const flagged = Buffer.from(sample);
 flagged[sample.readUInt32LE(0x20 + 4 * 28) + 6 * (16 + 256) + 8] = 0xB0;
 fs.writeFileSync(path.join(inputs, 'flagged.d88'), flagged);
+// The sample with track 28's first header (R 1, before DRIVER) made R 8:
+// DRIVER's run finds it first and copies it in place of the eighth, which
+// carries the same identification and is not read.
+const duplicateId = Buffer.from(sample);
+duplicateId[sample.readUInt32LE(0x20 + 4 * 28) + 2] = 8;
+fs.writeFileSync(path.join(inputs, 'duplicate-id.d88'), duplicateId);
 fs.writeFileSync(path.join(inputs, 'sample.zip'),
     fflate.zipSync({'sample.d88': [sample, {level: 6}], 'readme.txt': new TextEncoder().encode('a sample\n')}));
 const damaged = Buffer.from(fflate.zipSync({'sample.d88': [sample, {level: 6}]}));
@@ -153,7 +159,7 @@ function storedLzh(name, data) {
 }
 fs.writeFileSync(path.join(inputs, 'sample.lzh'), storedLzh('sample.d88', sample));
 const names = ['sample.d88', 'sample.zip', 'two-disk-a.d88', 'cut-short.d88', 'damaged.zip', 'notes.d88',
-    'trailing.zip', 'cut-off.zip', 'flagged.d88', 'sample.lzh'];
+    'trailing.zip', 'cut-off.zip', 'flagged.d88', 'sample.lzh', 'duplicate-id.d88'];
 
 // What the native programs say and write, run where the inputs are, so
 // that they name them as the page does.
@@ -389,6 +395,32 @@ async function dropAndPoint(browser, pageUrl, label, image = sample, name = 'sam
     await page.close();
 }
 
+// The map colours as DRIVER's the very sectors its run copies: of track 28,
+// those at the given places in the track, counted from 0.
+async function driverOnTheMap(browser, pageUrl, label, image, places) {
+    const page = await browser.newPage();
+    await page.goto(pageUrl, {waitUntil: 'load'});
+    await page.evaluate((content) => window.d88webReadFiles([{name: 'image.d88', bytes: new Uint8Array(content)}]),
+        Array.from(image));
+    await page.waitForSelector('body[data-state="done"]', {timeout: 60000});
+    // The middle of each cell of track 28, in DRIVER's colour or not.
+    const coloured = await page.$eval('figure.map canvas', (canvas) => {
+        const context = canvas.getContext('2d');
+        const driver = [0xd9, 0x5f, 0x02];
+        const found = [];
+        for (let slot = 0; slot < 16; ++slot) {
+            const pixel = context.getImageData(28 * 7 + 4, slot * 7 + 4, 1, 1).data;
+            if (driver.every((value, i) => pixel[i] === value)) {
+                found.push(slot);
+            }
+        }
+        return found;
+    });
+    check(JSON.stringify(coloured) === JSON.stringify(places),
+        `${label}: the map colours as DRIVER's the sectors its run copies`, `  coloured: ${coloured}\n  copied: ${places}`);
+    await page.close();
+}
+
 // The same bytes, handed to the page in memory rather than as a file, give
 // the same report and files; and on a phone's width nothing is wider than
 // the screen.
@@ -434,6 +466,10 @@ try {
     await dropAndPoint(browser, siteUrl + 'index.html', 'file://');
     await dropAndPoint(browser, siteUrl + 'index.html', 'file://, a flagged sector', flagged, 'flagged.d88');
     await bytesAndPhone(browser, siteUrl + 'index.html', 'file://');
+    const run = (first, count) => Array.from({length: count}, (_, i) => first + i);
+    await driverOnTheMap(browser, siteUrl + 'index.html', 'file://, the sample', sample, run(6, 10));
+    await driverOnTheMap(browser, siteUrl + 'index.html', 'file://, an identification met twice', duplicateId,
+        [0, 6, ...run(8, 8)]);
     if (options.screenshot) {
         // The README's picture: the page with the sample image read.
         const page = await browser.newPage();
