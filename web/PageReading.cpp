@@ -141,6 +141,7 @@ std::string mapFactsJson(const ImageFacts& facts)
     std::string out;
     JsonWriter json(out);
     json.beginObject();
+    writePlaceMembers(json, facts.place);
     json.key("disks").beginArray();
     for (const DiskFacts& disk : facts.disks) {
         writeJsonDisk(json, disk, true, &additions);

@@ -91,11 +91,10 @@ function imageView(view, place, className) {
     return image;
 }
 
-// The name a download of an image's files starts with: the image's (or
-// the member's) name without its ending.
+// The name a download of an image's files starts with: the name of the
+// image's file, or of its member, without its folders and its ending.
 function baseName(place) {
-    const member = /\(member (.*)\)$/.exec(place);
-    const name = (member ? member[1] : place).split(/[\\/]/).pop();
+    const name = (place.member ?? place.path).split(/[\\/]/).pop();
     return name.replace(/\.[^.]*$/, '') || 'image';
 }
 
@@ -139,12 +138,12 @@ function finishImage(view) {
             entries[file.name] = file.bytes;
         }
         all['disk ' + index] = entries;
-        const zipName = baseName(image.place) + '-disk' + index + '.zip';
+        const zipName = baseName(image.map) + '-disk' + index + '.zip';
         group.list.append(blobLink(fflate.zipSync(entries, options), zipName, 'all six as one ZIP', 'application/zip'));
         group.list.lastChild.classList.add('zip');
     }
     if (image.disks.size > 1) {
-        const link = blobLink(fflate.zipSync(all, options), baseName(image.place) + '-files.zip',
+        const link = blobLink(fflate.zipSync(all, options), baseName(image.map) + '-files.zip',
             'every Disk A\'s files as one ZIP', 'application/zip');
         link.classList.add('zip', 'zip-all');
         const line = element('p', 'links');

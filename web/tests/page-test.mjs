@@ -92,6 +92,11 @@ const firstDiskSize = sample.readUInt32LE(0x1C);
 fs.writeFileSync(path.join(inputs, 'two-disk-a.d88'),
     Buffer.concat([sample.subarray(0, firstDiskSize), sample.subarray(0, firstDiskSize)]));
 fs.writeFileSync(path.join(inputs, 'cut-short.d88'), sample.subarray(0, firstDiskSize - 5000));
+// Files whose names read as an archive's member, as the page shows one.
+for (const name of ['x (member y).d88', 'x (member y.d88)']) {
+    fs.writeFileSync(path.join(inputs, name),
+        Buffer.concat([sample.subarray(0, firstDiskSize), sample.subarray(0, firstDiskSize)]));
+}
 // The sample with a data CRC error recorded on DRIVER's first sector
 // (track 28, its seventh sector; the status is byte 8 of its header).
 const flagged = Buffer.from(sample);
@@ -159,7 +164,8 @@ function storedLzh(name, data) {
 }
 fs.writeFileSync(path.join(inputs, 'sample.lzh'), storedLzh('sample.d88', sample));
 const names = ['sample.d88', 'sample.zip', 'two-disk-a.d88', 'cut-short.d88', 'damaged.zip', 'notes.d88',
-    'trailing.zip', 'cut-off.zip', 'flagged.d88', 'sample.lzh', 'duplicate-id.d88'];
+    'trailing.zip', 'cut-off.zip', 'flagged.d88', 'sample.lzh', 'duplicate-id.d88', 'x (member y).d88',
+    'x (member y.d88)'];
 
 // What the native programs say and write, run where the inputs are, so
 // that they name them as the page does.
@@ -181,7 +187,11 @@ function cutNatively(label, bytes) {
 }
 // For each image the page shows, by its place: an image file, or a member
 // of an archive (which d88cut cannot read: it is given the member's bytes).
+// The name each one's downloads start with: its member's or its file's,
+// without the ending.
 const expectedFiles = {};
+const expectedBase = {};
+const withoutEnding = (name) => name.replace(/\.[^.]*$/, '');
 const expected = {};
 for (const name of names) {
     expected[name] = {info: runNative(d88info, [name], inputs)};
@@ -199,12 +209,15 @@ for (const name of names) {
         }
         for (const [member, memberBytes] of Object.entries(members)) {
             expectedFiles[`${name} (member ${member})`] = () => cutNatively(`${name}-${member}`, memberBytes);
+            expectedBase[`${name} (member ${member})`] = withoutEnding(member);
         }
     } else if (name.endsWith('.lzh')) {
         // Its one member, stored: the sample.
         expectedFiles[`${name} (member sample.d88)`] = () => cutNatively(`${name}-sample.d88`, sample);
+        expectedBase[`${name} (member sample.d88)`] = 'sample';
     } else {
         expectedFiles[name] = () => cutNatively(name, bytes);
+        expectedBase[name] = withoutEnding(name);
     }
 }
 const summary = runNative(d88info, ['--summary', ...names], inputs);
@@ -307,11 +320,14 @@ async function browse(browser, pageUrl, allowed, label) {
         check(reports.every((image) => image.maps > 0 || /: no disks /.test(image.report)), `${label}: ${name}: every image has its disk map`);
         for (const image of reports) {
             checkFiles(`${label}: ${image.place}`, image, expectedFiles[image.place]());
+            checkZipNames(`${label}: ${image.place}`, image, expectedBase[image.place]);
         }
         // An image of which nothing could be read has no disks to map.
         const maps = shown.maps.filter((map) => map.file === index && map.facts.disks.length > 0);
         const lines = want.json.filter((line) => line.disks?.length > 0);
-        check(maps.length === lines.length && lines.every((line, i) => covers(maps[i].facts.disks, line.disks)),
+        const place = (line) => Object.fromEntries(Object.entries(line).filter(([key]) => /^(path|member)(Hex)?$/.test(key)));
+        check(maps.length === lines.length && lines.every((line, i) => covers(maps[i].facts.disks, line.disks) &&
+            covers(maps[i].facts, place(line))),
             `${label}: ${name}: the map's facts are d88info's JSON, under its names`,
             `  page:   ${JSON.stringify(maps.map((map) => map.facts)).slice(0, 2000)}\n` +
             `  native: ${JSON.stringify(lines).slice(0, 2000)}`);
@@ -362,6 +378,19 @@ function checkFiles(label, image, files) {
                 }
             }
         }
+    }
+}
+
+// The ZIPs of an image's files are named after its file or its member:
+// BASE-diskN.zip for disk N, BASE-files.zip for every disk's.
+function checkZipNames(label, image, base) {
+    const names = image.disks.flatMap((disk) => disk.links.filter((link) => link.zip).map((link) => link.name));
+    const want = image.disks.map((disk) => `${base}-disk${disk.disk}.zip`);
+    check(JSON.stringify(names) === JSON.stringify(want), `${label}: each disk's ZIP is named after the image`,
+        `  page: ${names}\n  want: ${want}`);
+    if (image.disks.length > 1) {
+        check(image.all?.name === `${base}-files.zip`, `${label}: the ZIP of every disk is named after the image`,
+            `  page: ${image.all?.name}`);
     }
 }
 
