@@ -273,10 +273,10 @@ TEST(ImageFacts, CutsSayWhereTheSectorsTheyCopyLieInTheListing)
         const ImageFacts facts = factsOf(c.disk.build(), true);
         ASSERT_EQ(facts.disks.size(), 1U);
         ASSERT_GT(facts.disks[0].cutCount, c.cut);
-        Places copied;
-        for (const ListedSector& sector : facts.disks[0].cuts[c.cut].copied) {
-            copied.emplace_back(sector.track, sector.index);
-        }
+        const std::vector<ListedSector>& listed = facts.disks[0].cuts[c.cut].copied;
+        Places copied(listed.size());
+        std::transform(listed.begin(), listed.end(), copied.begin(),
+                       [](const ListedSector& sector) { return std::make_pair(sector.track, sector.index); });
         EXPECT_EQ(copied, c.copied);
         // Without the listing there is nothing for them to lie in.
         EXPECT_TRUE(factsOf(c.disk.build(), false).disks[0].cuts[c.cut].copied.empty());

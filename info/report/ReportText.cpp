@@ -1,5 +1,7 @@
 #include "info/report/ReportText.h"
 
+#include <algorithm>
+#include <iterator>
 #include <system_error>
 
 #include <cstdio>
@@ -173,12 +175,10 @@ constexpr StatusWords statusWords[] = {
 
 const StatusWords* wordsOf(unsigned status)
 {
-    for (const StatusWords& words : statusWords) {
-        if (words.status == status) {
-            return &words;
-        }
-    }
-    return nullptr;
+    const auto* const end = std::end(statusWords);
+    const auto* const words =
+        std::find_if(std::begin(statusWords), end, [status](const StatusWords& named) { return named.status == status; });
+    return words != end ? words : nullptr;
 }
 
 }  // namespace
