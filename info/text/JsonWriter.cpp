@@ -5,8 +5,9 @@
 JsonWriter& JsonWriter::key(std::string_view name)
 {
     separate();
-    appendJsonString(out, name);
-    out += ':';
+    out += '"';
+    out += name;
+    out += "\":";
     afterValue = false;
     return *this;
 }

@@ -17,7 +17,9 @@ public:
     void beginArray() { begin('['); }
     void endArray() { end(']'); }
 
-    // The key of the member whose value comes next.
+    // The key of the member whose value comes next: a name of the
+    // program's own, printable ASCII with no quote or backslash, written as
+    // it is.
     JsonWriter& key(std::string_view name);
 
     template <typename Integer>
