@@ -37,6 +37,13 @@ struct FlaggedSector {
     SectorHeader header;
 };
 
+// Where a sector lies in the track listing: its track index, and the index
+// of its header in that track's headers.
+struct ListedSector {
+    std::int32_t track = 0;
+    std::int32_t index = 0;
+};
+
 // One cut of a Disk A as d88cut would make it on this disk: the run read
 // with the very call d88cut's cutFile makes.
 struct CutFacts {
@@ -48,6 +55,11 @@ struct CutFacts {
     // The sectors the run copied whole that carry a status or a
     // deleted-data mark, in run order.
     std::vector<FlaggedSector> flagged;
+    // With the listing: where each sector the run copied whole lies in it,
+    // in run order. A search takes the first header of its track with the
+    // identification it looks for, and so does this; a sector whose header
+    // lies past the listing's end is left out.
+    std::vector<ListedSector> copied;
     // When asked for and the cut is made: the SHA-1 of the very bytes
     // d88cut writes, zeros where the run ended early; and those bytes.
     std::optional<Sha1::Digest> sha1;

@@ -1,5 +1,7 @@
 #include "info/report/ReportText.h"
 
+#include <algorithm>
+#include <iterator>
 #include <system_error>
 
 #include <cstdio>
@@ -186,24 +188,52 @@ const char* mediaName(unsigned mediaType)
     }
 }
 
+namespace {
+
+// Each status value a dumping tool records that has a name. A count of
+// sectors says it with its article, "with an ID CRC error", or in words
+// of its own.
+struct StatusWords {
+    unsigned status;
+    const char* name;
+    const char* article;
+    const char* counted = nullptr;
+};
+
+constexpr StatusWords statusWords[] = {
+    {0x00, "normal", "a "},
+    {0x10, "deleted data", "a ", "deleted-data status"},
+    {0xA0, "ID CRC error", "an "},
+    {0xB0, "data CRC error", "a "},
+    {0xE0, "no address mark", ""},
+    {0xF0, "no data mark", ""},
+};
+
+const StatusWords* wordsOf(unsigned status)
+{
+    const auto* const end = std::end(statusWords);
+    const auto* const words =
+        std::find_if(std::begin(statusWords), end, [status](const StatusWords& named) { return named.status == status; });
+    return words != end ? words : nullptr;
+}
+
+}  // namespace
+
 const char* statusName(unsigned status)
 {
-    switch (status) {
-    case 0x00:
-        return "normal";
-    case 0x10:
-        return "deleted data";
-    case 0xA0:
-        return "ID CRC error";
-    case 0xB0:
-        return "data CRC error";
-    case 0xE0:
-        return "no address mark";
-    case 0xF0:
-        return "no data mark";
-    default:
-        return nullptr;
+    const StatusWords* words = wordsOf(status);
+    return words != nullptr ? words->name : nullptr;
+}
+
+std::string statusCounted(unsigned status)
+{
+    const StatusWords* words = wordsOf(status);
+    std::string out = "with ";
+    if (words == nullptr) {
+        appendFormat(out, "status 0x%02X", status);
+        return out;
     }
+    return out + words->article + (words->counted != nullptr ? words->counted : words->name);
 }
 
 const char* densityName(unsigned density)
