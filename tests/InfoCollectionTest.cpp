@@ -325,7 +325,8 @@ TEST_F(InfoCollectionTest, JsonGivesOneObjectPerImageWithItsFacts)
 
         const JsonValue& a = image["disks"][0];
         EXPECT_EQ(a.keys, (std::vector<std::string>{"index", "offset", "size", "mediaType", "media", "writeProtected",
-                                                     "name", "nameEncoding", "tracks", "bootByte", "kind", "cuts"}));
+                                                     "name", "nameEncoding", "tracks", "bootByte", "kind", "cuts",
+                                                     "conversion"}));
         EXPECT_EQ(a["media"].text, "2D");
         EXPECT_FALSE(a["writeProtected"].boolean);
         EXPECT_EQ(a["index"].integer(), 0);
@@ -368,10 +369,21 @@ TEST_F(InfoCollectionTest, JsonGivesOneObjectPerImageWithItsFacts)
         EXPECT_EQ(stop["r"].integer(), 1);
         EXPECT_EQ(cuts[2]["problem"].text, "no sector C 15 H 1 R 1 N 1 with data in track 31");
         EXPECT_EQ(cuts[3]["stop"]["r"].integer(), 4);
+        // The verdict on a plain sector image, its losses by name.
+        const JsonValue& conversion = a["conversion"];
+        EXPECT_EQ(conversion.keys,
+                  (std::vector<std::string>{"plain", "tracks", "sectorsPerTrack", "sectorSize", "fmSectors",
+                                            "mixedSizes", "unevenTracks", "crcErrors", "otherErrors", "deletedMarks",
+                                            "duplicateIds", "missingTracks", "sectorsPastEnd", "countDisagrees"}));
+        EXPECT_FALSE(conversion["plain"].boolean);
+        EXPECT_TRUE(conversion["missingTracks"].boolean);
+        EXPECT_FALSE(conversion["fmSectors"].boolean);
+        EXPECT_EQ(conversion["tracks"].integer(), 6);
 
         const JsonValue& b = image["disks"][1];
         EXPECT_EQ(b.keys, (std::vector<std::string>{"index", "offset", "size", "mediaType", "media", "writeProtected",
-                                                     "name", "nameHex", "nameEncoding", "tracks", "bootByte", "kind"}));
+                                                     "name", "nameHex", "nameEncoding", "tracks", "bootByte", "kind",
+                                                     "conversion"}));
         EXPECT_EQ(b["media"].text, "2HD");
         EXPECT_EQ(b["index"].integer(), 1);
         EXPECT_EQ(b["offset"].integer(), static_cast<long long>(faultyDiskA().size()));
@@ -382,6 +394,9 @@ TEST_F(InfoCollectionTest, JsonGivesOneObjectPerImageWithItsFacts)
         EXPECT_EQ(b["nameHex"].text, "51225C0A0183658358E0808141E38141");
         EXPECT_EQ(b["bootByte"].integer(), 0x7F);
         EXPECT_EQ(b["kind"].text, "diskB");
+        EXPECT_TRUE(b["conversion"]["plain"].boolean);
+        EXPECT_EQ(b["conversion"]["sectorsPerTrack"].integer(), 1);
+        EXPECT_EQ(b["conversion"]["sectorSize"].integer(), 256);
     }
     {
         SCOPED_TRACE("a disk passed over and one without a boot sector");
@@ -392,7 +407,7 @@ TEST_F(InfoCollectionTest, JsonGivesOneObjectPerImageWithItsFacts)
         EXPECT_FALSE(disks[0].has("cuts"));
         EXPECT_EQ(disks[1].keys, (std::vector<std::string>{"index", "offset", "size", "mediaType", "media",
                                                             "writeProtected", "name", "nameEncoding", "tracks",
-                                                            "bootByte", "kind", "bootProblem"}));
+                                                            "bootByte", "kind", "bootProblem", "conversion"}));
         EXPECT_TRUE(disks[1]["bootByte"].isNull());
         EXPECT_EQ(disks[1]["kind"].text, "noBootSector");
         EXPECT_EQ(disks[1]["bootProblem"].text, "track 0 is not in the image");

@@ -456,7 +456,7 @@ TEST_F(InfoExplainTest, JsonGivesValuesOutsideTheNamesAsNumbers)
     const JsonValue& d = facts["disks"][0];
     EXPECT_EQ(d.keys, (std::vector<std::string>{"index", "offset", "size", "mediaType", "media", "writeProtected",
                                                  "writeProtect", "reservedHex", "name", "nameEncoding", "tracks",
-                                                 "bootByte", "kind", "cuts", "trackSectors"}));
+                                                 "bootByte", "kind", "cuts", "conversion", "trackSectors"}));
     EXPECT_EQ(d["media"].text, "unknown");
     EXPECT_TRUE(d["writeProtected"].boolean);
     EXPECT_EQ(d["writeProtect"].integer(), 1);

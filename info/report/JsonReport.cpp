@@ -185,6 +185,32 @@ void writePlaceMembers(JsonWriter& json, const ImagePlace& place)
     }
 }
 
+namespace {
+
+// The verdict on a plain sector image: whether the disk is one, its
+// geometry, and each loss by name.
+void writeConversion(JsonWriter& json, const ConversionVerdict& verdict)
+{
+    json.key("conversion").beginObject();
+    json.key("plain").boolean(verdict.plain());
+    json.key("tracks").number(verdict.tracks);
+    json.key("sectorsPerTrack").number(verdict.sectorsPerTrack);
+    json.key("sectorSize").number(verdict.sectorSize);
+    const std::pair<const char*, bool> losses[] = {
+        {"fmSectors", verdict.fmSectors},       {"mixedSizes", verdict.mixedSizes},
+        {"unevenTracks", verdict.unevenTracks}, {"crcErrors", verdict.crcErrors},
+        {"otherErrors", verdict.otherErrors},   {"deletedMarks", verdict.deletedMarks},
+        {"duplicateIds", verdict.duplicateIds}, {"missingTracks", verdict.missingTracks},
+        {"sectorsPastEnd", verdict.sectorsPastEnd}, {"countDisagrees", verdict.countDisagrees},
+    };
+    for (const auto& [name, lost] : losses) {
+        json.key(name).boolean(lost);
+    }
+    json.endObject();
+}
+
+}  // namespace
+
 void writeJsonDisk(JsonWriter& json, const DiskFacts& disk, bool listTracks, const JsonAdditions* additions)
 {
     json.beginObject();
@@ -237,6 +263,9 @@ void writeJsonDisk(JsonWriter& json, const DiskFacts& disk, bool listTracks, con
             writeCut(json, disk.cuts[i], additions);
         }
         json.endArray();
+    }
+    if (const std::optional<ConversionVerdict> verdict = judgeConversion(disk)) {
+        writeConversion(json, *verdict);
     }
     if (listTracks) {
         json.key("trackSectors").beginArray();

@@ -17,7 +17,9 @@ public:
     FactsWanted factsWanted() const override
     {
         FactsWanted wanted;
-        wanted.listing = withTracks;
+        // Every disk's verdict on a plain sector image takes its tracks'
+        // sectors, listed or not.
+        wanted.listing = true;
         wanted.cutHashes = true;
         wanted.fileHashes = withHashes;
         return wanted;
