@@ -40,6 +40,16 @@ if(NOT EXISTS ${expatSource}/expat/CMakeLists.txt)
     endif()
 endif()
 
+# Debian's patches test XML_DTD for the value 1 that its autotools build
+# gives, where expat's CMake template defines it empty: the template is
+# made to give the 1 too.
+set(expatConfig ${expatSource}/expat/expat_config.h.cmake)
+file(READ ${expatConfig} expatConfigText)
+string(REPLACE "#cmakedefine XML_DTD\n" "#cmakedefine XML_DTD 1\n" expatConfigFixed "${expatConfigText}")
+if(NOT expatConfigFixed STREQUAL expatConfigText)
+    file(WRITE ${expatConfig} "${expatConfigFixed}")
+endif()
+
 set(expatInstall ${expatRoot}/install)
 set(expatLibrary ${expatInstall}/lib/libexpat.a)
 # Debian's emscripten runs node with its modules from Debian's folder, also
