@@ -38,7 +38,7 @@ std::int64_t diskBStart(const Bytes& image) { return DiskHeader::diskSize(image.
 // them out.
 std::int64_t sectorAt(const Bytes& image, std::int64_t disk, int track, int r)
 {
-    const std::uint32_t offset = readLe32(image.data() + disk + DiskHeader::trackTableAt + 4 * track);
+    const std::uint32_t offset = readLe32(image.data() + disk + DiskHeader::trackTableAt + std::ptrdiff_t{4} * track);
     return disk + offset + static_cast<std::int64_t>(r - 1) * (SectorHeader::size + 256);
 }
 

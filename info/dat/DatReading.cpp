@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <new>
 #include <system_error>
 
@@ -171,10 +172,9 @@ std::vector<DatRead> readDatSources(const std::vector<std::string>& paths)
             continue;
         }
         std::sort(names.begin(), names.end());
-        const bool ended = isSeparator(path.back());
-        for (const std::string& name : names) {
-            lists.push_back(readDatFile(ended ? path + name : path + "/" + name));
-        }
+        const std::string folder = isSeparator(path.back()) ? path : path + "/";
+        std::transform(names.begin(), names.end(), std::back_inserter(lists),
+                       [&folder](const std::string& name) { return readDatFile(folder + name); });
     }
     return lists;
 }

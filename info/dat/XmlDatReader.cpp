@@ -23,7 +23,7 @@ class XmlDatReader {
 public:
     XmlDatReader(XML_Parser expat, std::string fallbackName) : parser(expat), fallback(std::move(fallbackName)) {}
 
-    DatRead read(std::string_view text);
+    DatRead read(std::string_view bytes);
 
     static void XMLCALL startElement(void* data, const XML_Char* name, const XML_Char** attributes)
     {

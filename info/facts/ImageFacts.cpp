@@ -290,12 +290,9 @@ int firstRefusal(const DiskFacts& disk)
             return disk.cuts[i].run.error;
         }
     }
-    for (const TrackFacts& track : disk.tracks) {
-        if (track.readError != 0) {
-            return track.readError;
-        }
-    }
-    return 0;
+    const auto refused = std::find_if(disk.tracks.begin(), disk.tracks.end(),
+                                      [](const TrackFacts& track) { return track.readError != 0; });
+    return refused != disk.tracks.end() ? refused->readError : 0;
 }
 
 }  // namespace
