@@ -485,6 +485,7 @@ TEST(DatMatch, MatchesNothingWithoutHashesAndLooksInEveryList)
 
 // A list of thousands of entries is looked up by its indexes: every entry
 // is found by its own SHA-1 and by its size and CRC-32, and by nothing else.
+// Their hashes come in no order, as in a list sorted by name.
 TEST(DatList, FindsEachEntryByItsKeys)
 {
     std::vector<DatEntry> entries;
@@ -492,15 +493,29 @@ TEST(DatList, FindsEachEntryByItsKeys)
         DatEntry entry;
         entry.name = std::to_string(i);
         entry.size = 1000 + (i % 7);
-        entry.crc32 = i * 2654435761U;
+        const std::uint32_t scrambled = i * 2654435761U;
+        entry.crc32 = scrambled;
         Sha1::Digest sha1 = {};
-        sha1[0] = static_cast<std::uint8_t>(i >> 8);
-        sha1[19] = static_cast<std::uint8_t>(i);
+        for (std::size_t b = 0; b < 4; ++b) {
+            sha1[b] = static_cast<std::uint8_t>(scrambled >> (24 - 8 * b));
+        }
         entry.sha1 = sha1;
         entries.push_back(entry);
     }
+    // One dump under a second name, at the end: both are found, in the
+    // list's order.
+    DatEntry again = entries[5];
+    again.name = "again";
+    entries.push_back(again);
     const DatList list("big", DatFormat::logiqx, entries);
+    const std::vector<const DatEntry*> twice = list.withSha1(*again.sha1);
+    ASSERT_EQ(twice.size(), 2U);
+    EXPECT_EQ(twice[0]->name, "5");
+    EXPECT_EQ(twice[1]->name, "again");
     for (std::uint32_t i = 0; i < 3000; i += 37) {
+        if (i == 5) {
+            continue;
+        }
         SCOPED_TRACE(i);
         const std::vector<const DatEntry*> bySha1 = list.withSha1(*entries[i].sha1);
         ASSERT_EQ(bySha1.size(), 1U);
