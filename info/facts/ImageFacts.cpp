@@ -208,16 +208,59 @@ void readDisk(D88Image& reader, std::int32_t index, std::uint8_t* buffer, Sector
     }
 }
 
+// One disk's hashes over its part of the file and, when wanted, over the
+// same bytes with the write-protect byte set the other way.
+struct DiskHashing {
+    Sha1 sha1;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    bool otherProtection = false;
+    std::int64_t protectionAt = 0;
+    std::uint8_t otherByte = 0;
+    Sha1 otherSha1;
+    uLong otherCrc = crc32(0L, Z_NULL, 0);
+};
+
+void addOther(DiskHashing& hashing, const std::uint8_t* bytes, std::size_t count)
+{
+    hashing.otherSha1.add(bytes, count);
+    hashing.otherCrc = crc32(hashing.otherCrc, bytes, static_cast<uInt>(count));
+}
+
+// A piece of the disk's bytes, from position from on, as the other
+// protection has them: the same but for the write-protect byte.
+void addOtherProtection(DiskHashing& hashing, const std::uint8_t* piece, std::int64_t from, std::size_t count)
+{
+    const std::int64_t before = hashing.protectionAt - from;
+    if (before < 0 || before >= static_cast<std::int64_t>(count)) {
+        addOther(hashing, piece, count);
+        return;
+    }
+    const auto kept = static_cast<std::size_t>(before);
+    addOther(hashing, piece, kept);
+    addOther(hashing, &hashing.otherByte, 1);
+    addOther(hashing, piece + kept + 1, count - kept - 1);
+}
+
 // The whole file read once, in blocks of the buffer's size: its CRC-32 and
-// SHA-1, and each disk's SHA-1 over the part of it that the disk takes. A
-// disk that takes the whole file, as most do, has the file's.
-void hashFile(D88Image& reader, std::uint8_t* buffer, ImageFacts& facts)
+// SHA-1, and each disk's over the part of it that the disk takes. A disk
+// that takes the whole file, as most do, has the file's. With the other
+// protection's hashes, each disk whose write-protect byte is 0x00 or 0x10
+// is hashed a second time in the same pass, with that byte swapped.
+void hashFile(D88Image& reader, std::uint8_t* buffer, const FactsWanted& wanted, ImageFacts& facts)
 {
     const std::int64_t size = reader.imageSize();
     const auto wholeFile = [size](const DiskFacts& disk) {
         return disk.offset == 0 && std::int64_t{disk.size} >= size;
     };
-    std::vector<Sha1> disks(facts.disks.size());
+    std::vector<DiskHashing> disks(facts.disks.size());
+    for (std::size_t i = 0; i < facts.disks.size(); ++i) {
+        const DiskFacts& disk = facts.disks[i];
+        const std::int64_t end = std::min<std::int64_t>(std::int64_t{disk.offset} + disk.size, size);
+        disks[i].protectionAt = std::int64_t{disk.offset} + DiskHeader::writeProtectAt;
+        disks[i].otherProtection = wanted.otherProtectionHashes && disks[i].protectionAt < end &&
+                                   (disk.writeProtect == 0x00 || disk.writeProtect == 0x10);
+        disks[i].otherByte = disk.writeProtect == 0x00 ? 0x10 : 0x00;
+    }
     Sha1 whole;
     uLong crc = crc32(0L, Z_NULL, 0);
     std::int64_t position = 0;
@@ -241,8 +284,18 @@ void hashFile(D88Image& reader, std::uint8_t* buffer, ImageFacts& facts)
             const DiskFacts& disk = facts.disks[i];
             const std::int64_t from = std::max<std::int64_t>(disk.offset, position);
             const std::int64_t to = std::min<std::int64_t>(std::int64_t{disk.offset} + disk.size, end);
-            if (from < to && !wholeFile(disk)) {
-                disks[i].add(buffer + (from - position), static_cast<std::size_t>(to - from));
+            if (from >= to) {
+                continue;
+            }
+            const std::uint8_t* piece = buffer + (from - position);
+            const auto pieceCount = static_cast<std::size_t>(to - from);
+            DiskHashing& hashing = disks[i];
+            if (!wholeFile(disk)) {
+                hashing.sha1.add(piece, pieceCount);
+                hashing.crc = crc32(hashing.crc, piece, static_cast<uInt>(pieceCount));
+            }
+            if (hashing.otherProtection) {
+                addOtherProtection(hashing, piece, from, pieceCount);
             }
         }
         position = end;
@@ -251,7 +304,13 @@ void hashFile(D88Image& reader, std::uint8_t* buffer, ImageFacts& facts)
     facts.sha1 = whole.finish();
     for (std::size_t i = 0; i < facts.disks.size(); ++i) {
         DiskFacts& disk = facts.disks[i];
-        disk.sha1 = wholeFile(disk) ? *facts.sha1 : disks[i].finish();
+        DiskHashing& hashing = disks[i];
+        disk.crc32 = wholeFile(disk) ? *facts.crc32 : static_cast<std::uint32_t>(hashing.crc);
+        disk.sha1 = wholeFile(disk) ? *facts.sha1 : hashing.sha1.finish();
+        if (hashing.otherProtection) {
+            disk.otherProtectionCrc32 = static_cast<std::uint32_t>(hashing.otherCrc);
+            disk.otherProtectionSha1 = hashing.otherSha1.finish();
+        }
     }
 }
 
@@ -297,7 +356,7 @@ ImageFacts gatherImageFacts(D88Image& reader, std::uint8_t* buffer, SectorHeader
     facts.readError = facts.readError != 0 ? facts.readError : directoryError;
     // An image that could not be read whole has no hashes.
     if (wanted.fileHashes && facts.readError == 0) {
-        hashFile(reader, buffer, facts);
+        hashFile(reader, buffer, wanted, facts);
     }
     return facts;
 }

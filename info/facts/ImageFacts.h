@@ -147,10 +147,16 @@ struct DiskFacts {
     bool listed = false;
     std::vector<TrackFacts> tracks;
     SectorMarks marks;
-    // With the file's hashes: the SHA-1 of the disk's bytes, its declared
-    // size from its offset or up to the end of the file when that comes
-    // first.
+    // With the file's hashes: the CRC-32 and SHA-1 of the disk's bytes, its
+    // declared size from its offset or up to the end of the file when that
+    // comes first.
+    std::optional<std::uint32_t> crc32;
     std::optional<Sha1::Digest> sha1;
+    // When asked for, and the write-protect byte is 0x00 or 0x10: the
+    // hashes the same bytes give with that byte set the other way, as a
+    // dump that differs only in its protection would give them.
+    std::optional<std::uint32_t> otherProtectionCrc32;
+    std::optional<Sha1::Digest> otherProtectionSha1;
 };
 
 struct ImageFacts {
@@ -181,6 +187,7 @@ struct FactsWanted {
     bool cutHashes = false;   // each cut's SHA-1
     bool fileHashes = false;  // the file's and each disk's hashes (reads the whole file)
     bool cutBytes = false;    // the bytes each cut writes, for a reader that gives the files itself
+    bool otherProtectionHashes = false;  // with the file's, each disk's with its write-protect byte set the other way
 };
 
 class D88Image;

@@ -48,6 +48,12 @@ add_test(NAME WindowsBuild.ZipTestsImportOnlySystemDlls
          COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DEXECUTABLE=$<TARGET_FILE:d88zip_tests>
                  -P ${CMAKE_CURRENT_LIST_DIR}/CheckImports.cmake)
 
+# The tests of the lists of known dumps link expat, built from Debian's
+# source, statically as d88info does.
+add_test(NAME WindowsBuild.DatTestsImportOnlySystemDlls
+         COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DEXECUTABLE=$<TARGET_FILE:d88info_dat_tests>
+                 -P ${CMAKE_CURRENT_LIST_DIR}/CheckImports.cmake)
+
 # The black-box tests, built for this machine, against d88cut.exe.
 include(ExternalProject)
 ExternalProject_Add(host_cli_tests
