@@ -9,6 +9,7 @@
 #include "d88/DiskHeader.h"
 #include "d88/ReadOutcome.h"
 #include "d88/SectorHeader.h"
+#include "info/dat/DatMatches.h"
 #include "info/facts/Sha1.h"
 #include "info/text/MemberName.h"
 #include "rules/CutRun.h"
@@ -177,6 +178,9 @@ struct ImageFacts {
     // (the facts each say where they ended: a boot sector, a cut, a track).
     int directoryError = 0;
     int readError = 0;
+    // When lists of known dumps are given: what they say of the file and of
+    // each disk.
+    std::optional<ImageMatches> matches;
 };
 
 // What is gathered beyond each disk's header, kind and cuts, so that no

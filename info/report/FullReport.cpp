@@ -172,10 +172,16 @@ void appendHeader(std::string& out, const DiskFacts& disk)
     }
 }
 
-void appendDisk(std::string& out, const DiskFacts& disk, bool tracks)
+void appendDisk(std::string& out, const DiskFacts& disk, bool tracks, const ImageMatches* matches)
 {
     appendFormat(out, "\nDisk %d \"%s\"\n", static_cast<int>(disk.index), printableName(disk.name).c_str());
     appendHeader(out, disk);
+    if (matches != nullptr && static_cast<std::size_t>(disk.index) < matches->disks.size()) {
+        const DatMatches& own = matches->disks[static_cast<std::size_t>(disk.index)];
+        const bool fileOnly = own.matches.empty() && !matches->file.matches.empty();
+        appendFormat(out, "  software: %s\n",
+                     fileOnly ? "in the lists as part of the whole file" : softwareText(own, disk.writeProtect).c_str());
+    }
     const std::int32_t present = disk.presentCount;
     if (present == 0) {
         out += "  no tracks present\n";
@@ -234,12 +240,20 @@ std::string fullReportText(const ImageFacts& facts, bool tracks)
         appendFormat(out, "  crc32 %08lx, sha1 %s\n", static_cast<unsigned long>(*facts.crc32),
                      hexDigits(*facts.sha1).c_str());
     }
+    // The whole file is told apart from its disks only where it is more
+    // than its one disk.
+    const bool oneWholeDisk = count == 1 && facts.disks[0].offset == 0 && facts.size &&
+                              std::uint64_t{facts.disks[0].size} >= *facts.size;
+    if (facts.matches && !oneWholeDisk && !facts.matches->file.matches.empty()) {
+        appendFormat(out, "  software (the whole file): %s\n",
+                     softwareText(facts.matches->file, count > 0 ? facts.disks[0].writeProtect : 0).c_str());
+    }
     if (count == ImageFacts::maxDisks) {
         appendFormat(out, "(an image's directory holds at most %d disks; d88cut visits none after them)\n",
                      ImageFacts::maxDisks);
     }
     for (const DiskFacts& disk : facts.disks) {
-        appendDisk(out, disk, tracks);
+        appendDisk(out, disk, tracks, facts.matches ? &*facts.matches : nullptr);
     }
     return out;
 }

@@ -187,6 +187,56 @@ void writePlaceMembers(JsonWriter& json, const ImagePlace& place)
 
 namespace {
 
+void textOrNull(JsonWriter& json, const char* key, const std::string& text)
+{
+    if (text.empty()) {
+        json.key(key).null();
+    } else {
+        json.key(key).text(text);
+    }
+}
+
+void writeEntry(JsonWriter& json, const std::string& list, const DatEntry& entry)
+{
+    json.key("list").text(list);
+    json.key("name").text(entry.name);
+    textOrNull(json, "description", entry.description);
+    textOrNull(json, "part", entry.part);
+    textOrNull(json, "partId", entry.partId);
+    textOrNull(json, "cloneOf", entry.cloneOf);
+}
+
+// What the lists say of a run of bytes: "match", the first entry it agrees
+// with, or null; and where none, "mismatch", an entry that one hash finds
+// and another denies, with the hashes that differ.
+void writeMatches(JsonWriter& json, const DatMatches& matches)
+{
+    if (matches.matches.empty()) {
+        json.key("match").null();
+        if (!matches.disagreements.empty()) {
+            const DatDisagreement& near = matches.disagreements.front();
+            json.key("mismatch").beginObject();
+            writeEntry(json, near.list, near.entry);
+            json.key("differs").beginArray();
+            const std::pair<bool, const char*> hashes[] = {
+                {near.size, "size"}, {near.crc32, "crc32"}, {near.sha1, "sha1"}};
+            for (const auto& [differ, name] : hashes) {
+                if (differ) {
+                    json.text(name);
+                }
+            }
+            json.endArray();
+            json.endObject();
+        }
+        return;
+    }
+    const DatMatch& match = matches.matches.front();
+    json.key("match").beginObject();
+    writeEntry(json, match.list, match.entry);
+    json.key("how").text(match.how == DatMatchHow::exact ? "exact" : "writeProtect");
+    json.endObject();
+}
+
 // The verdict on a plain sector image: whether the disk is one, its
 // geometry, and each loss by name.
 void writeConversion(JsonWriter& json, const ConversionVerdict& verdict)
@@ -211,7 +261,8 @@ void writeConversion(JsonWriter& json, const ConversionVerdict& verdict)
 
 }  // namespace
 
-void writeJsonDisk(JsonWriter& json, const DiskFacts& disk, bool listTracks, const JsonAdditions* additions)
+void writeJsonDisk(JsonWriter& json, const DiskFacts& disk, bool listTracks, const JsonAdditions* additions,
+                   const DatMatches* matches)
 {
     json.beginObject();
     json.key("index").number(disk.index);
@@ -254,6 +305,9 @@ void writeJsonDisk(JsonWriter& json, const DiskFacts& disk, bool listTracks, con
         json.key("bootByte").number(disk.bootByte);
     }
     json.key("kind").text(kindName(disk.kind));
+    if (matches != nullptr) {
+        writeMatches(json, *matches);
+    }
     if (disk.kind == DiskKind::noBootSector) {
         json.key("bootProblem").text(stopReason(disk.boot, 1));
     }
@@ -299,9 +353,13 @@ void appendJsonLine(std::string& line, const ImageFacts& facts, bool tracks)
         json.key("crc32").text(crc);
         writeSha1(json, "sha1", *facts.sha1);
     }
+    if (facts.matches) {
+        writeMatches(json, facts.matches->file);
+    }
     json.key("disks").beginArray();
-    for (const DiskFacts& disk : facts.disks) {
-        writeJsonDisk(json, disk, tracks);
+    for (std::size_t i = 0; i < facts.disks.size(); ++i) {
+        const bool matched = facts.matches && i < facts.matches->disks.size();
+        writeJsonDisk(json, facts.disks[i], tracks, nullptr, matched ? &facts.matches->disks[i] : nullptr);
     }
     json.endArray();
     json.endObject();

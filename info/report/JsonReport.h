@@ -55,4 +55,4 @@ public:
 // is given and with the additions' members when there are any.
 void writePlaceMembers(JsonWriter& json, const ImagePlace& place);
 void writeJsonDisk(JsonWriter& json, const DiskFacts& disk, bool listTracks,
-                   const JsonAdditions* additions = nullptr);
+                   const JsonAdditions* additions = nullptr, const DatMatches* matches = nullptr);

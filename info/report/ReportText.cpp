@@ -122,6 +122,66 @@ std::string conversionText(const ConversionVerdict& verdict)
     return text;
 }
 
+namespace {
+
+// "sha1", "CRC-32 and SHA-1": the hashes an entry gives that the bytes' are not.
+std::string hashesDiffering(const DatDisagreement& differs)
+{
+    std::string text;
+    const std::pair<bool, const char*> hashes[] = {
+        {differs.size, "size"}, {differs.crc32, "CRC-32"}, {differs.sha1, "SHA-1"}};
+    int named = 0;
+    int total = 0;
+    for (const auto& [differ, name] : hashes) {
+        total += differ ? 1 : 0;
+    }
+    for (const auto& [differ, name] : hashes) {
+        if (!differ) {
+            continue;
+        }
+        ++named;
+        text += named == 1 ? "" : named == total ? " and " : ", ";
+        text += name;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string softwareText(const DatMatches& matches, unsigned writeProtect)
+{
+    if (matches.matches.empty()) {
+        if (matches.disagreements.empty()) {
+            return "not in the lists given";
+        }
+        const DatDisagreement& near = matches.disagreements.front();
+        return "not in the lists given (list " + escapeControls(near.list) + ", name " + escapeControls(near.entry.name) +
+               ", gives another " + hashesDiffering(near) + ")";
+    }
+    // The lists' words are outside text, escaped as a path is.
+    const DatMatch& match = matches.matches.front();
+    const DatEntry& entry = match.entry;
+    std::string text = escapeControls(entry.description.empty() ? entry.name : entry.description);
+    if (!entry.partId.empty()) {
+        text += " (" + escapeControls(entry.partId) + ")";
+    }
+    text += " \xE2\x80\x94 list " + escapeControls(match.list) + ", name " + escapeControls(entry.name);
+    if (!entry.part.empty()) {
+        text += ", part " + escapeControls(entry.part);
+    }
+    if (!entry.cloneOf.empty()) {
+        text += ", clone of " + escapeControls(entry.cloneOf);
+    }
+    if (match.how == DatMatchHow::writeProtect) {
+        appendFormat(text, ", if its write-protect byte 0x%02X were 0x%02X", writeProtect,
+                     writeProtect == 0x10 ? 0x00U : 0x10U);
+    }
+    if (matches.matches.size() > 1) {
+        appendFormat(text, " (and %d more)", static_cast<int>(matches.matches.size() - 1));
+    }
+    return text;
+}
+
 std::string identification(std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n)
 {
     char text[64];

@@ -43,6 +43,14 @@ std::string refusedNote(const ImagePlace& place, int error);
 // plain sector image would lose FM sectors, deleted-data marks".
 std::string conversionText(const ConversionVerdict& verdict);
 
+// What the lists of known dumps say of a disk, or of the whole file when it
+// is no disk's: "TITLE (Disk A) — list pc8801_flop, name NAME, part flop1,
+// clone of PARENT"; for a match with the write-protect byte set the other
+// way, that and ", if its write-protect byte 0x10 were 0x00"; else "not in
+// the lists given", with the entry that one hash finds and another denies.
+// writeProtect is the disk's byte (the file's first disk's, for the file).
+std::string softwareText(const DatMatches& matches, unsigned writeProtect);
+
 // "C 15 H 1 R 1 N 1"
 std::string identification(std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n);
 

@@ -5,6 +5,7 @@
 #include "info/report/ReportText.h"
 #include "info/text/DisplayWidth.h"
 #include "info/text/OutputStream.h"
+#include "info/text/TerminalText.h"
 
 namespace {
 
@@ -19,6 +20,10 @@ constexpr std::size_t fieldWidth = 2 * entryWidth + 1;
 // a field as wide as two of them, measured in columns on a terminal.
 constexpr std::size_t nameWidth = 16;
 constexpr std::size_t namesWidth = 2 * nameWidth + 2;
+
+// With lists of known dumps, the name they give the image, cut and padded
+// to as many columns as a disk's name.
+constexpr std::size_t matchWidth = nameWidth;
 
 // "A 6/6", "A 4/6 1s 1n" (one short, one not cut), "B", "other" (passed
 // over) or "no boot" (no readable boot sector). A Disk A's entry ends in
@@ -69,6 +74,21 @@ std::string entryFor(const DiskFacts& disk, bool& complete)
         text += "*";
     }
     return text;
+}
+
+// The name the lists give the image: the whole file's, else its first
+// matched disk's; "-" for none.
+std::string matchedName(const ImageMatches& matches)
+{
+    if (!matches.file.matches.empty()) {
+        return cutToColumns(escapeControls(matches.file.matches.front().entry.name), matchWidth);
+    }
+    for (const DatMatches& disk : matches.disks) {
+        if (!disk.matches.empty()) {
+            return cutToColumns(escapeControls(disk.matches.front().entry.name), matchWidth);
+        }
+    }
+    return "-";
 }
 
 void padTo(std::string& text, std::size_t width)
@@ -126,20 +146,24 @@ std::string summaryLine(const ImageFacts& facts, SummaryCounts& counts)
     if (facts.crc32) {
         appendFormat(line, "%08lx  ", static_cast<unsigned long>(*facts.crc32));
     }
+    if (facts.matches) {
+        line += padToColumns(matchedName(*facts.matches), matchWidth) + "  ";
+    }
     line += printablePlace(facts.place);
     line += '\n';
     return line;
 }
 
-std::string summaryUnreadableLine(const ImagePlace& place, SummaryCounts& counts, bool hashes)
+std::string summaryUnreadableLine(const ImagePlace& place, SummaryCounts& counts, bool hashes, bool matches)
 {
     ++counts.images;
     ++counts.unreadable;
     std::string field = "unreadable";
     padTo(field, fieldWidth);
     std::string line;
-    appendFormat(line, " -  %s  %s  %s%s\n", field.c_str(), std::string(namesWidth, ' ').c_str(),
-                 hashes ? "          " : "", printablePlace(place).c_str());
+    const std::string matched = matches ? padToColumns("-", matchWidth) + "  " : std::string();
+    appendFormat(line, " -  %s  %s  %s%s%s\n", field.c_str(), std::string(namesWidth, ' ').c_str(),
+                 hashes ? "          " : "", matched.c_str(), printablePlace(place).c_str());
     return line;
 }
 
@@ -167,7 +191,7 @@ std::string summaryTotals(const SummaryCounts& counts)
 void SummaryReport::image(const ImageFacts& facts)
 {
     if (facts.readError != 0) {
-        standardOutput().write(summaryUnreadableLine(facts.place, counts, withHashes));
+        standardOutput().write(summaryUnreadableLine(facts.place, counts, withHashes, withMatches));
         standardOutput().flush();
         standardError().write("d88info: " + refusedNote(facts.place, facts.readError) + "\n");
         return;
@@ -177,7 +201,7 @@ void SummaryReport::image(const ImageFacts& facts)
 
 void SummaryReport::unreadable(const ImagePlace& place, const std::string& reason)
 {
-    standardOutput().write(summaryUnreadableLine(place, counts, withHashes));
+    standardOutput().write(summaryUnreadableLine(place, counts, withHashes, withMatches));
     standardOutput().flush();
     standardError().write("d88info: " + summaryNote(place, reason) + "\n");
 }

@@ -23,7 +23,7 @@ struct SummaryCounts {
 // the totals.
 class SummaryReport : public Report {
 public:
-    explicit SummaryReport(bool hashes = false) : withHashes(hashes) {}
+    explicit SummaryReport(bool hashes = false, bool matches = false) : withHashes(hashes), withMatches(matches) {}
 
     // The summary shows no track.
     FactsWanted factsWanted() const override
@@ -39,6 +39,7 @@ public:
 
 private:
     bool withHashes;
+    bool withMatches;
     SummaryCounts counts;
 };
 
@@ -46,6 +47,7 @@ private:
 // counts; the note on standard error for the latter, without "d88info: "
 // and the newline; and the last line, of the totals.
 std::string summaryLine(const ImageFacts& facts, SummaryCounts& counts);
-std::string summaryUnreadableLine(const ImagePlace& place, SummaryCounts& counts, bool hashes = false);
+std::string summaryUnreadableLine(const ImagePlace& place, SummaryCounts& counts, bool hashes = false,
+                                  bool matches = false);
 std::string summaryNote(const ImagePlace& place, const std::string& reason);
 std::string summaryTotals(const SummaryCounts& counts);
