@@ -166,12 +166,12 @@ void ImageReading::readImage(ByteSource& bytes, const std::string& path)
 {
     ImagePlace place;
     place.path = path;
-    output.image(facts.read(bytes, std::move(place), output.factsWanted()));
+    output.write(ReadingEvent::image(facts.read(bytes, std::move(place), output.factsWanted())));
 }
 
 void ImageReading::unreadable(const ImagePlace& place, const std::string& reason)
 {
-    output.unreadable(place, reason);
+    output.write(ReadingEvent::unreadable(place, reason));
 }
 
 void ImageReading::unreadable(const std::string& path, const std::string& reason)
@@ -199,14 +199,14 @@ void ImageReading::readArchive(const std::string& path, ZipStatus status)
     while (zip.next(zipMember)) {
         images += isImageMember(zipMember) || mayBeImageMember(zipMember) ? 1 : 0;
     }
-    output.addFound(images - 1);
+    output.write(ReadingEvent::moreFound(images - 1));
     zip.rewind();
     while (zip.next(zipMember)) {
         if (!isImageMember(zipMember) && !mayBeImageMember(zipMember)) {
             continue;
         }
         if (!isImageMember(zipMember) && !startsAsImage(zip, zipMember)) {
-            output.addFound(-1);
+            output.write(ReadingEvent::moreFound(-1));
             continue;
         }
         place.member = readMemberName(zipMember.rawName, zipMember.utf8Flag, zipMember.unicodePath);
@@ -217,7 +217,7 @@ void ImageReading::readArchive(const std::string& path, ZipStatus status)
             continue;
         }
         MemorySource bytes(memberBytes.data(), static_cast<std::int64_t>(memberBytes.size()));
-        output.image(facts.read(bytes, place, output.factsWanted()));
+        output.write(ReadingEvent::image(facts.read(bytes, place, output.factsWanted())));
     }
 }
 
@@ -236,7 +236,7 @@ void ImageReading::readLzhArchive(ByteSource& archiveBytes, const std::string& p
     while ((status = lzh.next(member)) == LzhStatus::ok) {
         found += isImage(member) ? 1 : 0;
     }
-    output.addFound(found + (status != LzhStatus::end ? 1 : 0) - 1);
+    output.write(ReadingEvent::moreFound(found + (status != LzhStatus::end ? 1 : 0) - 1));
 
     ImagePlace place;
     place.path = path;
@@ -254,7 +254,7 @@ void ImageReading::readLzhArchive(ByteSource& archiveBytes, const std::string& p
             continue;
         }
         MemorySource bytes(memberBytes.data(), static_cast<std::int64_t>(memberBytes.size()));
-        output.image(facts.read(bytes, place, output.factsWanted()));
+        output.write(ReadingEvent::image(facts.read(bytes, place, output.factsWanted())));
     }
     if (status != LzhStatus::end) {
         ImagePlace archivePlace;

@@ -34,7 +34,7 @@ public:
     // of an archive's first signature, and ends in no central directory.
     void named(const std::string& path) override;
     void unreadable(const std::string& path, const std::string& reason) override;
-    void note(const std::string& text) override { output.note(text); }
+    void note(const std::string& text) override { output.write(ReadingEvent::note(text)); }
 
     // Reads bytes that are already open (in the page, the file a user
     // gives) as a file named path on the command line is read.

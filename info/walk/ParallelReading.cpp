@@ -7,15 +7,15 @@
 #include <thread>
 #include <utility>
 
-// A worker: its reading, whose output it records as the steps of the task
-// at hand, and its thread.
+// A worker: its reading, whose events it keeps in the task at hand, and
+// its thread.
 struct ParallelReading::Worker : public ReadingOutput {
     explicit Worker(ParallelReading& owner)
         : parallel(owner), wanted(owner.writer.factsWanted()), reading(std::make_unique<ImageReading>(*this))
     {
     }
 
-    // The task read next, whose steps start with room for one.
+    // The task read next, whose events start with room for one.
     void into(std::size_t taskIndex, Task& taskAtHand)
     {
         index = taskIndex;
@@ -24,24 +24,20 @@ struct ParallelReading::Worker : public ReadingOutput {
     }
 
     FactsWanted factsWanted() const override { return wanted; }
-    void image(ImageFacts&& facts) override { record(Step(std::move(facts))); }
-    void unreadable(const ImagePlace& place, const std::string& reason) override { record(Unreadable{place, reason}); }
-    void addFound(std::int64_t count) override { record(Found{count}); }
-    void note(const std::string& text) override { record(Note{text}); }
 
-    void record(Step&& step)
+    void write(ReadingEvent&& event) override
     {
-        if (task->steps.size() >= kept) {
+        if (task->events.size() >= kept) {
             kept = parallel.makeRoom(index, *task);
         }
-        task->steps.push_back(std::move(step));
+        task->events.push_back(std::move(event));
     }
 
     ParallelReading& parallel;
     FactsWanted wanted;
     std::size_t index = 0;
     Task* task = nullptr;
-    // The steps the task may hold before it makes room for more.
+    // The events the task may hold before it makes room for more.
     std::size_t kept = 1;
     std::unique_ptr<ImageReading> reading;
     std::thread thread;
@@ -115,7 +111,7 @@ void ParallelReading::handOn(TaskKind kind, const std::string& path, const std::
     task.kind = kind;
     task.path = path;
     task.text = text;
-    task.steps.clear();
+    task.events.clear();
     task.done.store(false, std::memory_order_relaxed);
     ++filled;
     if (filled % batch == 0) {
@@ -182,11 +178,11 @@ void ParallelReading::writeOldest()
         });
         writerWaits = false;
     }
-    // What was handed on came before the steps that the worker kept.
+    // What was handed on came before the events that the worker kept.
     if (task.handedOver.load(std::memory_order_acquire)) {
         writeHanded(task);
     }
-    writeSteps(task.steps);
+    writeEvents(task.events);
     if (task.room > 0) {
         const std::lock_guard<std::mutex> lock(mutex);
         room += task.room;
@@ -201,13 +197,13 @@ void ParallelReading::writeOldest()
     }
 }
 
-// Takes the steps that the worker of task handed on, and writes them while
-// it reads on.
+// Takes the events that the worker of task handed on, and writes them
+// while it reads on.
 void ParallelReading::writeHanded(Task& task)
 {
     {
         const std::lock_guard<std::mutex> lock(mutex);
-        takenSteps.swap(task.handed);
+        takenEvents.swap(task.handed);
         room += task.handedRoom;
         task.handedRoom = 0;
         task.handedOver.store(false, std::memory_order_relaxed);
@@ -215,29 +211,21 @@ void ParallelReading::writeHanded(Task& task)
             roomMade.notify_all();
         }
     }
-    writeSteps(takenSteps);
+    writeEvents(takenEvents);
 }
 
-void ParallelReading::writeSteps(std::vector<Step>& steps)
+void ParallelReading::writeEvents(std::vector<ReadingEvent>& events)
 {
-    for (Step& step : steps) {
-        if (auto* facts = std::get_if<ImageFacts>(&step)) {
-            writer.image(std::move(*facts));
-        } else if (const auto* failed = std::get_if<Unreadable>(&step)) {
-            writer.unreadable(failed->place, failed->reason);
-        } else if (const auto* found = std::get_if<Found>(&step)) {
-            writer.addFound(found->count);
-        } else if (const auto* noted = std::get_if<Note>(&step)) {
-            writer.note(noted->text);
-        }
+    for (ReadingEvent& event : events) {
+        writer.write(std::move(event));
     }
-    steps.clear();
+    events.clear();
 }
 
-// Room for more steps of the task at index, which holds as many as it may:
+// Room for more events of the task at index, which holds as many as it may:
 // the task being written hands them on to the writer, once the writer has
 // taken those handed on before; any other takes more of the shared room,
-// or waits for it or for its turn. Gives the steps the task may hold now.
+// or waits for it or for its turn. Gives the events the task may hold now.
 std::size_t ParallelReading::makeRoom(std::size_t index, Task& task)
 {
     std::unique_lock<std::mutex> lock(mutex);
@@ -249,11 +237,11 @@ std::size_t ParallelReading::makeRoom(std::size_t index, Task& task)
     while (kept == 0) {
         if (stopping) {
             // Nobody writes them any more.
-            task.steps.clear();
+            task.events.clear();
             kept = membersAtOnce;
         } else if (index == beingWritten.load()) {
             if (!task.handedOver.load(std::memory_order_relaxed)) {
-                task.handed.swap(task.steps);
+                task.handed.swap(task.events);
                 task.handedRoom = task.room;
                 task.room = 0;
                 task.handedOver.store(true, std::memory_order_release);
@@ -265,7 +253,7 @@ std::size_t ParallelReading::makeRoom(std::size_t index, Task& task)
         } else if (room >= membersAtOnce) {
             room -= membersAtOnce;
             task.room += membersAtOnce;
-            kept = task.steps.size() + membersAtOnce;
+            kept = task.events.size() + membersAtOnce;
         }
         if (kept == 0) {
             // The writer may wait for a task this worker read before this

@@ -7,7 +7,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "info/walk/CollectionWalk.h"
@@ -69,19 +68,6 @@ public:
     void note(const std::string& text) override;
     void finish() override;
 
-    // What reading a file gave, in the order the reading gave it.
-    struct Unreadable {
-        ImagePlace place;
-        std::string reason;
-    };
-    struct Found {
-        std::int64_t count;
-    };
-    struct Note {
-        std::string text;
-    };
-    using Step = std::variant<ImageFacts, Unreadable, Found, Note>;
-
 private:
     enum class TaskKind { image, archive, named, unreadable, note };
 
@@ -92,19 +78,19 @@ private:
         std::string path;
         // The reason a path cannot be read, or the note.
         std::string text;
-        // What the worker recorded since it last handed steps on; the
+        // What the worker kept since it last handed events on; the
         // writer's once done is set.
-        std::vector<Step> steps;
-        // The shared room that steps take up, in members.
+        std::vector<ReadingEvent> events;
+        // The shared room that events take up, in members.
         std::size_t room = 0;
-        // Under the mutex: the steps handed on for the writer to take, and
+        // Under the mutex: the events handed on for the writer to take, and
         // the shared room that they free when taken.
-        std::vector<Step> handed;
+        std::vector<ReadingEvent> handed;
         std::size_t handedRoom = 0;
-        // Set by the worker when it hands steps on, and by the writer when
+        // Set by the worker when it hands events on, and by the writer when
         // it takes them; looked at without the lock.
         std::atomic<bool> handedOver{false};
-        // Set by the worker once the steps are all there; the writer looks
+        // Set by the worker once the events are all there; the writer looks
         // without the lock.
         std::atomic<bool> done{false};
     };
@@ -115,7 +101,7 @@ private:
     void publish();
     void writeOldest();
     void writeHanded(Task& task);
-    void writeSteps(std::vector<Step>& steps);
+    void writeEvents(std::vector<ReadingEvent>& events);
     void work(Worker& worker);
     std::size_t makeRoom(std::size_t index, Task& task);
     static void read(ImageReading& reading, TaskKind kind, const std::string& path, const std::string& text);
@@ -132,8 +118,8 @@ private:
     // walk (a task is handed on a batch at a time), and written.
     std::size_t filled = 0;
     std::size_t written = 0;
-    // The steps the writer takes from a task while it is being read.
-    std::vector<Step> takenSteps;
+    // The events the writer takes from a task while it is being read.
+    std::vector<ReadingEvent> takenEvents;
     // The task being written, for the workers to see; and how many workers
     // are making room, whom the writer wakes when it moves on.
     std::atomic<std::size_t> beingWritten{0};
