@@ -104,14 +104,10 @@ std::string reasonFor(const std::error_code& error)
 
 void CollectionWalk::take(const std::string& path, bool archive)
 {
-    if (archive) {
-        found.archive(path);
-    } else {
-        found.image(path);
-    }
+    found.take(archive ? FoundFile::archive(path) : FoundFile::image(path));
 }
 
-void CollectionWalk::note(const std::string& text) { found.note(text); }
+void CollectionWalk::note(const std::string& text) { found.take(FoundFile::note(text)); }
 
 void CollectionWalk::walkPath(const std::string& path)
 {
@@ -119,7 +115,7 @@ void CollectionWalk::walkPath(const std::string& path)
     fs::path native;
     if (!nativePath(path, native)) {
         progress.addFound(1);
-        found.unreadable(path, unconvertedName);
+        found.take(FoundFile::unreadable(path, unconvertedName));
         return;
     }
     const fs::file_status status = fs::status(native, error);
@@ -129,13 +125,13 @@ void CollectionWalk::walkPath(const std::string& path)
     }
     progress.addFound(1);
     if (error) {
-        found.unreadable(path, reasonFor(error));
+        found.take(FoundFile::unreadable(path, reasonFor(error)));
     } else if (fs::is_regular_file(status) || fs::is_fifo(status)) {
         // A pipe or FIFO named is read as d88cut reads one; in a folder it
         // is passed by.
-        found.named(path);
+        found.take(FoundFile::namedOnCommandLine(path));
     } else {
-        found.unreadable(path, "not a regular file");
+        found.take(FoundFile::unreadable(path, "not a regular file"));
     }
 }
 
@@ -207,7 +203,7 @@ void CollectionWalk::listFolder(const std::string& path, const fs::path& native)
                 foldersRead = false;
                 note("cannot read the folder '" + escapeControls(child) + "': " + unconvertedName);
             } else {
-                found.unreadable(child, unconvertedName);
+                found.take(FoundFile::unreadable(child, unconvertedName));
             }
             continue;
         }
@@ -226,7 +222,7 @@ void CollectionWalk::listFolder(const std::string& path, const fs::path& native)
         if (entry.kind == EntryKind::link) {
             const fs::file_status status = fs::status(childNative, error);
             if (error) {
-                found.unreadable(child, reasonFor(error));
+                found.take(FoundFile::unreadable(child, reasonFor(error)));
                 continue;
             }
             type = status.type();

@@ -108,6 +108,27 @@ bool ImageReading::openFile(const std::string& path, bool archive, bool named)
     return false;
 }
 
+void ImageReading::take(const FoundFile& found)
+{
+    switch (found.kind) {
+    case FoundFile::Kind::image:
+        image(found.path);
+        break;
+    case FoundFile::Kind::archive:
+        archive(found.path);
+        break;
+    case FoundFile::Kind::namedOnCommandLine:
+        namedOnCommandLine(found.path);
+        break;
+    case FoundFile::Kind::unreadable:
+        unreadable(found.path, found.text);
+        break;
+    case FoundFile::Kind::note:
+        note(found.text);
+        break;
+    }
+}
+
 void ImageReading::image(const std::string& path)
 {
     if (openFile(path, false)) {
@@ -131,7 +152,7 @@ void ImageReading::archive(const std::string& path)
 
 // The file is opened once, and what its bytes say it is reads on from the
 // same open file, so that the file told is the file read.
-void ImageReading::named(const std::string& path)
+void ImageReading::namedOnCommandLine(const std::string& path)
 {
     // Not opened, it is reported as what its name says, with the reason.
     if (openFile(path, hasArchiveName(path), true)) {

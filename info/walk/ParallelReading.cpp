@@ -79,17 +79,6 @@ void ParallelReading::startWorker()
 
 ParallelReading::~ParallelReading() { stop(); }
 
-void ParallelReading::image(const std::string& path) { handOn(TaskKind::image, path, {}); }
-void ParallelReading::archive(const std::string& path) { handOn(TaskKind::archive, path, {}); }
-void ParallelReading::named(const std::string& path) { handOn(TaskKind::named, path, {}); }
-
-void ParallelReading::unreadable(const std::string& path, const std::string& reason)
-{
-    handOn(TaskKind::unreadable, path, reason);
-}
-
-void ParallelReading::note(const std::string& text) { handOn(TaskKind::note, {}, text); }
-
 void ParallelReading::finish()
 {
     while (written < filled) {
@@ -97,10 +86,10 @@ void ParallelReading::finish()
     }
 }
 
-void ParallelReading::handOn(TaskKind kind, const std::string& path, const std::string& text)
+void ParallelReading::take(const FoundFile& file)
 {
     if (alone) {
-        read(*alone, kind, path, text);
+        alone->take(file);
         return;
     }
     while (filled - written == tasks.size()) {
@@ -108,9 +97,7 @@ void ParallelReading::handOn(TaskKind kind, const std::string& path, const std::
     }
     // No worker touches a task past those handed on.
     Task& task = tasks[filled % tasks.size()];
-    task.kind = kind;
-    task.path = path;
-    task.text = text;
+    task.file = file;
     task.events.clear();
     task.done.store(false, std::memory_order_relaxed);
     ++filled;
@@ -293,34 +280,13 @@ void ParallelReading::work(Worker& worker)
         for (std::size_t index = first; index < end; ++index) {
             Task& task = tasks[index % tasks.size()];
             worker.into(index, task);
-            read(*worker.reading, task.kind, task.path, task.text);
+            worker.reading->take(task.file);
             task.done.store(true, std::memory_order_release);
         }
         lock.lock();
         if (writerWaits && awaited >= first && awaited < end) {
             taskDone.notify_one();
         }
-    }
-}
-
-void ParallelReading::read(ImageReading& reading, TaskKind kind, const std::string& path, const std::string& text)
-{
-    switch (kind) {
-    case TaskKind::image:
-        reading.image(path);
-        break;
-    case TaskKind::archive:
-        reading.archive(path);
-        break;
-    case TaskKind::named:
-        reading.named(path);
-        break;
-    case TaskKind::unreadable:
-        reading.unreadable(path, text);
-        break;
-    case TaskKind::note:
-        reading.note(text);
-        break;
     }
 }
 

@@ -61,23 +61,14 @@ public:
     // them, up to the number asked; none when the system gives no thread.
     int workerCount() const { return static_cast<int>(workers.size()); }
 
-    void image(const std::string& path) override;
-    void archive(const std::string& path) override;
-    void named(const std::string& path) override;
-    void unreadable(const std::string& path, const std::string& reason) override;
-    void note(const std::string& text) override;
+    void take(const FoundFile& file) override;
     void finish() override;
 
 private:
-    enum class TaskKind { image, archive, named, unreadable, note };
-
     // A file handed on, and what its reading gave and the writer has not
     // taken yet.
     struct Task {
-        TaskKind kind = TaskKind::image;
-        std::string path;
-        // The reason a path cannot be read, or the note.
-        std::string text;
+        FoundFile file;
         // What the worker kept since it last handed events on; the
         // writer's once done is set.
         std::vector<ReadingEvent> events;
@@ -96,7 +87,6 @@ private:
     };
     struct Worker;
 
-    void handOn(TaskKind kind, const std::string& path, const std::string& text);
     void startWorker();
     void publish();
     void writeOldest();
@@ -104,7 +94,6 @@ private:
     void writeEvents(std::vector<ReadingEvent>& events);
     void work(Worker& worker);
     std::size_t makeRoom(std::size_t index, Task& task);
-    static void read(ImageReading& reading, TaskKind kind, const std::string& path, const std::string& text);
     void stop();
 
     ReportWriter& writer;
