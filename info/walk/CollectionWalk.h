@@ -61,19 +61,23 @@ public:
 // Paths are the bytes the user gave, the names joined to them as UTF-8.
 class CollectionWalk {
 public:
-    CollectionWalk(FoundFiles& foundFiles, Progress& walkProgress) : found(foundFiles), progress(walkProgress) {}
+    CollectionWalk(FoundFiles& foundFiles, Progress& walkProgress) : reading(foundFiles), progress(walkProgress) {}
 
     void walkPath(const std::string& path);
     // False once a folder could not be listed.
     bool everyFolderRead() const { return foldersRead; }
 
 private:
+    // Enters a folder, unless it is on the way down to here already.
     void walkFolder(const std::string& path, const std::filesystem::path& native);
+    // Lists a folder, and walks its entries in order.
     void listFolder(const std::string& path, const std::filesystem::path& native);
-    void take(const std::string& path, bool archive);
+    // A file found in a folder, to read as an image or as an archive.
+    void handOnFile(const std::string& path, bool archive);
     void note(const std::string& text);
 
-    FoundFiles& found;
+    // Where the walk hands on what it finds: the reading.
+    FoundFiles& reading;
     Progress& progress;
     bool foldersRead = true;
     // The folders on the way down to the one being walked.

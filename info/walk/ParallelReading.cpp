@@ -10,50 +10,51 @@
 // A worker: its reading, whose events it keeps in the task at hand, and
 // its thread.
 struct ParallelReading::Worker : public ReadingOutput {
-    explicit Worker(ParallelReading& owner)
-        : parallel(owner), wanted(owner.writer.factsWanted()), reading(std::make_unique<ImageReading>(*this))
+    explicit Worker(ParallelReading& parallelReading)
+        : owner(parallelReading), wanted(parallelReading.writer.factsWanted()),
+          reading(std::make_unique<ImageReading>(*this))
     {
     }
 
     // The task read next, whose events start with room for one.
-    void into(std::size_t taskIndex, Task& taskAtHand)
+    void beginTask(std::size_t index, Task& taskAtHand)
     {
-        index = taskIndex;
+        taskIndex = index;
         task = &taskAtHand;
-        kept = 1;
+        mayHold = 1;
     }
 
     FactsWanted factsWanted() const override { return wanted; }
 
     void write(ReadingEvent&& event) override
     {
-        if (task->events.size() >= kept) {
-            kept = parallel.makeRoom(index, *task);
+        if (task->events.size() >= mayHold) {
+            mayHold = owner.makeRoom(taskIndex, *task);
         }
         task->events.push_back(std::move(event));
     }
 
-    ParallelReading& parallel;
+    ParallelReading& owner;
     FactsWanted wanted;
-    std::size_t index = 0;
+    std::size_t taskIndex = 0;
     Task* task = nullptr;
     // The events the task may hold before it makes room for more.
-    std::size_t kept = 1;
+    std::size_t mayHold = 1;
     std::unique_ptr<ImageReading> reading;
     std::thread thread;
 };
 
 ParallelReading::ParallelReading(ReportWriter& reportWriter, int workerCount)
-    : writer(reportWriter), mostWorkers(workerCount > 0 ? static_cast<std::size_t>(workerCount) : 0),
-      tasks(mostWorkers * tasksPerWorker), room(mostWorkers * roomPerWorker)
+    : writer(reportWriter), workerLimit(workerCount > 0 ? static_cast<std::size_t>(workerCount) : 0),
+      tasks(workerLimit * tasksPerWorker), roomLeft(workerLimit * roomPerWorker)
 {
     // Room for every worker, so that keeping a started one never fails.
-    workers.reserve(mostWorkers);
-    if (mostWorkers > 0) {
+    workers.reserve(workerLimit);
+    if (workerLimit > 0) {
         startWorker();
     }
     if (workers.empty()) {
-        alone = std::make_unique<ImageReading>(writer);
+        walkThreadReading = std::make_unique<ImageReading>(writer);
     }
 }
 
@@ -68,10 +69,10 @@ void ParallelReading::startWorker()
         worker = std::make_unique<Worker>(*this);
         worker->thread = std::thread(&ParallelReading::work, this, std::ref(*worker));
     } catch (const std::system_error&) {
-        mostWorkers = workers.size();
+        workerLimit = workers.size();
         return;
     } catch (const std::bad_alloc&) {
-        mostWorkers = workers.size();
+        workerLimit = workers.size();
         return;
     }
     workers.push_back(std::move(worker));
@@ -88,8 +89,8 @@ void ParallelReading::finish()
 
 void ParallelReading::take(const FoundFile& file)
 {
-    if (alone) {
-        alone->take(file);
+    if (walkThreadReading) {
+        walkThreadReading->take(file);
         return;
     }
     while (filled - written == tasks.size()) {
@@ -101,8 +102,8 @@ void ParallelReading::take(const FoundFile& file)
     task.events.clear();
     task.done.store(false, std::memory_order_relaxed);
     ++filled;
-    if (filled % batch == 0) {
-        publish();
+    if (filled % filesAtOnce == 0) {
+        handToWorkers();
     }
     // What is done already goes out now, and what the oldest handed on, so
     // that the report keeps pace with the walk.
@@ -123,17 +124,17 @@ void ParallelReading::take(const FoundFile& file)
 // or one more started, only when those awake are two batches behind (or
 // none is awake): on the page cache a file takes about what waking a thread
 // does, and a short walk starts no more threads than it needs.
-void ParallelReading::publish()
+void ParallelReading::handToWorkers()
 {
     bool another = false;
     {
         const std::lock_guard<std::mutex> lock(mutex);
         handedOn = filled;
-        const bool behind = handedOn - taken >= 2 * batch;
+        const bool behind = handedOn - taken >= 2 * filesAtOnce;
         if (sleeping > 0 && (behind || sleeping == workers.size())) {
             taskReady.notify_one();
         } else if (sleeping == 0 && behind) {
-            another = workers.size() < mostWorkers;
+            another = workers.size() < workerLimit;
         }
     }
     if (another) {
@@ -155,11 +156,11 @@ void ParallelReading::writeOldest()
         handedOn = filled;
         if (sleeping > 0 && taken < handedOn) {
             taskReady.notify_all();
-        } else if (taken < handedOn && workers.size() < mostWorkers) {
+        } else if (taken < handedOn && workers.size() < workerLimit) {
             startWorker();
         }
         writerWaits = true;
-        awaited = written;
+        awaitedTask = written;
         taskDone.wait(lock, [&task] {
             return task.done.load(std::memory_order_acquire) || task.handedOver.load(std::memory_order_acquire);
         });
@@ -170,10 +171,10 @@ void ParallelReading::writeOldest()
         writeHanded(task);
     }
     writeEvents(task.events);
-    if (task.room > 0) {
+    if (task.roomTaken > 0) {
         const std::lock_guard<std::mutex> lock(mutex);
-        room += task.room;
-        task.room = 0;
+        roomLeft += task.roomTaken;
+        task.roomTaken = 0;
     }
     ++written;
     // A worker that waits for room, or for its task's turn, looks again.
@@ -190,8 +191,8 @@ void ParallelReading::writeHanded(Task& task)
 {
     {
         const std::lock_guard<std::mutex> lock(mutex);
-        takenEvents.swap(task.handed);
-        room += task.handedRoom;
+        takenEvents.swap(task.handedEvents);
+        roomLeft += task.handedRoom;
         task.handedRoom = 0;
         task.handedOver.store(false, std::memory_order_relaxed);
         if (makingRoom.load() > 0) {
@@ -220,29 +221,29 @@ std::size_t ParallelReading::makeRoom(std::size_t index, Task& task)
     // on and then looks at this count, wakes this worker or is seen to
     // have moved on.
     makingRoom.fetch_add(1);
-    std::size_t kept = 0;
-    while (kept == 0) {
+    std::size_t mayHold = 0;
+    while (mayHold == 0) {
         if (stopping) {
             // Nobody writes them any more.
             task.events.clear();
-            kept = membersAtOnce;
+            mayHold = membersAtOnce;
         } else if (index == beingWritten.load()) {
             if (!task.handedOver.load(std::memory_order_relaxed)) {
-                task.handed.swap(task.events);
-                task.handedRoom = task.room;
-                task.room = 0;
+                task.handedEvents.swap(task.events);
+                task.handedRoom = task.roomTaken;
+                task.roomTaken = 0;
                 task.handedOver.store(true, std::memory_order_release);
-                if (writerWaits && awaited == index) {
+                if (writerWaits && awaitedTask == index) {
                     taskDone.notify_one();
                 }
-                kept = membersAtOnce;
+                mayHold = membersAtOnce;
             }
-        } else if (room >= membersAtOnce) {
-            room -= membersAtOnce;
-            task.room += membersAtOnce;
-            kept = task.events.size() + membersAtOnce;
+        } else if (roomLeft >= membersAtOnce) {
+            roomLeft -= membersAtOnce;
+            task.roomTaken += membersAtOnce;
+            mayHold = task.events.size() + membersAtOnce;
         }
-        if (kept == 0) {
+        if (mayHold == 0) {
             // The writer may wait for a task this worker read before this
             // one and has not said so yet.
             if (writerWaits) {
@@ -252,10 +253,10 @@ std::size_t ParallelReading::makeRoom(std::size_t index, Task& task)
         }
     }
     makingRoom.fetch_sub(1);
-    return kept;
+    return mayHold;
 }
 
-// Takes the next tasks in walk order, up to a batch, and reads them; the
+// Takes the next tasks in walk order, up to filesAtOnce, and reads them; the
 // writer, when it waits for one of them, is woken once they are all read.
 void ParallelReading::work(Worker& worker)
 {
@@ -270,21 +271,21 @@ void ParallelReading::work(Worker& worker)
             return;
         }
         const std::size_t first = taken;
-        taken += std::min(handedOn - taken, batch);
+        taken += std::min(handedOn - taken, filesAtOnce);
         const std::size_t end = taken;
         // More than this worker takes: another may help.
-        if (sleeping > 0 && handedOn - taken >= 2 * batch) {
+        if (sleeping > 0 && handedOn - taken >= 2 * filesAtOnce) {
             taskReady.notify_one();
         }
         lock.unlock();
         for (std::size_t index = first; index < end; ++index) {
             Task& task = tasks[index % tasks.size()];
-            worker.into(index, task);
+            worker.beginTask(index, task);
             worker.reading->take(task.file);
             task.done.store(true, std::memory_order_release);
         }
         lock.lock();
-        if (writerWaits && awaited >= first && awaited < end) {
+        if (writerWaits && awaitedTask >= first && awaitedTask < end) {
             taskDone.notify_one();
         }
     }

@@ -43,8 +43,9 @@ class ParallelReading : public FoundFiles {
 public:
     // The files that may wait, per worker.
     static constexpr int tasksPerWorker = 64;
-    // The files handed on together, and the most a worker takes at a time.
-    static constexpr std::size_t batch = 32;
+    // The files handed on together, a batch, and the most a worker takes at
+    // a time.
+    static constexpr std::size_t filesAtOnce = 32;
     // The members of an archive handed on to the writer, or taken out of
     // the shared room, at a time.
     static constexpr std::size_t membersAtOnce = 4;
@@ -73,10 +74,10 @@ private:
         // writer's once done is set.
         std::vector<ReadingEvent> events;
         // The shared room that events take up, in members.
-        std::size_t room = 0;
+        std::size_t roomTaken = 0;
         // Under the mutex: the events handed on for the writer to take, and
         // the shared room that they free when taken.
-        std::vector<ReadingEvent> handed;
+        std::vector<ReadingEvent> handedEvents;
         std::size_t handedRoom = 0;
         // Set by the worker when it hands events on, and by the writer when
         // it takes them; looked at without the lock.
@@ -88,7 +89,7 @@ private:
     struct Worker;
 
     void startWorker();
-    void publish();
+    void handToWorkers();
     void writeOldest();
     void writeHanded(Task& task);
     void writeEvents(std::vector<ReadingEvent>& events);
@@ -98,9 +99,10 @@ private:
 
     ReportWriter& writer;
     // The reading of the walk's own thread, when no worker started.
-    std::unique_ptr<ImageReading> alone;
+    std::unique_ptr<ImageReading> walkThreadReading;
     std::vector<std::unique_ptr<Worker>> workers;
-    std::size_t mostWorkers;
+    // The workers asked for, or those the system gave once it gave no more.
+    std::size_t workerLimit;
     // The tasks in a ring: task n stands at n % tasks.size().
     std::vector<Task> tasks;
     // Counts of tasks that only the walk's thread keeps: filled in by the
@@ -125,7 +127,7 @@ private:
     std::size_t taken = 0;
     std::size_t sleeping = 0;
     bool writerWaits = false;
-    std::size_t awaited = 0;
-    std::size_t room = 0;
+    std::size_t awaitedTask = 0;
+    std::size_t roomLeft = 0;
     bool stopping = false;
 };
