@@ -877,28 +877,28 @@ public:
         return everyFact(images < listingWanted.size() && listingWanted[images]);
     }
 
-    void image(ImageFacts&& facts) override
-    {
-        ++images;
-        Handed handed;
-        handed.place = facts.place;
-        handed.facts = std::move(facts);
-        reading.handed.push_back(std::move(handed));
-    }
-
-    void unreadable(const ImagePlace& place, const std::string& reason) override
+    void write(ReadingEvent&& event) override
     {
         Handed handed;
-        handed.place = place;
-        handed.reason = reason;
-        reading.handed.push_back(std::move(handed));
-    }
-
-    void addFound(std::int64_t count) override { reading.found += count; }
-    void note(const std::string& text) override
-    {
-        std::fprintf(stderr, "info fuzzer: a note from a reading of bytes in memory: %s\n", text.c_str());
-        std::abort();
+        switch (event.kind) {
+        case ReadingEvent::Kind::image:
+            ++images;
+            handed.place = event.facts.place;
+            handed.facts = std::move(event.facts);
+            reading.handed.push_back(std::move(handed));
+            break;
+        case ReadingEvent::Kind::unreadable:
+            handed.place = event.place;
+            handed.reason = event.text;
+            reading.handed.push_back(std::move(handed));
+            break;
+        case ReadingEvent::Kind::moreFound:
+            reading.found += event.count;
+            break;
+        case ReadingEvent::Kind::note:
+            std::fprintf(stderr, "info fuzzer: a note from a reading of bytes in memory: %s\n", event.text.c_str());
+            std::abort();
+        }
     }
 
     Reading reading;

@@ -15,7 +15,6 @@
 #include "info/text/OutputStream.h"
 #include "info/text/Progress.h"
 #include "info/walk/CollectionWalk.h"
-#include "info/walk/ImageReading.h"
 #include "info/walk/ParallelReading.h"
 #include "info/walk/ReportWriter.h"
 
@@ -86,22 +85,15 @@ int runInfo(int argc, char* argv[])
     }
     Progress progress;
     ReportWriter writer(*report, progress);
-    std::unique_ptr<FoundFiles> reading;
+    // One job is the walk's thread alone, which reads each file itself, as
+    // the parallel reading does when it has no worker.
     const int jobs = line.jobs != 0 ? line.jobs : defaultJobs();
-    if (jobs > 1) {
-        auto parallel = std::make_unique<ParallelReading>(writer, jobs);
-        if (parallel->workerCount() > 0) {
-            reading = std::move(parallel);
-        }
-    }
-    if (!reading) {
-        reading = std::make_unique<ImageReading>(writer);
-    }
-    CollectionWalk walk(*reading, progress);
+    ParallelReading reading(writer, jobs > 1 ? jobs : 0);
+    CollectionWalk walk(reading, progress);
     for (const std::string& path : line.paths) {
         walk.walkPath(path);
     }
-    reading->finish();
+    reading.finish();
     progress.hide();
     report->finish();
     return checkOutput(writer.everyImageRead() && walk.everyFolderRead() ? 0 : 1);

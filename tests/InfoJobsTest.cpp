@@ -358,6 +358,43 @@ TEST_F(InfoJobsTest, FaultTreeIsTheSameWithAnyJobs)
     EXPECT_EQ(lines.back(), linesOf(totals(347, 74, 74, 74, 14)).back());
 }
 
+// ---- No thread to be had ------------------------------------------------
+
+// Where the system gives no thread, d88info reads each file on the walk's
+// own thread whatever the workers asked for: images, archives of both
+// kinds, an image cut short and a file named on the command line give the
+// bytes of -j 1.
+TEST_F(InfoJobsTest, NoThreadToBeHadIsTheSameWithAnyJobs)
+{
+    if (launched()) {
+        GTEST_SKIP() << "a launcher (wine, valgrind) starts threads of its own";
+    }
+    if (leakCheckAtExit) {
+        GTEST_SKIP() << "the leak check at the end of a run starts a thread of its own";
+    }
+    for (int i = 0; i < 80; ++i) {
+        put("n/" + numbered("image", i, 3) + ".d88", collectionImage(i % 9, 0));
+    }
+    put("n/set.zip", ZipBuilder()
+                         .member(deflatedMember("one.d88", collectionImage(0, 0)))
+                         .member(storedMember("two.d88", collectionImage(3, 0)))
+                         .build());
+    put("n/set.lzh", LzhBuilder().member(lzhMember("one.d88", collectionImage(6, 0))).build());
+    put("n/text.d88", collectionImage(9, 300));
+    put("named.img", collectionImage(0, 0));
+    ProcessOptions noThreads;
+    // The limit holds for the unprivileged user the program runs as, not
+    // for root.
+    noThreads.processesLimit = 1;
+    // A reading that waits for workers it could not start fails the test.
+    noThreads.timeout = std::chrono::seconds(30);
+    const std::vector<ProcessResult> alone =
+        expectSameWithAnyJobs({images + "n", images + "named.img"}, plainReports, Unprivileged::yes, noThreads);
+    const std::vector<std::string> summary = linesOf(asText(alone[1].out));
+    ASSERT_EQ(summary.size(), 80U + 3 + 1 + 1 + 1);
+    EXPECT_EQ(alone[1].exitStatus, 0);
+}
+
 // ---- The command line -------------------------------------------------------
 
 // -j and --jobs take a number of workers from 1 to 64, the next argument;

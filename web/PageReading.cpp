@@ -56,7 +56,27 @@ FactsWanted PageReading::factsWanted() const
     return wanted;
 }
 
-void PageReading::image(ImageFacts&& facts)
+void PageReading::write(ReadingEvent&& event)
+{
+    switch (event.kind) {
+    case ReadingEvent::Kind::image:
+        image(event.facts);
+        break;
+    case ReadingEvent::Kind::unreadable:
+        unreadable(event.place, event.text);
+        break;
+    case ReadingEvent::Kind::moreFound:
+        // Progress as d88info counts it: the images found (an archive's
+        // members), those read.
+        found += event.count;
+        break;
+    case ReadingEvent::Kind::note:
+        // The walk's own notes: the page walks no folder.
+        break;
+    }
+}
+
+void PageReading::image(const ImageFacts& facts)
 {
     emit("image", printablePlace(facts.place), fullReportText(facts, false));
     // An image the browser would not let be read whole is unreadable, as in
@@ -90,10 +110,6 @@ void PageReading::unreadable(const ImagePlace& place, const std::string& reason)
     emit("summary", summaryUnreadableLine(place, counts));
     imageDone();
 }
-
-// Progress as d88info counts it: the images found (an archive's members),
-// those read.
-void PageReading::addFound(std::int64_t count) { found += count; }
 
 void PageReading::imageDone()
 {

@@ -27,13 +27,11 @@ public:
     void finish();
 
     FactsWanted factsWanted() const override;
-    void image(ImageFacts&& facts) override;
-    void unreadable(const ImagePlace& place, const std::string& reason) override;
-    void addFound(std::int64_t count) override;
-    // The walk's own notes: the page walks no folder.
-    void note(const std::string&) override {}
+    void write(ReadingEvent&& event) override;
 
 private:
+    void image(const ImageFacts& facts);
+    void unreadable(const ImagePlace& place, const std::string& reason);
     void imageDone();
 
     ImageReading reading;

@@ -21,9 +21,9 @@ struct Entry {
     std::string name;
     EntryKind kind;
     // False when the system's name does not convert to d88info's text.
-    bool named;
+    bool converted;
     // Why the system would not let the walk look at an entry of unknown kind.
-    std::error_code unknownWhy;
+    std::error_code whyUnknown;
 };
 
 // What the walk says of a name that does not convert.
@@ -64,13 +64,13 @@ void listDeepFolder(const fs::path& native, std::vector<Entry>& entries, std::er
     (void)listLongFolder(native, found, error);
     for (const LongEntry& entry : found) {
         std::string name;
-        const bool named = textOf(entry.name, name);
+        const bool converted = textOf(entry.name, name);
         const EntryKind kind = entry.link ? EntryKind::link : entry.folder ? EntryKind::folder : EntryKind::file;
-        entries.push_back({name, kind, named, std::error_code()});
+        entries.push_back({name, kind, converted, std::error_code()});
     }
 }
 
-bool isTaken(const std::string& name) { return hasImageName(name) || hasArchiveName(name); }
+bool hasImageOrArchiveName(const std::string& name) { return hasImageName(name) || hasArchiveName(name); }
 
 std::string joinPath(const std::string& folder, const std::string& name)
 {
@@ -102,16 +102,12 @@ std::string reasonFor(const std::error_code& error)
     return error.message();
 }
 
-void CollectionWalk::take(const std::string& path, bool archive)
+void CollectionWalk::handOnFile(const std::string& path, bool archive)
 {
-    if (archive) {
-        found.archive(path);
-    } else {
-        found.image(path);
-    }
+    reading.take(archive ? FoundFile::archive(path) : FoundFile::image(path));
 }
 
-void CollectionWalk::note(const std::string& text) { found.note(text); }
+void CollectionWalk::note(const std::string& text) { reading.take(FoundFile::note(text)); }
 
 void CollectionWalk::walkPath(const std::string& path)
 {
@@ -119,7 +115,7 @@ void CollectionWalk::walkPath(const std::string& path)
     fs::path native;
     if (!nativePath(path, native)) {
         progress.addFound(1);
-        found.unreadable(path, unconvertedName);
+        reading.take(FoundFile::unreadable(path, unconvertedName));
         return;
     }
     const fs::file_status status = fs::status(native, error);
@@ -129,13 +125,13 @@ void CollectionWalk::walkPath(const std::string& path)
     }
     progress.addFound(1);
     if (error) {
-        found.unreadable(path, reasonFor(error));
+        reading.take(FoundFile::unreadable(path, reasonFor(error)));
     } else if (fs::is_regular_file(status) || fs::is_fifo(status)) {
         // A pipe or FIFO named is read as d88cut reads one; in a folder it
         // is passed by.
-        found.named(path);
+        reading.take(FoundFile::namedOnCommandLine(path));
     } else {
-        found.unreadable(path, "not a regular file");
+        reading.take(FoundFile::unreadable(path, "not a regular file"));
     }
 }
 
@@ -169,10 +165,10 @@ void CollectionWalk::listFolder(const std::string& path, const fs::path& native)
         fs::directory_iterator listing(native, error);
         for (const fs::directory_iterator end; !error && listing != end; listing.increment(error)) {
             std::string name;
-            const bool named = textOf(listing->path().filename(), name);
+            const bool converted = textOf(listing->path().filename(), name);
             std::error_code why;
             const EntryKind kind = kindOf(*listing, why);
-            entries.push_back({name, kind, named, kind == EntryKind::unknown ? why : std::error_code()});
+            entries.push_back({name, kind, converted, kind == EntryKind::unknown ? why : std::error_code()});
         }
     }
     if (error) {
@@ -183,17 +179,17 @@ void CollectionWalk::listFolder(const std::string& path, const fs::path& native)
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
 
     progress.addFound(std::count_if(entries.begin(), entries.end(), [](const Entry& entry) {
-        return entry.kind != EntryKind::folder && entry.kind != EntryKind::other && isTaken(entry.name);
+        return entry.kind != EntryKind::folder && entry.kind != EntryKind::other && hasImageOrArchiveName(entry.name);
     }));
     for (const Entry& entry : entries) {
         // An entry the walk may not look at may be a folder of images: it
         // is said, never passed over in silence.
-        if (entry.kind == EntryKind::unknown && !isTaken(entry.name)) {
+        if (entry.kind == EntryKind::unknown && !hasImageOrArchiveName(entry.name)) {
             foldersRead = false;
-            note("cannot look at '" + escapeControls(joinPath(path, entry.name)) + "': " + reasonFor(entry.unknownWhy));
+            note("cannot look at '" + escapeControls(joinPath(path, entry.name)) + "': " + reasonFor(entry.whyUnknown));
             continue;
         }
-        if (entry.kind != EntryKind::folder && !isTaken(entry.name)) {
+        if (entry.kind != EntryKind::folder && !hasImageOrArchiveName(entry.name)) {
             continue;
         }
         const std::string child = joinPath(path, entry.name);
@@ -201,13 +197,13 @@ void CollectionWalk::listFolder(const std::string& path, const fs::path& native)
         // through its system's path. A name that converted, joined to a
         // folder's path that did, converts too.
         fs::path childNative;
-        if (!entry.named || (entry.kind != EntryKind::file && !nativePath(child, childNative))) {
+        if (!entry.converted || (entry.kind != EntryKind::file && !nativePath(child, childNative))) {
             // Such a name cannot be opened by d88info's text of it.
             if (entry.kind == EntryKind::folder) {
                 foldersRead = false;
                 note("cannot read the folder '" + escapeControls(child) + "': " + unconvertedName);
             } else {
-                found.unreadable(child, unconvertedName);
+                reading.take(FoundFile::unreadable(child, unconvertedName));
             }
             continue;
         }
@@ -219,20 +215,20 @@ void CollectionWalk::listFolder(const std::string& path, const fs::path& native)
         // One of unknown kind is handed on as a file, whose open tells what
         // it is, or why it cannot be read.
         if (entry.kind == EntryKind::file || entry.kind == EntryKind::unknown) {
-            take(child, archive);
+            handOnFile(child, archive);
             continue;
         }
         fs::file_type type = fs::file_type::unknown;
         if (entry.kind == EntryKind::link) {
             const fs::file_status status = fs::status(childNative, error);
             if (error) {
-                found.unreadable(child, reasonFor(error));
+                reading.take(FoundFile::unreadable(child, reasonFor(error)));
                 continue;
             }
             type = status.type();
         }
         if (type == fs::file_type::regular) {
-            take(child, archive);
+            handOnFile(child, archive);
         } else if (type != fs::file_type::directory) {
             note("passed by '" + escapeControls(child) + "': not a regular file");
         }

@@ -108,6 +108,27 @@ bool ImageReading::openFile(const std::string& path, bool archive, bool named)
     return false;
 }
 
+void ImageReading::take(const FoundFile& found)
+{
+    switch (found.kind) {
+    case FoundFile::Kind::image:
+        image(found.path);
+        break;
+    case FoundFile::Kind::archive:
+        archive(found.path);
+        break;
+    case FoundFile::Kind::namedOnCommandLine:
+        namedOnCommandLine(found.path);
+        break;
+    case FoundFile::Kind::unreadable:
+        unreadable(found.path, found.text);
+        break;
+    case FoundFile::Kind::note:
+        note(found.text);
+        break;
+    }
+}
+
 void ImageReading::image(const std::string& path)
 {
     if (openFile(path, false)) {
@@ -131,7 +152,7 @@ void ImageReading::archive(const std::string& path)
 
 // The file is opened once, and what its bytes say it is reads on from the
 // same open file, so that the file told is the file read.
-void ImageReading::named(const std::string& path)
+void ImageReading::namedOnCommandLine(const std::string& path)
 {
     // Not opened, it is reported as what its name says, with the reason.
     if (openFile(path, hasArchiveName(path), true)) {
@@ -166,12 +187,12 @@ void ImageReading::readImage(ByteSource& bytes, const std::string& path)
 {
     ImagePlace place;
     place.path = path;
-    output.image(facts.read(bytes, std::move(place), output.factsWanted()));
+    output.write(ReadingEvent::image(facts.read(bytes, std::move(place), output.factsWanted())));
 }
 
 void ImageReading::unreadable(const ImagePlace& place, const std::string& reason)
 {
-    output.unreadable(place, reason);
+    output.write(ReadingEvent::unreadable(place, reason));
 }
 
 void ImageReading::unreadable(const std::string& path, const std::string& reason)
@@ -199,14 +220,14 @@ void ImageReading::readArchive(const std::string& path, ZipStatus status)
     while (zip.next(zipMember)) {
         images += isImageMember(zipMember) || mayBeImageMember(zipMember) ? 1 : 0;
     }
-    output.addFound(images - 1);
+    output.write(ReadingEvent::moreFound(images - 1));
     zip.rewind();
     while (zip.next(zipMember)) {
         if (!isImageMember(zipMember) && !mayBeImageMember(zipMember)) {
             continue;
         }
         if (!isImageMember(zipMember) && !startsAsImage(zip, zipMember)) {
-            output.addFound(-1);
+            output.write(ReadingEvent::moreFound(-1));
             continue;
         }
         place.member = readMemberName(zipMember.rawName, zipMember.utf8Flag, zipMember.unicodePath);
@@ -217,7 +238,7 @@ void ImageReading::readArchive(const std::string& path, ZipStatus status)
             continue;
         }
         MemorySource bytes(memberBytes.data(), static_cast<std::int64_t>(memberBytes.size()));
-        output.image(facts.read(bytes, place, output.factsWanted()));
+        output.write(ReadingEvent::image(facts.read(bytes, place, output.factsWanted())));
     }
 }
 
@@ -236,7 +257,7 @@ void ImageReading::readLzhArchive(ByteSource& archiveBytes, const std::string& p
     while ((status = lzh.next(member)) == LzhStatus::ok) {
         found += isImage(member) ? 1 : 0;
     }
-    output.addFound(found + (status != LzhStatus::end ? 1 : 0) - 1);
+    output.write(ReadingEvent::moreFound(found + (status != LzhStatus::end ? 1 : 0) - 1));
 
     ImagePlace place;
     place.path = path;
@@ -254,7 +275,7 @@ void ImageReading::readLzhArchive(ByteSource& archiveBytes, const std::string& p
             continue;
         }
         MemorySource bytes(memberBytes.data(), static_cast<std::int64_t>(memberBytes.size()));
-        output.image(facts.read(bytes, place, output.factsWanted()));
+        output.write(ReadingEvent::image(facts.read(bytes, place, output.factsWanted())));
     }
     if (status != LzhStatus::end) {
         ImagePlace archivePlace;

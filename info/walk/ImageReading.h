@@ -21,8 +21,10 @@ class ImageReading : public FoundFiles {
 public:
     explicit ImageReading(ReadingOutput& readingOutput) : output(readingOutput) {}
 
-    void image(const std::string& path) override;
-    void archive(const std::string& path) override;
+    // Reads each file as its kind says.
+    void take(const FoundFile& found) override;
+    void image(const std::string& path);
+    void archive(const std::string& path);
     // A file named on the command line is told by its bytes: it is an
     // archive when it starts as one, its name ends in .zip or it does not
     // start as a D88 image (a self-extracting archive), and its directory
@@ -32,9 +34,9 @@ public:
     // .lha and it does not start as a D88 image. Any other file is an image.
     // A D88 image starts with a disk name, text without the bytes 03 to 05
     // of an archive's first signature, and ends in no central directory.
-    void named(const std::string& path) override;
-    void unreadable(const std::string& path, const std::string& reason) override;
-    void note(const std::string& text) override { output.note(text); }
+    void namedOnCommandLine(const std::string& path);
+    void unreadable(const std::string& path, const std::string& reason);
+    void note(const std::string& text) { output.write(ReadingEvent::note(text)); }
 
     // Reads bytes that are already open (in the page, the file a user
     // gives) as a file named path on the command line is read.

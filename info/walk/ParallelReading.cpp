@@ -7,57 +7,54 @@
 #include <thread>
 #include <utility>
 
-// A worker: its reading, whose output it records as the steps of the task
-// at hand, and its thread.
+// A worker: its reading, whose events it keeps in the task at hand, and
+// its thread.
 struct ParallelReading::Worker : public ReadingOutput {
-    explicit Worker(ParallelReading& owner)
-        : parallel(owner), wanted(owner.writer.factsWanted()), reading(std::make_unique<ImageReading>(*this))
+    explicit Worker(ParallelReading& parallelReading)
+        : owner(parallelReading), wanted(parallelReading.writer.factsWanted()),
+          reading(std::make_unique<ImageReading>(*this))
     {
     }
 
-    // The task read next, whose steps start with room for one.
-    void into(std::size_t taskIndex, Task& taskAtHand)
+    // The task read next, whose events start with room for one.
+    void beginTask(std::size_t index, Task& taskAtHand)
     {
-        index = taskIndex;
+        taskIndex = index;
         task = &taskAtHand;
-        kept = 1;
+        mayHold = 1;
     }
 
     FactsWanted factsWanted() const override { return wanted; }
-    void image(ImageFacts&& facts) override { record(Step(std::move(facts))); }
-    void unreadable(const ImagePlace& place, const std::string& reason) override { record(Unreadable{place, reason}); }
-    void addFound(std::int64_t count) override { record(Found{count}); }
-    void note(const std::string& text) override { record(Note{text}); }
 
-    void record(Step&& step)
+    void write(ReadingEvent&& event) override
     {
-        if (task->steps.size() >= kept) {
-            kept = parallel.makeRoom(index, *task);
+        if (task->events.size() >= mayHold) {
+            mayHold = owner.makeRoom(taskIndex, *task);
         }
-        task->steps.push_back(std::move(step));
+        task->events.push_back(std::move(event));
     }
 
-    ParallelReading& parallel;
+    ParallelReading& owner;
     FactsWanted wanted;
-    std::size_t index = 0;
+    std::size_t taskIndex = 0;
     Task* task = nullptr;
-    // The steps the task may hold before it makes room for more.
-    std::size_t kept = 1;
+    // The events the task may hold before it makes room for more.
+    std::size_t mayHold = 1;
     std::unique_ptr<ImageReading> reading;
     std::thread thread;
 };
 
 ParallelReading::ParallelReading(ReportWriter& reportWriter, int workerCount)
-    : writer(reportWriter), mostWorkers(workerCount > 0 ? static_cast<std::size_t>(workerCount) : 0),
-      tasks(mostWorkers * tasksPerWorker), room(mostWorkers * roomPerWorker)
+    : writer(reportWriter), workerLimit(workerCount > 0 ? static_cast<std::size_t>(workerCount) : 0),
+      tasks(workerLimit * tasksPerWorker), roomLeft(workerLimit * roomPerWorker)
 {
     // Room for every worker, so that keeping a started one never fails.
-    workers.reserve(mostWorkers);
-    if (mostWorkers > 0) {
+    workers.reserve(workerLimit);
+    if (workerLimit > 0) {
         startWorker();
     }
     if (workers.empty()) {
-        alone = std::make_unique<ImageReading>(writer);
+        walkThreadReading = std::make_unique<ImageReading>(writer);
     }
 }
 
@@ -72,27 +69,16 @@ void ParallelReading::startWorker()
         worker = std::make_unique<Worker>(*this);
         worker->thread = std::thread(&ParallelReading::work, this, std::ref(*worker));
     } catch (const std::system_error&) {
-        mostWorkers = workers.size();
+        workerLimit = workers.size();
         return;
     } catch (const std::bad_alloc&) {
-        mostWorkers = workers.size();
+        workerLimit = workers.size();
         return;
     }
     workers.push_back(std::move(worker));
 }
 
 ParallelReading::~ParallelReading() { stop(); }
-
-void ParallelReading::image(const std::string& path) { handOn(TaskKind::image, path, {}); }
-void ParallelReading::archive(const std::string& path) { handOn(TaskKind::archive, path, {}); }
-void ParallelReading::named(const std::string& path) { handOn(TaskKind::named, path, {}); }
-
-void ParallelReading::unreadable(const std::string& path, const std::string& reason)
-{
-    handOn(TaskKind::unreadable, path, reason);
-}
-
-void ParallelReading::note(const std::string& text) { handOn(TaskKind::note, {}, text); }
 
 void ParallelReading::finish()
 {
@@ -101,10 +87,10 @@ void ParallelReading::finish()
     }
 }
 
-void ParallelReading::handOn(TaskKind kind, const std::string& path, const std::string& text)
+void ParallelReading::take(const FoundFile& file)
 {
-    if (alone) {
-        read(*alone, kind, path, text);
+    if (walkThreadReading) {
+        walkThreadReading->take(file);
         return;
     }
     while (filled - written == tasks.size()) {
@@ -112,14 +98,12 @@ void ParallelReading::handOn(TaskKind kind, const std::string& path, const std::
     }
     // No worker touches a task past those handed on.
     Task& task = tasks[filled % tasks.size()];
-    task.kind = kind;
-    task.path = path;
-    task.text = text;
-    task.steps.clear();
+    task.file = file;
+    task.events.clear();
     task.done.store(false, std::memory_order_relaxed);
     ++filled;
-    if (filled % batch == 0) {
-        publish();
+    if (filled % filesAtOnce == 0) {
+        handToWorkers();
     }
     // What is done already goes out now, and what the oldest handed on, so
     // that the report keeps pace with the walk.
@@ -140,17 +124,17 @@ void ParallelReading::handOn(TaskKind kind, const std::string& path, const std::
 // or one more started, only when those awake are two batches behind (or
 // none is awake): on the page cache a file takes about what waking a thread
 // does, and a short walk starts no more threads than it needs.
-void ParallelReading::publish()
+void ParallelReading::handToWorkers()
 {
     bool another = false;
     {
         const std::lock_guard<std::mutex> lock(mutex);
         handedOn = filled;
-        const bool behind = handedOn - taken >= 2 * batch;
+        const bool behind = handedOn - taken >= 2 * filesAtOnce;
         if (sleeping > 0 && (behind || sleeping == workers.size())) {
             taskReady.notify_one();
         } else if (sleeping == 0 && behind) {
-            another = workers.size() < mostWorkers;
+            another = workers.size() < workerLimit;
         }
     }
     if (another) {
@@ -172,25 +156,25 @@ void ParallelReading::writeOldest()
         handedOn = filled;
         if (sleeping > 0 && taken < handedOn) {
             taskReady.notify_all();
-        } else if (taken < handedOn && workers.size() < mostWorkers) {
+        } else if (taken < handedOn && workers.size() < workerLimit) {
             startWorker();
         }
         writerWaits = true;
-        awaited = written;
+        awaitedTask = written;
         taskDone.wait(lock, [&task] {
             return task.done.load(std::memory_order_acquire) || task.handedOver.load(std::memory_order_acquire);
         });
         writerWaits = false;
     }
-    // What was handed on came before the steps that the worker kept.
+    // What was handed on came before the events that the worker kept.
     if (task.handedOver.load(std::memory_order_acquire)) {
         writeHanded(task);
     }
-    writeSteps(task.steps);
-    if (task.room > 0) {
+    writeEvents(task.events);
+    if (task.roomTaken > 0) {
         const std::lock_guard<std::mutex> lock(mutex);
-        room += task.room;
-        task.room = 0;
+        roomLeft += task.roomTaken;
+        task.roomTaken = 0;
     }
     ++written;
     // A worker that waits for room, or for its task's turn, looks again.
@@ -201,43 +185,35 @@ void ParallelReading::writeOldest()
     }
 }
 
-// Takes the steps that the worker of task handed on, and writes them while
-// it reads on.
+// Takes the events that the worker of task handed on, and writes them
+// while it reads on.
 void ParallelReading::writeHanded(Task& task)
 {
     {
         const std::lock_guard<std::mutex> lock(mutex);
-        takenSteps.swap(task.handed);
-        room += task.handedRoom;
+        takenEvents.swap(task.handedEvents);
+        roomLeft += task.handedRoom;
         task.handedRoom = 0;
         task.handedOver.store(false, std::memory_order_relaxed);
         if (makingRoom.load() > 0) {
             roomMade.notify_all();
         }
     }
-    writeSteps(takenSteps);
+    writeEvents(takenEvents);
 }
 
-void ParallelReading::writeSteps(std::vector<Step>& steps)
+void ParallelReading::writeEvents(std::vector<ReadingEvent>& events)
 {
-    for (Step& step : steps) {
-        if (auto* facts = std::get_if<ImageFacts>(&step)) {
-            writer.image(std::move(*facts));
-        } else if (const auto* failed = std::get_if<Unreadable>(&step)) {
-            writer.unreadable(failed->place, failed->reason);
-        } else if (const auto* found = std::get_if<Found>(&step)) {
-            writer.addFound(found->count);
-        } else if (const auto* noted = std::get_if<Note>(&step)) {
-            writer.note(noted->text);
-        }
+    for (ReadingEvent& event : events) {
+        writer.write(std::move(event));
     }
-    steps.clear();
+    events.clear();
 }
 
-// Room for more steps of the task at index, which holds as many as it may:
+// Room for more events of the task at index, which holds as many as it may:
 // the task being written hands them on to the writer, once the writer has
 // taken those handed on before; any other takes more of the shared room,
-// or waits for it or for its turn. Gives the steps the task may hold now.
+// or waits for it or for its turn. Gives the events the task may hold now.
 std::size_t ParallelReading::makeRoom(std::size_t index, Task& task)
 {
     std::unique_lock<std::mutex> lock(mutex);
@@ -245,29 +221,29 @@ std::size_t ParallelReading::makeRoom(std::size_t index, Task& task)
     // on and then looks at this count, wakes this worker or is seen to
     // have moved on.
     makingRoom.fetch_add(1);
-    std::size_t kept = 0;
-    while (kept == 0) {
+    std::size_t mayHold = 0;
+    while (mayHold == 0) {
         if (stopping) {
             // Nobody writes them any more.
-            task.steps.clear();
-            kept = membersAtOnce;
+            task.events.clear();
+            mayHold = membersAtOnce;
         } else if (index == beingWritten.load()) {
             if (!task.handedOver.load(std::memory_order_relaxed)) {
-                task.handed.swap(task.steps);
-                task.handedRoom = task.room;
-                task.room = 0;
+                task.handedEvents.swap(task.events);
+                task.handedRoom = task.roomTaken;
+                task.roomTaken = 0;
                 task.handedOver.store(true, std::memory_order_release);
-                if (writerWaits && awaited == index) {
+                if (writerWaits && awaitedTask == index) {
                     taskDone.notify_one();
                 }
-                kept = membersAtOnce;
+                mayHold = membersAtOnce;
             }
-        } else if (room >= membersAtOnce) {
-            room -= membersAtOnce;
-            task.room += membersAtOnce;
-            kept = task.steps.size() + membersAtOnce;
+        } else if (roomLeft >= membersAtOnce) {
+            roomLeft -= membersAtOnce;
+            task.roomTaken += membersAtOnce;
+            mayHold = task.events.size() + membersAtOnce;
         }
-        if (kept == 0) {
+        if (mayHold == 0) {
             // The writer may wait for a task this worker read before this
             // one and has not said so yet.
             if (writerWaits) {
@@ -277,10 +253,10 @@ std::size_t ParallelReading::makeRoom(std::size_t index, Task& task)
         }
     }
     makingRoom.fetch_sub(1);
-    return kept;
+    return mayHold;
 }
 
-// Takes the next tasks in walk order, up to a batch, and reads them; the
+// Takes the next tasks in walk order, up to filesAtOnce, and reads them; the
 // writer, when it waits for one of them, is woken once they are all read.
 void ParallelReading::work(Worker& worker)
 {
@@ -295,44 +271,23 @@ void ParallelReading::work(Worker& worker)
             return;
         }
         const std::size_t first = taken;
-        taken += std::min(handedOn - taken, batch);
+        taken += std::min(handedOn - taken, filesAtOnce);
         const std::size_t end = taken;
         // More than this worker takes: another may help.
-        if (sleeping > 0 && handedOn - taken >= 2 * batch) {
+        if (sleeping > 0 && handedOn - taken >= 2 * filesAtOnce) {
             taskReady.notify_one();
         }
         lock.unlock();
         for (std::size_t index = first; index < end; ++index) {
             Task& task = tasks[index % tasks.size()];
-            worker.into(index, task);
-            read(*worker.reading, task.kind, task.path, task.text);
+            worker.beginTask(index, task);
+            worker.reading->take(task.file);
             task.done.store(true, std::memory_order_release);
         }
         lock.lock();
-        if (writerWaits && awaited >= first && awaited < end) {
+        if (writerWaits && awaitedTask >= first && awaitedTask < end) {
             taskDone.notify_one();
         }
-    }
-}
-
-void ParallelReading::read(ImageReading& reading, TaskKind kind, const std::string& path, const std::string& text)
-{
-    switch (kind) {
-    case TaskKind::image:
-        reading.image(path);
-        break;
-    case TaskKind::archive:
-        reading.archive(path);
-        break;
-    case TaskKind::named:
-        reading.named(path);
-        break;
-    case TaskKind::unreadable:
-        reading.unreadable(path, text);
-        break;
-    case TaskKind::note:
-        reading.note(text);
-        break;
     }
 }
 

@@ -7,7 +7,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "info/walk/CollectionWalk.h"
@@ -44,8 +43,9 @@ class ParallelReading : public FoundFiles {
 public:
     // The files that may wait, per worker.
     static constexpr int tasksPerWorker = 64;
-    // The files handed on together, and the most a worker takes at a time.
-    static constexpr std::size_t batch = 32;
+    // The files handed on together, a batch, and the most a worker takes at
+    // a time.
+    static constexpr std::size_t filesAtOnce = 32;
     // The members of an archive handed on to the writer, or taken out of
     // the shared room, at a time.
     static constexpr std::size_t membersAtOnce = 4;
@@ -62,78 +62,55 @@ public:
     // them, up to the number asked; none when the system gives no thread.
     int workerCount() const { return static_cast<int>(workers.size()); }
 
-    void image(const std::string& path) override;
-    void archive(const std::string& path) override;
-    void named(const std::string& path) override;
-    void unreadable(const std::string& path, const std::string& reason) override;
-    void note(const std::string& text) override;
+    void take(const FoundFile& file) override;
     void finish() override;
 
-    // What reading a file gave, in the order the reading gave it.
-    struct Unreadable {
-        ImagePlace place;
-        std::string reason;
-    };
-    struct Found {
-        std::int64_t count;
-    };
-    struct Note {
-        std::string text;
-    };
-    using Step = std::variant<ImageFacts, Unreadable, Found, Note>;
-
 private:
-    enum class TaskKind { image, archive, named, unreadable, note };
-
     // A file handed on, and what its reading gave and the writer has not
     // taken yet.
     struct Task {
-        TaskKind kind = TaskKind::image;
-        std::string path;
-        // The reason a path cannot be read, or the note.
-        std::string text;
-        // What the worker recorded since it last handed steps on; the
+        FoundFile file;
+        // What the worker kept since it last handed events on; the
         // writer's once done is set.
-        std::vector<Step> steps;
-        // The shared room that steps take up, in members.
-        std::size_t room = 0;
-        // Under the mutex: the steps handed on for the writer to take, and
+        std::vector<ReadingEvent> events;
+        // The shared room that events take up, in members.
+        std::size_t roomTaken = 0;
+        // Under the mutex: the events handed on for the writer to take, and
         // the shared room that they free when taken.
-        std::vector<Step> handed;
+        std::vector<ReadingEvent> handedEvents;
         std::size_t handedRoom = 0;
-        // Set by the worker when it hands steps on, and by the writer when
+        // Set by the worker when it hands events on, and by the writer when
         // it takes them; looked at without the lock.
         std::atomic<bool> handedOver{false};
-        // Set by the worker once the steps are all there; the writer looks
+        // Set by the worker once the events are all there; the writer looks
         // without the lock.
         std::atomic<bool> done{false};
     };
     struct Worker;
 
-    void handOn(TaskKind kind, const std::string& path, const std::string& text);
     void startWorker();
-    void publish();
+    void handToWorkers();
     void writeOldest();
     void writeHanded(Task& task);
-    void writeSteps(std::vector<Step>& steps);
+    void writeEvents(std::vector<ReadingEvent>& events);
     void work(Worker& worker);
     std::size_t makeRoom(std::size_t index, Task& task);
-    static void read(ImageReading& reading, TaskKind kind, const std::string& path, const std::string& text);
     void stop();
 
     ReportWriter& writer;
     // The reading of the walk's own thread, when no worker started.
-    std::unique_ptr<ImageReading> alone;
+    std::unique_ptr<ImageReading> walkThreadReading;
     std::vector<std::unique_ptr<Worker>> workers;
-    std::size_t mostWorkers;
+    // The workers asked for, or those the system gave once it gave no more.
+    std::size_t workerLimit;
     // The tasks in a ring: task n stands at n % tasks.size().
     std::vector<Task> tasks;
     // Counts of tasks that only the walk's thread keeps: filled in by the
     // walk (a task is handed on a batch at a time), and written.
     std::size_t filled = 0;
     std::size_t written = 0;
-    // The steps the writer takes from a task while it is being read.
-    std::vector<Step> takenSteps;
+    // The events the writer takes from a task while it is being read.
+    std::vector<ReadingEvent> takenEvents;
     // The task being written, for the workers to see; and how many workers
     // are making room, whom the writer wakes when it moves on.
     std::atomic<std::size_t> beingWritten{0};
@@ -150,7 +127,7 @@ private:
     std::size_t taken = 0;
     std::size_t sleeping = 0;
     bool writerWaits = false;
-    std::size_t awaited = 0;
-    std::size_t room = 0;
+    std::size_t awaitedTask = 0;
+    std::size_t roomLeft = 0;
     bool stopping = false;
 };

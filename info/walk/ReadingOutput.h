@@ -2,14 +2,67 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "info/facts/ImageFacts.h"
 
-// Where the reading of the files a walk hands on goes, in walk order: each
-// image's facts, each place that cannot be read and why, the images more
-// that an archive holds, and the walk's own notes. One ReportWriter writes
-// them to the report and the progress line; a worker of a parallel walk
-// keeps what its file gave, for the writer to write in its turn.
+// One thing the reading of a file gave, in the order it gave them: an
+// image's facts, a place that cannot be read and why, the images more that
+// an archive holds, or a note of the walk's own. A worker of a parallel
+// walk keeps them as they come, and the writer writes them in their turn.
+class ReadingEvent {
+public:
+    enum class Kind { image, unreadable, moreFound, note };
+
+    static ReadingEvent image(ImageFacts&& facts)
+    {
+        ReadingEvent event(Kind::image);
+        event.facts = std::move(facts);
+        return event;
+    }
+    // A path or member that was to be read as an image and cannot be, or an
+    // archive whose directory cannot be read.
+    static ReadingEvent unreadable(const ImagePlace& place, const std::string& reason)
+    {
+        ReadingEvent event(Kind::unreadable);
+        event.place = place;
+        event.text = reason;
+        return event;
+    }
+    // An archive, counted as one image found, holds count images more (or
+    // one fewer, when it holds none).
+    static ReadingEvent moreFound(std::int64_t count)
+    {
+        ReadingEvent event(Kind::moreFound);
+        event.count = count;
+        return event;
+    }
+    // A folder that cannot be read, a file passed by: the text after
+    // "d88info: " on standard error.
+    static ReadingEvent note(const std::string& text)
+    {
+        ReadingEvent event(Kind::note);
+        event.text = text;
+        return event;
+    }
+
+    Kind kind;
+    // An image's facts, its place among them.
+    ImageFacts facts;
+    // The place that cannot be read.
+    ImagePlace place;
+    // Why the place cannot be read, or the note.
+    std::string text;
+    std::int64_t count = 0;
+
+private:
+    explicit ReadingEvent(Kind eventKind) : kind(eventKind) {}
+};
+
+// Where the reading of the files a walk hands on goes, in walk order. One
+// ReportWriter writes each event to the report, the progress line or
+// standard error; a worker of a parallel walk keeps what its file gave, for
+// the writer to write in its turn.
 class ReadingOutput {
 public:
     ReadingOutput() = default;
@@ -19,12 +72,5 @@ public:
 
     // The facts the report shows beyond each disk's header, kind and cuts.
     virtual FactsWanted factsWanted() const = 0;
-    virtual void image(ImageFacts&& facts) = 0;
-    virtual void unreadable(const ImagePlace& place, const std::string& reason) = 0;
-    // An archive, counted as one image found, holds count images more (or
-    // one fewer, when it holds none).
-    virtual void addFound(std::int64_t count) = 0;
-    // A note of the walk's own on standard error: a folder that cannot be
-    // read, a file passed by.
-    virtual void note(const std::string& text) = 0;
+    virtual void write(ReadingEvent&& event) = 0;
 };

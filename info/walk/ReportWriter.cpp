@@ -2,7 +2,25 @@
 
 #include "info/text/OutputStream.h"
 
-void ReportWriter::image(ImageFacts&& facts)
+void ReportWriter::write(ReadingEvent&& event)
+{
+    switch (event.kind) {
+    case ReadingEvent::Kind::image:
+        image(event.facts);
+        break;
+    case ReadingEvent::Kind::unreadable:
+        unreadable(event.place, event.text);
+        break;
+    case ReadingEvent::Kind::moreFound:
+        progress.addFound(event.count);
+        break;
+    case ReadingEvent::Kind::note:
+        note(event.text);
+        break;
+    }
+}
+
+void ReportWriter::image(const ImageFacts& facts)
 {
     progress.beforeOutput();
     report.image(facts);

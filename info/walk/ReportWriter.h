@@ -17,15 +17,16 @@ public:
     ReportWriter(Report& imageReport, Progress& walkProgress) : report(imageReport), progress(walkProgress) {}
 
     FactsWanted factsWanted() const override { return report.factsWanted(); }
-    void image(ImageFacts&& facts) override;
-    void unreadable(const ImagePlace& place, const std::string& reason) override;
-    void addFound(std::int64_t count) override { progress.addFound(count); }
-    void note(const std::string& text) override;
+    void write(ReadingEvent&& event) override;
 
     // False once an image, member or archive could not be read.
     bool everyImageRead() const { return allRead; }
 
 private:
+    void image(const ImageFacts& facts);
+    void unreadable(const ImagePlace& place, const std::string& reason);
+    void note(const std::string& text);
+
     Report& report;
     Progress& progress;
     bool allRead = true;

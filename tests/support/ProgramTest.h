@@ -27,6 +27,20 @@ inline constexpr bool shadowMemorySanitizer = false;
 inline constexpr bool shadowMemorySanitizer = false;
 #endif
 
+// Whether the programs run under AddressSanitizer, whose leak check at the
+// end of a run needs a thread of its own.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool leakCheckAtExit = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool leakCheckAtExit = true;
+#else
+inline constexpr bool leakCheckAtExit = false;
+#endif
+#else
+inline constexpr bool leakCheckAtExit = false;
+#endif
+
 // A fixture that runs one built program in a fresh working directory, with
 // its images in a folder beside it, and looks at what the run left there.
 //
