@@ -1,5 +1,6 @@
 #include "info/report/SummaryReport.h"
 
+#include <algorithm>
 #include <string>
 
 #include "info/report/ReportText.h"
@@ -83,12 +84,10 @@ std::string matchedName(const ImageMatches& matches)
     if (!matches.file.matches.empty()) {
         return cutToColumns(escapeControls(matches.file.matches.front().entry.name), matchWidth);
     }
-    for (const DatMatches& disk : matches.disks) {
-        if (!disk.matches.empty()) {
-            return cutToColumns(escapeControls(disk.matches.front().entry.name), matchWidth);
-        }
-    }
-    return "-";
+    const auto disk = std::find_if(matches.disks.begin(), matches.disks.end(),
+                                   [](const DatMatches& own) { return !own.matches.empty(); });
+    return disk != matches.disks.end() ? cutToColumns(escapeControls(disk->matches.front().entry.name), matchWidth)
+                                       : std::string("-");
 }
 
 void padTo(std::string& text, std::size_t width)
