@@ -102,8 +102,13 @@ const std::vector<OptionHelp>& optionHelp()
          "--tracks, every track's sectors too"},
         {"--hash",
          "also read the whole file (or archive member) for its\n"
-         "CRC-32 and SHA-1, and each disk's SHA-1; the summary\n"
-         "shows the CRC-32 before the path"},
+         "CRC-32 and SHA-1, and each disk's; the summary shows\n"
+         "the CRC-32 before the path"},
+        {"--dat F",
+         "match each image and each disk against the lists of\n"
+         "known dumps in F (a MAME software list, a Logiqx or\n"
+         "ClrMamePro DAT; a folder: every .dat and .xml in it);\n"
+         "may be given again. Implies --hash"},
         {"-j N, --jobs N",
          "read up to N images at once (1 to 64), each worker with\n"
          "a reader of its own; the output is the same, in the same\n"
@@ -123,7 +128,7 @@ const std::vector<OptionHelp>& optionHelp()
 
 const char* usageLine()
 {
-    return "Usage: d88info [--summary | --json] [--tracks] [--hash] [-j N] PATH...\n";
+    return "Usage: d88info [--summary|--json] [--tracks] [--hash] [--dat F] [-j N] PATH...\n";
 }
 
 std::string helpText()
@@ -172,6 +177,13 @@ CommandLine parseCommandLine(int argc, const char* const argv[])
             line.json = true;
         } else if (std::strcmp(argument, "--hash") == 0) {
             line.hash = true;
+        } else if (std::strcmp(argument, "--dat") == 0) {
+            // The list is the next argument, whatever it is.
+            if (i + 1 < argc) {
+                line.dats.emplace_back(argv[++i]);
+            } else if (line.problem.empty()) {
+                line.problem = "--dat wants the path of a list";
+            }
         } else if (std::strcmp(argument, "-j") == 0 || std::strcmp(argument, "--jobs") == 0) {
             // The number is the next argument; an option there is no number,
             // and is read as the option it is.

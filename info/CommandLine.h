@@ -20,6 +20,8 @@ struct CommandLine {
     bool summary = false;
     bool json = false;
     bool hash = false;
+    // The lists of known dumps given with --dat, files or folders, in order.
+    std::vector<std::string> dats;
     // The workers asked for with -j; 0 when not asked.
     int jobs = 0;
     std::vector<std::string> paths;

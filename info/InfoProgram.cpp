@@ -6,14 +6,18 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "info/CommandLine.h"
+#include "info/dat/DatReading.h"
 #include "info/report/FullReport.h"
 #include "info/report/JsonReport.h"
 #include "info/report/Report.h"
 #include "info/report/SummaryReport.h"
 #include "info/text/OutputStream.h"
 #include "info/text/Progress.h"
+#include "info/text/TerminalText.h"
 #include "info/walk/CollectionWalk.h"
 #include "info/walk/ParallelReading.h"
 #include "info/walk/ReportWriter.h"
@@ -75,16 +79,39 @@ int runInfo(int argc, char* argv[])
         return commandLineError(line.problem);
     }
 
+    // The lists are read once, before any image; one that cannot be read
+    // is said, and the others are used.
+    bool listsRead = true;
+    std::vector<DatList> lists;
+    for (DatRead& read : readDatSources(line.dats)) {
+        if (read.list) {
+            lists.push_back(std::move(*read.list));
+            continue;
+        }
+        listsRead = false;
+        std::string where;
+        if (read.line > 0) {
+            where = " (line " + std::to_string(read.line) +
+                    (read.column > 0 ? ", column " + std::to_string(read.column) : std::string()) + ")";
+        }
+        standardError().write("d88info: cannot read the list '" + escapeControls(read.path) + "'" + where + ": " +
+                              read.reason + "\n");
+    }
+    // --dat implies the hashes it compares.
+    const bool hashes = line.hash || !line.dats.empty();
     std::unique_ptr<Report> report;
     if (line.summary) {
-        report = std::make_unique<SummaryReport>(line.hash);
+        report = std::make_unique<SummaryReport>(hashes, !line.dats.empty());
     } else if (line.json) {
-        report = std::make_unique<JsonReport>(line.tracks, line.hash);
+        report = std::make_unique<JsonReport>(line.tracks, hashes);
     } else {
-        report = std::make_unique<FullReport>(line.tracks, line.hash);
+        report = std::make_unique<FullReport>(line.tracks, hashes);
     }
     Progress progress;
     ReportWriter writer(*report, progress);
+    if (!line.dats.empty()) {
+        writer.matchAgainst(&lists);
+    }
     // One job is the walk's thread alone, which reads each file itself, as
     // the parallel reading does when it has no worker.
     const int jobs = line.jobs != 0 ? line.jobs : defaultJobs();
@@ -96,5 +123,5 @@ int runInfo(int argc, char* argv[])
     reading.finish();
     progress.hide();
     report->finish();
-    return checkOutput(writer.everyImageRead() && walk.everyFolderRead() ? 0 : 1);
+    return checkOutput(writer.everyImageRead() && walk.everyFolderRead() && listsRead ? 0 : 1);
 }

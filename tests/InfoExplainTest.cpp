@@ -53,6 +53,13 @@ protected:
 
 std::string sha1Of(const Bytes& bytes) { return hexDigits(Sha1::of(bytes.data(), bytes.size())); }
 
+std::string crcHex(const Bytes& bytes)
+{
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "%08lx", crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
+    return crc;
+}
+
 // A write-protected 2DD Disk A whose DRIVER starts at a sector with a data
 // CRC error, whose MUS00 holds a deleted sector, whose track 31 is of single
 // density and whose track 30 holds R 13 twice, the second copy unlike the
@@ -419,8 +426,13 @@ TEST_F(InfoExplainTest, HashesAreOfTheFileOrTheMember)
     const std::string out = info({"--hash"});
     EXPECT_EQ(out.rfind(imagePath() + ": 2 disks\n  crc32 " + crc + ", sha1 " + sha1Of(bytes) + "\n\nDisk 0", 0), 0U)
         << out;
-    EXPECT_NE(out.find("write-protected\n  sha1 " + sha1Of(explained) + "\n  6 tracks present"), std::string::npos) << out;
-    EXPECT_NE(out.find("(2D)\n  sha1 " + sha1Of(diskB) + "\n  1 track present"), std::string::npos) << out;
+    EXPECT_NE(out.find("write-protected\n  crc32 " + crcHex(explained) + ", sha1 " + sha1Of(explained) +
+                       "\n  6 tracks present"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("(2D)\n  crc32 " + crcHex(diskB) + ", sha1 " + sha1Of(diskB) + "\n  1 track present"),
+              std::string::npos)
+        << out;
     EXPECT_EQ(info({}).find("sha1 " + sha1Of(bytes)), std::string::npos);
 
     const Bytes archive = ZipBuilder().member(deflatedMember("game.d88", bytes)).build();
@@ -492,4 +504,107 @@ TEST_F(InfoExplainTest, JsonGivesValuesOutsideTheNamesAsNumbers)
     EXPECT_NE(out.find("              copies sector 8 of track 28: status 0x55, deleted-data mark 0x01, density 0x22\n"),
               std::string::npos)
         << out;
+}
+
+namespace {
+
+Bytes textBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+std::string crcHexOf(const Bytes& bytes)
+{
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "%08lx", crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
+    return crc;
+}
+
+// A rom of a list, with the size and hashes of bytes.
+std::string romOf(const std::string& name, const Bytes& bytes)
+{
+    return "<rom name=\"" + name + "\" size=\"" + std::to_string(bytes.size()) + "\" crc=\"" + crcHexOf(bytes) +
+           "\" sha1=\"" + hexDigits(Sha1::of(bytes.data(), bytes.size())) + "\"/>";
+}
+
+// The part of a software list that holds one disk of a set.
+std::string partOf(const std::string& part, const std::string& id, const Bytes& bytes)
+{
+    return "<part name=\"" + part + "\" interface=\"floppy_5_25\"><feature name=\"part_id\" value=\"" + id +
+           "\"/><dataarea name=\"flop\" size=\"" + std::to_string(bytes.size()) + "\">" + romOf(part + ".d88", bytes) +
+           "</dataarea></part>";
+}
+
+}  // namespace
+
+// Each disk of a file of two is matched by its own bytes against a list that
+// holds each alone: Disk A as it is, Disk B only with its write-protect
+// byte set the other way; a DAT that gives the whole file's size and CRC-32
+// but another SHA-1 is no match, and says which hash differs; a list that
+// cannot be read is a line, and the others are used.
+TEST_F(InfoExplainTest, ListsOfKnownDumpsNameEachDisk)
+{
+    const Bytes a = diskA().build();
+    const Bytes b = DiskBuilder().name("DISK B").bootSector(0x7F).build();
+    Bytes listedB = b;
+    listedB[0x1A] = 0x10;
+    const Bytes file = concat({a, b});
+    image(file);
+    put("lists/soft.xml",
+        textBytes("<?xml version=\"1.0\"?>\n<softwarelist name=\"pc8801_flop\" description=\"PC-8801 disks\">\n"
+                  "<software name=\"game\" cloneof=\"gamej\"><description>The Game</description>" +
+                  partOf("flop1", "Disk A", a) + partOf("flop2", "Disk B", listedB) + "</software>\n</softwarelist>\n"));
+    Bytes otherSha1 = file;
+    otherSha1.back() ^= 1;
+    put("lists/files.dat",
+        textBytes("clrmamepro ( name \"Sets\" )\ngame ( name \"set\" description \"The Set\" rom ( name set.d88 size " +
+                  std::to_string(file.size()) + " crc " + crcHexOf(file) + " sha1 " +
+                  hexDigits(Sha1::of(otherSha1.data(), otherSha1.size())) + " ) )\n"));
+    put("bad.xml", textBytes("<softwarelist name=\"x\">\n<software name=\"y\">\n</softwarelist>\n"));
+    const std::vector<std::string> lists = {"--dat", (imageDir() / "lists").string(), "--dat",
+                                            (imageDir() / "bad.xml").string()};
+
+    std::vector<std::string> arguments = lists;
+    arguments.push_back(imagePath());
+    const ProcessResult full = run(arguments);
+    EXPECT_EQ(full.exitStatus, 1);
+    EXPECT_EQ(asText(full.err).rfind("d88info: cannot read the list '" + (imageDir() / "bad.xml").string() +
+                                         "' (line 3, column ",
+                                     0),
+              0U)
+        << asText(full.err);
+    const std::string out = asText(full.out);
+    EXPECT_NE(out.find("  software: The Game (Disk A) \xE2\x80\x94 list pc8801_flop, name game, part flop1, clone of "
+                       "gamej\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("  software: The Game (Disk B) \xE2\x80\x94 list pc8801_flop, name game, part flop2, clone of "
+                       "gamej, if its write-protect byte 0x00 were 0x10\n"),
+              std::string::npos)
+        << out;
+    // The whole file, found by its size and CRC-32, is not the set's.
+    EXPECT_EQ(out.find("software (the whole file)"), std::string::npos) << out;
+
+    arguments = lists;
+    arguments.insert(arguments.end(), {"--json", imagePath()});
+    const ProcessResult json = run(arguments);
+    const std::vector<std::string> lines = linesOf(asText(json.out));
+    ASSERT_EQ(lines.size(), 1U);
+    const JsonValue facts = parseJson(lines[0]);
+    EXPECT_TRUE(facts["match"].isNull());
+    EXPECT_EQ(facts["mismatch"]["name"].text, "set");
+    ASSERT_EQ(facts["mismatch"]["differs"].items.size(), 1U);
+    EXPECT_EQ(facts["mismatch"]["differs"][0].text, "sha1");
+    const JsonValue& diskA = facts["disks"][0]["match"];
+    EXPECT_EQ(diskA["list"].text, "pc8801_flop");
+    EXPECT_EQ(diskA["name"].text, "game");
+    EXPECT_EQ(diskA["description"].text, "The Game");
+    EXPECT_EQ(diskA["part"].text, "flop1");
+    EXPECT_EQ(diskA["partId"].text, "Disk A");
+    EXPECT_EQ(diskA["cloneOf"].text, "gamej");
+    EXPECT_EQ(diskA["how"].text, "exact");
+    EXPECT_EQ(facts["disks"][1]["match"]["how"].text, "writeProtect");
+
+    arguments = lists;
+    arguments.insert(arguments.end(), {"--summary", imagePath()});
+    const std::vector<std::string> summary = linesOf(asText(run(arguments).out));
+    ASSERT_EQ(summary.size(), 2U);
+    EXPECT_NE(summary[0].find("  game              " + imagePath()), std::string::npos) << summary[0];
 }

@@ -404,7 +404,7 @@ TEST_F(InfoJobsTest, WorkerCountOutsideItsRangeIsACommandLineError)
 {
     const std::string image = images + "a.d88";
     put("a.d88", collectionImage(0, 0));
-    const std::string usage = "Usage: d88info [--summary | --json] [--tracks] [--hash] [-j N] PATH...\n"
+    const std::string usage = "Usage: d88info [--summary|--json] [--tracks] [--hash] [--dat F] [-j N] PATH...\n"
                               "d88info --help explains the command.\n";
     struct Case {
         const char* name;

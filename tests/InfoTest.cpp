@@ -103,7 +103,7 @@ const std::string diskAHead = "\nDisk 0 \"DISK A\"\n"
 TEST_F(InfoTest, WrongCommandLineIsExplainedOnStandardError)
 {
     const std::string valid = image(diskA().build());
-    const std::string usage = "Usage: d88info [--summary | --json] [--tracks] [--hash] [-j N] PATH...\n"
+    const std::string usage = "Usage: d88info [--summary|--json] [--tracks] [--hash] [--dat F] [-j N] PATH...\n"
                               "d88info --help explains the command.\n";
     struct Case {
         const char* name;
@@ -147,7 +147,7 @@ TEST_F(InfoTest, HelpExplainsTheCommand)
         EXPECT_EQ(result.exitStatus, 0);
         EXPECT_EQ(asText(result.err), "");
         const std::string out = asText(result.out);
-        const std::string usage = "Usage: d88info [--summary | --json] [--tracks] [--hash] [-j N] PATH...\n\n";
+        const std::string usage = "Usage: d88info [--summary|--json] [--tracks] [--hash] [--dat F] [-j N] PATH...\n\n";
         EXPECT_EQ(out.rfind(usage, 0), 0U) << out;
         EXPECT_NE(out.find("  --tracks   "), std::string::npos) << out;
         EXPECT_NE(out.find("  --summary  "), std::string::npos) << out;

@@ -167,7 +167,10 @@ void appendHeader(std::string& out, const DiskFacts& disk)
         }
         out += "\n";
     }
-    if (disk.sha1) {
+    if (disk.crc32 && disk.sha1) {
+        appendFormat(out, "  crc32 %08lx, sha1 %s\n", static_cast<unsigned long>(*disk.crc32),
+                     hexDigits(*disk.sha1).c_str());
+    } else if (disk.sha1) {
         appendFormat(out, "  sha1 %s\n", hexDigits(*disk.sha1).c_str());
     }
 }

@@ -268,6 +268,11 @@ void writeJsonDisk(JsonWriter& json, const DiskFacts& disk, bool listTracks, con
     json.key("index").number(disk.index);
     json.key("offset").number(disk.offset);
     json.key("size").number(disk.size);
+    if (disk.crc32) {
+        char crc[16];
+        std::snprintf(crc, sizeof crc, "%08lx", static_cast<unsigned long>(*disk.crc32));
+        json.key("crc32").text(crc);
+    }
     if (disk.sha1) {
         writeSha1(json, "sha1", *disk.sha1);
     }

@@ -1,5 +1,6 @@
 #include "info/walk/ReportWriter.h"
 
+#include "info/dat/DatMatch.h"
 #include "info/text/OutputStream.h"
 
 void ReportWriter::write(ReadingEvent&& event)
@@ -20,8 +21,11 @@ void ReportWriter::write(ReadingEvent&& event)
     }
 }
 
-void ReportWriter::image(const ImageFacts& facts)
+void ReportWriter::image(ImageFacts& facts)
 {
+    if (lists != nullptr) {
+        facts.matches = matchImage(facts, *lists);
+    }
     progress.beforeOutput();
     report.image(facts);
     progress.imageDone();
