@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 
 #include "d88/FileSource.h"
 #include "d88/MemorySource.h"
+#include "tests/support/FailingSource.h"
 #include "tests/support/ImageBuilder.h"
 #include "tests/support/LzhBuilder.h"
 #include "zip/LzhArchive.h"
@@ -597,6 +599,73 @@ std::filesystem::path writerArchives()
 {
     const char* folder = std::getenv("D88LZH_WRITER_ARCHIVES");
     return folder == nullptr ? std::filesystem::path() : std::filesystem::u8path(folder);
+}
+
+// A read that the system refuses is a status of its own, with the system's
+// reason, wherever it falls: never the archive's end, a header cut short or
+// data that end early.
+TEST(LzhArchiveRefusals, ARefusedReadIsSaidWithTheSystemsReasonWhereverItFalls)
+{
+    BitWriter letters;
+    singleSymbolBlock(letters, 60000, 'A', 0);
+    singleSymbolBlock(letters, 40000, 'B', 0);
+    LzhEntryPlan packed = lzhMember("b.d88", Bytes(60000, 'A'), 1);
+    packed.data.insert(packed.data.end(), 40000, 'B');
+    packed.method = "-lh5-";
+    packed.payload = letters.bytes();
+    const Bytes archiveBytes = LzhBuilder()
+                                   .member(lzhMember("a.d88", Bytes(3000, 'a'), 2))
+                                   .member(packed)
+                                   .member(lzhMember("c.d88", Bytes(10, 'c'), 0))
+                                   .build();
+    // Where each member's header and data start, read without a fault.
+    MemorySource whole(archiveBytes.data(), static_cast<std::int64_t>(archiveBytes.size()));
+    LzhArchive plain;
+    plain.open(whole);
+    std::vector<LzhMember> members(3);
+    for (LzhMember& member : members) {
+        ASSERT_EQ(plain.next(member), LzhStatus::ok);
+    }
+    const auto at = [&](std::uint64_t position) { return static_cast<std::int64_t>(position); };
+    struct Case {
+        const char* name;
+        std::int64_t failFrom;
+        std::size_t member;  // the member whose header or data the failing byte is in
+        bool inHeader;
+    };
+    const Case cases[] = {
+        {"the first header's size", 0, 0, true},
+        {"a level 2 header", 10, 0, true},
+        {"inside a stored member's data", at(members[0].dataStart + 1000), 0, false},
+        {"a level 1 header", at(members[1].headerStart + 21), 1, true},
+        {"a level 1 header's extended headers", at(members[1].dataStart - 3), 1, true},
+        {"inside a member's compressed data", at(members[1].dataStart + 5), 1, false},
+        {"a level 0 header", at(members[2].headerStart + 3), 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // One bad byte: reads before and after it succeed.
+        FailingSource source(archiveBytes, c.failFrom, c.failFrom + 1);
+        LzhArchive archive;
+        archive.open(source);
+        LzhMember member;
+        for (std::size_t i = 0; i < c.member; ++i) {
+            ASSERT_EQ(archive.next(member), LzhStatus::ok);
+        }
+        std::vector<std::uint8_t> out{1, 2, 3};
+        if (c.inHeader) {
+            EXPECT_EQ(archive.next(member), LzhStatus::readRefused);
+            // No member follows a header that did not read.
+            EXPECT_EQ(archive.next(member), LzhStatus::end);
+        } else {
+            ASSERT_EQ(archive.next(member), LzhStatus::ok);
+            EXPECT_EQ(archive.read(member, out), LzhStatus::readRefused);
+            EXPECT_TRUE(out.empty());
+        }
+        EXPECT_EQ(archive.readError(), EIO);
+        EXPECT_EQ(lzhStatusText(LzhStatus::readRefused, member.method, member.level, archive.readError()),
+                  "input/output error");
+    }
 }
 
 TEST(LzhWriters, ArchivesOfJlhaReadInEveryLevelAndMethod)

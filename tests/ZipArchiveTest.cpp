@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -10,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "d88/ByteOrder.h"
 #include "d88/FileSource.h"
 #include "d88/MemorySource.h"
+#include "tests/support/FailingSource.h"
 #include "tests/support/ImageBuilder.h"
 #include "tests/support/ZipBuilder.h"
 #include "zip/ZipArchive.h"
@@ -956,6 +959,7 @@ TEST_F(ZipArchiveTest, GivesEachStatusItsOwnReason)
     };
     const Case cases[] = {
         {ZipStatus::ok, "read"},
+        {ZipStatus::readRefused, "input/output error"},
         {ZipStatus::directoryUnreadable, "directory cannot be read: the file ends before its size"},
         {ZipStatus::noEndRecord, "directory cannot be read: no end of central directory record"},
         {ZipStatus::splitArchive, "directory cannot be read: the archive is split over several disks"},
@@ -984,7 +988,7 @@ TEST_F(ZipArchiveTest, GivesEachStatusItsOwnReason)
     std::set<std::string> seen;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(zipStatusText(c.status, 14), c.text);
+        EXPECT_EQ(zipStatusText(c.status, 14, EIO), c.text);
         EXPECT_TRUE(seen.insert(c.text).second);
     }
     // The methods writers use are named; any other is its number.
@@ -1007,6 +1011,68 @@ TEST_F(ZipArchiveTest, GivesEachStatusItsOwnReason)
     for (const auto& [method, text] : methods) {
         SCOPED_TRACE(method);
         EXPECT_EQ(zipStatusText(ZipStatus::unsupportedMethod, method), text);
+    }
+}
+
+// A read that the system refuses is a status of its own, with the system's
+// reason, wherever it falls: never the archive's end or damage. The archive
+// is larger than the end that open reads first, so that its members lie
+// before it.
+TEST(ZipArchiveRefusals, ARefusedReadIsSaidWithTheSystemsReasonWhereverItFalls)
+{
+    const Bytes stored = noise(4000);
+    const Bytes image = pattern(9000);
+    const Bytes archiveBytes = ZipBuilder()
+                                   .member(storedMember("a.d88", stored))
+                                   .member(deflatedMember("b.d88", image))
+                                   .member(storedMember("pad.bin", noise(70000)))
+                                   .build();
+    const std::int64_t size = static_cast<std::int64_t>(archiveBytes.size());
+    const std::int64_t storedData = 30 + 5;
+    const std::int64_t deflatedHeader = storedData + static_cast<std::int64_t>(stored.size());
+    const std::int64_t deflatedData = deflatedHeader + 30 + 5;
+    const std::int64_t directory = static_cast<std::int64_t>(readLe32(archiveBytes.data() + size - 22 + 16));
+    struct Case {
+        const char* name;
+        std::int64_t failFrom;
+        ZipStatus open;
+        std::size_t member;  // the member read, when the directory reads
+        bool startRefused;   // whether its first 32 bytes reach the failing byte
+    };
+    const Case cases[] = {
+        {"the end record", size - 10, ZipStatus::readRefused, 0, false},
+        {"the central directory", directory + 50, ZipStatus::readRefused, 0, false},
+        {"a local header", 10, ZipStatus::ok, 0, true},
+        {"a local header's name", 31, ZipStatus::ok, 0, true},
+        {"inside a stored member's data", storedData + 1000, ZipStatus::ok, 0, false},
+        {"a deflated member's local header", deflatedHeader + 4, ZipStatus::ok, 1, true},
+        // Its start is inflated from the first compressed bytes.
+        {"inside a deflated member's data", deflatedData + 20, ZipStatus::ok, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // One bad byte: reads before and after it succeed.
+        FailingSource source(archiveBytes, c.failFrom, c.failFrom + 1);
+        ZipArchive archive;
+        const ZipStatus opened = archive.open(source);
+        EXPECT_EQ(opened, c.open);
+        if (opened != ZipStatus::ok) {
+            EXPECT_EQ(archive.readError(), EIO);
+            EXPECT_EQ(zipStatusText(opened, 0, archive.readError()), "input/output error");
+            continue;
+        }
+        ZipMember member;
+        for (std::size_t i = 0; i <= c.member; ++i) {
+            ASSERT_TRUE(archive.next(member));
+        }
+        std::uint8_t start[32] = {};
+        EXPECT_EQ(archive.readStart(member, start, sizeof start),
+                  c.startRefused ? ZipStatus::readRefused : ZipStatus::ok);
+        std::vector<std::uint8_t> out{1, 2, 3};
+        EXPECT_EQ(archive.read(member, out), ZipStatus::readRefused);
+        EXPECT_TRUE(out.empty());
+        EXPECT_EQ(archive.readError(), EIO);
+        EXPECT_EQ(zipStatusText(ZipStatus::readRefused, member.method, archive.readError()), "input/output error");
     }
 }
 

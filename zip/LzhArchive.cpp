@@ -24,6 +24,19 @@ constexpr std::uint8_t nameType = 0x01;
 constexpr std::uint8_t folderType = 0x02;
 constexpr std::uint8_t sizesType = 0x42;
 
+// ok when count bytes from position arrived, readRefused when the system
+// refused the read (its reason kept in refusal), else shortRead.
+LzhStatus readBytes(ByteSource& source, std::uint64_t position, std::uint8_t* destination, std::size_t count,
+                    LzhStatus shortRead, int& refusal)
+{
+    const ExactRead read = readExact(source, position, destination, count);
+    if (read.error != 0) {
+        refusal = read.error;
+        return LzhStatus::readRefused;
+    }
+    return read.whole ? LzhStatus::ok : shortRead;
+}
+
 // "-lh?-" or "-lz?-".
 bool isMethod(const std::uint8_t* method)
 {
@@ -173,6 +186,7 @@ void LzhArchive::open(ByteSource& archive)
     source = &archive;
     position = 0;
     ended = false;
+    refusal = 0;
 }
 
 // Level 0 header (its size byte counts the bytes after the first two):
@@ -202,8 +216,9 @@ LzhStatus LzhArchive::next(LzhMember& member)
         return LzhStatus::end;
     }
     std::uint8_t fixed[fixedSize] = {};
-    if (!readExact(*source, position, fixed, 1)) {
-        return LzhStatus::headerUnreadable;
+    LzhStatus status = readBytes(*source, position, fixed, 1, LzhStatus::headerUnreadable, refusal);
+    if (status != LzhStatus::ok) {
+        return status;
     }
     if (fixed[0] == 0) {
         return LzhStatus::end;
@@ -211,8 +226,9 @@ LzhStatus LzhArchive::next(LzhMember& member)
     if (size - position < fixedSize) {
         return LzhStatus::headerCutShort;
     }
-    if (!readExact(*source, position, fixed, sizeof fixed)) {
-        return LzhStatus::headerUnreadable;
+    status = readBytes(*source, position, fixed, sizeof fixed, LzhStatus::headerUnreadable, refusal);
+    if (status != LzhStatus::ok) {
+        return status;
     }
     if (!isMethod(fixed + 2)) {
         return LzhStatus::badHeader;
@@ -237,8 +253,9 @@ LzhStatus LzhArchive::next(LzhMember& member)
         return LzhStatus::headerCutShort;
     }
     header.resize(headerSize);
-    if (!readExact(*source, position, header.data(), headerSize)) {
-        return LzhStatus::headerUnreadable;
+    status = readBytes(*source, position, header.data(), headerSize, LzhStatus::headerUnreadable, refusal);
+    if (status != LzhStatus::ok) {
+        return status;
     }
 
     std::string name;
@@ -298,8 +315,10 @@ LzhStatus LzhArchive::next(LzhMember& member)
                     return LzhStatus::headerCutShort;
                 }
                 header.resize(at + extendedSize);
-                if (!readExact(*source, position + at, header.data() + at, extendedSize)) {
-                    return LzhStatus::headerUnreadable;
+                status = readBytes(*source, position + at, header.data() + at, extendedSize,
+                                   LzhStatus::headerUnreadable, refusal);
+                if (status != LzhStatus::ok) {
+                    return status;
                 }
                 takeExtended(at, extendedSize);
                 extendedSize = readLe16(header.data() + at + extendedSize - 2);
@@ -359,9 +378,9 @@ LzhStatus LzhArchive::read(const LzhMember& member, std::vector<std::uint8_t>& b
                 std::vector<std::uint8_t>().swap(bytes);
                 return LzhStatus::outOfMemory;
             }
-            if (source == nullptr || !readExact(*source, member.dataStart, bytes.data(), size)) {
-                status = LzhStatus::memberUnreadable;
-            }
+            status = source == nullptr ? LzhStatus::memberUnreadable
+                                       : readBytes(*source, member.dataStart, bytes.data(), size,
+                                                   LzhStatus::memberUnreadable, refusal);
         }
     } else if (source == nullptr) {
         status = LzhStatus::memberUnreadable;
@@ -371,6 +390,10 @@ LzhStatus LzhArchive::read(const LzhMember& member, std::vector<std::uint8_t>& b
             break;
         case LzhDecoder::Outcome::unreadable:
             status = LzhStatus::memberUnreadable;
+            break;
+        case LzhDecoder::Outcome::refused:
+            status = LzhStatus::readRefused;
+            refusal = decoder.readError();
             break;
         case LzhDecoder::Outcome::badData:
             status = LzhStatus::badData;

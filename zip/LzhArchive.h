@@ -34,6 +34,9 @@ public:
     // bytes are left empty.
     [[nodiscard]] LzhStatus read(const LzhMember& member, std::vector<std::uint8_t>& bytes);
 
+    // After readRefused: the system's reason, an errno value.
+    int readError() const { return refusal; }
+
 private:
     ByteSource* source = nullptr;
     std::uint64_t position = 0;
@@ -41,6 +44,8 @@ private:
     // A header with its extended headers, reused from member to member.
     std::vector<std::uint8_t> header;
     LzhDecoder decoder;
+    // The system's reason for the last read it refused.
+    int refusal = 0;
 };
 
 // Whether the source starts with an LZH header that checks: a method

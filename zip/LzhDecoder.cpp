@@ -323,7 +323,8 @@ LzhDecoder::Outcome LzhDecoder::decode(ByteSource& source, std::uint64_t start, 
     const auto finish = [&](Outcome outcome) {
         output.resize(produced);
         if (input.failed()) {
-            return Outcome::unreadable;
+            refusal = input.error();
+            return refusal != 0 ? Outcome::refused : Outcome::unreadable;
         }
         return outcome;
     };

@@ -18,6 +18,7 @@ public:
     enum class Outcome {
         ok,
         unreadable,  // the source gave fewer bytes than asked for
+        refused,     // the system refused a read: readError says why
         badData,     // a table or a code that no encoder writes
         endsEarly,   // the compressed bytes end before the size is reached
         decodesLonger,
@@ -29,6 +30,10 @@ public:
     [[nodiscard]] Outcome decode(ByteSource& source, std::uint64_t start, std::uint64_t compressedSize,
                                  int windowBits, std::size_t size, std::vector<std::uint8_t>& output);
 
+    // After refused: the system's reason, an errno value.
+    int readError() const { return refusal; }
+
 private:
     std::vector<std::uint8_t> chunk;
+    int refusal = 0;
 };

@@ -1,10 +1,14 @@
 #include "zip/LzhStatus.h"
 
-std::string lzhStatusText(LzhStatus status, const std::string& method, int level)
+#include "d88/ByteSource.h"
+
+std::string lzhStatusText(LzhStatus status, const std::string& method, int level, int error)
 {
     switch (status) {
     case LzhStatus::ok:
         return "read";
+    case LzhStatus::readRefused:
+        return refusalReason(error);
     case LzhStatus::end:
         return "no more members";
     case LzhStatus::headerUnreadable:

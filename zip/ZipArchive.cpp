@@ -65,6 +65,20 @@ std::uint32_t crcOf(const std::uint8_t* bytes, std::size_t count)
     return static_cast<std::uint32_t>(crc);
 }
 
+// ok when count bytes from position arrived, readRefused when the system
+// refused the read (its reason kept in refusal), else shortRead: the
+// archive ends before them.
+ZipStatus readBytes(ByteSource& source, std::uint64_t position, std::uint8_t* destination, std::size_t count,
+                    ZipStatus shortRead, int& refusal)
+{
+    const ExactRead read = readExact(source, position, destination, count);
+    if (read.error != 0) {
+        refusal = read.error;
+        return ZipStatus::readRefused;
+    }
+    return read.whole ? ZipStatus::ok : shortRead;
+}
+
 // The extra fields of a header: id, size, data, one after another. A field
 // that does not fit ends the walk; what follows it is not read.
 template <typename Visit>
@@ -149,14 +163,22 @@ struct EndValues {
 // ZIP64 end record (56 bytes and more): 0 signature, 4 size of the rest,
 //  12 versions, 16 this disk, 20 disk of the directory, 24 entries on this
 //   disk, 32 entries, 40 directory size, 48 directory offset.
-ZipStatus readEndRecord(ByteSource& source, const std::uint8_t* end, std::uint64_t endPosition, EndValues& values)
+ZipStatus readEndRecord(ByteSource& source, const std::uint8_t* end, std::uint64_t endPosition, EndValues& values,
+                        int& refusal)
 {
     values = {readLe16(end + 4),  readLe16(end + 6),  readLe16(end + 8), readLe16(end + 10),
               readLe32(end + 12), readLe32(end + 16), endPosition, false};
     std::uint8_t locator[zip64LocatorSize];
-    if (endPosition < zip64LocatorSize ||
-        !readExact(source, endPosition - zip64LocatorSize, locator, sizeof locator) ||
-        readLe32(locator) != zip64LocatorSignature) {
+    if (endPosition < zip64LocatorSize) {
+        return ZipStatus::ok;
+    }
+    // No locator there: no ZIP64 end record either.
+    const ZipStatus locatorRead =
+        readBytes(source, endPosition - zip64LocatorSize, locator, sizeof locator, ZipStatus::noEndRecord, refusal);
+    if (locatorRead == ZipStatus::readRefused) {
+        return locatorRead;
+    }
+    if (locatorRead != ZipStatus::ok || readLe32(locator) != zip64LocatorSignature) {
         return ZipStatus::ok;
     }
     if (readLe32(locator + 4) != 0 || readLe32(locator + 16) > 1) {
@@ -165,9 +187,16 @@ ZipStatus readEndRecord(ByteSource& source, const std::uint8_t* end, std::uint64
     const std::uint64_t recordPosition = readLe64(locator + 8);
     const std::uint64_t locatorPosition = endPosition - zip64LocatorSize;
     std::uint8_t record[zip64EndSize];
-    if (recordPosition > locatorPosition || locatorPosition - recordPosition < zip64EndSize ||
-        !readExact(source, recordPosition, record, sizeof record) || readLe32(record) != zip64EndSignature ||
-        readLe64(record + 4) < zip64EndSize - 12 || readLe64(record + 4) > locatorPosition - recordPosition - 12) {
+    if (recordPosition > locatorPosition || locatorPosition - recordPosition < zip64EndSize) {
+        return ZipStatus::badZip64EndRecord;
+    }
+    const ZipStatus recordRead =
+        readBytes(source, recordPosition, record, sizeof record, ZipStatus::badZip64EndRecord, refusal);
+    if (recordRead != ZipStatus::ok) {
+        return recordRead;
+    }
+    if (readLe32(record) != zip64EndSignature || readLe64(record + 4) < zip64EndSize - 12 ||
+        readLe64(record + 4) > locatorPosition - recordPosition - 12) {
         return ZipStatus::badZip64EndRecord;
     }
     values = {readLe32(record + 16), readLe32(record + 20), readLe64(record + 24), readLe64(record + 32),
@@ -180,8 +209,9 @@ ZipStatus readEndRecord(ByteSource& source, const std::uint8_t* end, std::uint64
 // bytes before the archive (a self-extracting program, say), further on by
 // their count. That count is taken only where a central header starts there
 // and the local header that its first entry names starts its count further
-// on too. The shift is nullopt where the directory is not found either way.
-std::optional<std::uint64_t> directoryShift(ByteSource& source, const EndValues& values)
+// on too. The shift is nullopt where the directory is not found either way,
+// or where the system refused a read, whose reason is kept in refusal.
+std::optional<std::uint64_t> directoryShift(ByteSource& source, const EndValues& values, int& refusal)
 {
     if (values.directorySize > values.limit) {
         return std::nullopt;
@@ -196,8 +226,10 @@ std::optional<std::uint64_t> directoryShift(ByteSource& source, const EndValues&
     const std::uint64_t shift = found - values.directoryOffset;
     std::uint8_t header[centralSize];
     std::uint8_t local[4];
-    if (!readExact(source, found, header, sizeof header) || readLe32(header) != centralSignature ||
-        readLe32(header + 42) == maxed32 || !readExact(source, readLe32(header + 42) + shift, local, sizeof local) ||
+    if (readBytes(source, found, header, sizeof header, ZipStatus::noEndRecord, refusal) != ZipStatus::ok ||
+        readLe32(header) != centralSignature || readLe32(header + 42) == maxed32 ||
+        readBytes(source, readLe32(header + 42) + shift, local, sizeof local, ZipStatus::noEndRecord, refusal) !=
+            ZipStatus::ok ||
         readLe32(local) != localSignature) {
         return std::nullopt;
     }
@@ -225,6 +257,7 @@ ZipStatus ZipArchive::open(ByteSource& archive)
     nextPosition = 0;
     windowFilled = 0;
     spans.clear();
+    refusal = 0;
 
     const auto size = static_cast<std::uint64_t>(archive.size());
     if (size < endSize) {
@@ -233,8 +266,10 @@ ZipStatus ZipArchive::open(ByteSource& archive)
     const auto tailSize = static_cast<std::size_t>(std::min<std::uint64_t>(size, endSize + largestComment));
     const std::uint64_t tailStart = size - tailSize;
     std::vector<std::uint8_t> tail(tailSize);
-    if (!readExact(archive, tailStart, tail.data(), tailSize)) {
-        return ZipStatus::directoryUnreadable;
+    const ZipStatus tailRead =
+        readBytes(archive, tailStart, tail.data(), tailSize, ZipStatus::directoryUnreadable, refusal);
+    if (tailRead != ZipStatus::ok) {
+        return tailRead;
     }
     std::optional<std::size_t> chosen;
     EndValues values{};
@@ -245,9 +280,13 @@ ZipStatus ZipArchive::open(ByteSource& archive)
             continue;
         }
         EndValues candidate{};
-        const ZipStatus recordStatus = readEndRecord(archive, tail.data() + at, tailStart + at, candidate);
+        const ZipStatus recordStatus = readEndRecord(archive, tail.data() + at, tailStart + at, candidate, refusal);
         const std::optional<std::uint64_t> candidateShift =
-            recordStatus == ZipStatus::ok ? directoryShift(archive, candidate) : std::nullopt;
+            recordStatus == ZipStatus::ok ? directoryShift(archive, candidate, refusal) : std::nullopt;
+        // A refused read says nothing of the candidate: the archive is not read.
+        if (refusal != 0) {
+            return ZipStatus::readRefused;
+        }
         if (!chosen || candidateShift) {
             chosen = at;
             values = candidate;
@@ -332,19 +371,22 @@ bool ZipArchive::next(ZipMember& member)
 }
 
 // The bytes from position to position + need, which lie in the directory,
-// through the window; nullptr when they cannot be read.
-const std::uint8_t* ZipArchive::directoryBytes(std::uint64_t position, std::size_t need)
+// through the window, into bytes: ok, or why they cannot be read.
+ZipStatus ZipArchive::directoryBytes(std::uint64_t position, std::size_t need, const std::uint8_t*& bytes)
 {
     if (position < windowStart || position - windowStart + need > windowFilled) {
         windowStart = position;
         windowFilled =
             static_cast<std::size_t>(std::min<std::uint64_t>(window.size(), directoryStart + directorySize - position));
-        if (!readExact(*source, position, window.data(), windowFilled)) {
+        const ZipStatus status =
+            readBytes(*source, position, window.data(), windowFilled, ZipStatus::directoryUnreadable, refusal);
+        if (status != ZipStatus::ok) {
             windowFilled = 0;
-            return nullptr;
+            return status;
         }
     }
-    return window.data() + (position - windowStart);
+    bytes = window.data() + (position - windowStart);
+    return ZipStatus::ok;
 }
 
 // Central directory header (46 bytes, then name, extra field and comment):
@@ -357,9 +399,10 @@ const std::uint8_t* ZipArchive::directoryBytes(std::uint64_t position, std::size
 ZipStatus ZipArchive::readEntry(std::uint64_t& position, ZipMember& member)
 {
     const std::uint64_t directoryEnd = directoryStart + directorySize;
-    const std::uint8_t* header = directoryBytes(position, centralSize);
-    if (header == nullptr) {
-        return ZipStatus::directoryUnreadable;
+    const std::uint8_t* header = nullptr;
+    ZipStatus status = directoryBytes(position, centralSize, header);
+    if (status != ZipStatus::ok) {
+        return status;
     }
     if (readLe32(header) != centralSignature) {
         return ZipStatus::badDirectoryHeader;
@@ -370,9 +413,9 @@ ZipStatus ZipArchive::readEntry(std::uint64_t& position, ZipMember& member)
     if (whole > directoryEnd - position) {
         return ZipStatus::badDirectoryHeader;
     }
-    header = directoryBytes(position, whole);
-    if (header == nullptr) {
-        return ZipStatus::directoryUnreadable;
+    status = directoryBytes(position, whole, header);
+    if (status != ZipStatus::ok) {
+        return status;
     }
 
     member.flags = readLe16(header + 8);
@@ -421,8 +464,9 @@ ZipStatus ZipArchive::findData(const ZipMember& member, std::uint64_t& dataStart
     if (offset > directoryStart || directoryStart - offset < localSize) {
         return ZipStatus::badLocalHeader;
     }
-    if (!readExact(*source, offset, header, sizeof header)) {
-        return ZipStatus::memberUnreadable;
+    ZipStatus status = readBytes(*source, offset, header, sizeof header, ZipStatus::memberUnreadable, refusal);
+    if (status != ZipStatus::ok) {
+        return status;
     }
     const std::size_t nameLength = readLe16(header + 26);
     const std::size_t extraLength = readLe16(header + 28);
@@ -430,8 +474,10 @@ ZipStatus ZipArchive::findData(const ZipMember& member, std::uint64_t& dataStart
         return ZipStatus::badLocalHeader;
     }
     buffer.resize(std::max(inputChunkSize, nameLength + extraLength));
-    if (!readExact(*source, offset + localSize, buffer.data(), nameLength + extraLength)) {
-        return ZipStatus::memberUnreadable;
+    status = readBytes(*source, offset + localSize, buffer.data(), nameLength + extraLength, ZipStatus::memberUnreadable,
+                       refusal);
+    if (status != ZipStatus::ok) {
+        return status;
     }
     const std::uint16_t flags = readLe16(header + 6);
     if (readLe16(header + 8) != member.method || (flags & sharedFlags) != (member.flags & sharedFlags) ||
@@ -476,8 +522,9 @@ ZipStatus ZipArchive::checkDataDescriptor(const ZipMember& member, std::uint64_t
 {
     std::uint8_t bytes[24] = {};
     const auto available = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof bytes, directoryStart - position));
-    if (!readExact(*source, position, bytes, available)) {
-        return ZipStatus::memberUnreadable;
+    const ZipStatus status = readBytes(*source, position, bytes, available, ZipStatus::memberUnreadable, refusal);
+    if (status != ZipStatus::ok) {
+        return status;
     }
     for (const bool wide : {zip64Sizes, !zip64Sizes}) {
         for (const std::size_t skip : {std::size_t{4}, std::size_t{0}}) {
@@ -527,8 +574,8 @@ ZipStatus ZipArchive::readStart(const ZipMember& member, std::uint8_t* destinati
         return ZipStatus::inflatedSizeMismatch;
     }
     if (member.method == stored) {
-        return count <= member.compressedSize && readExact(*source, dataStart, destination, count)
-                   ? ZipStatus::ok
+        return count <= member.compressedSize
+                   ? readBytes(*source, dataStart, destination, count, ZipStatus::memberUnreadable, refusal)
                    : ZipStatus::memberUnreadable;
     }
     z_stream stream{};
@@ -542,9 +589,11 @@ ZipStatus ZipArchive::readStart(const ZipMember& member, std::uint8_t* destinati
     int result = Z_OK;
     while (stream.avail_out > 0 && result == Z_OK && remaining > 0) {
         const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, startChunkSize));
-        if (!readExact(*source, position, buffer.data(), chunk)) {
+        const ZipStatus chunkRead =
+            readBytes(*source, position, buffer.data(), chunk, ZipStatus::memberUnreadable, refusal);
+        if (chunkRead != ZipStatus::ok) {
             inflateEnd(&stream);
-            return ZipStatus::memberUnreadable;
+            return chunkRead;
         }
         position += chunk;
         remaining -= chunk;
@@ -576,9 +625,8 @@ ZipStatus ZipArchive::read(const ZipMember& member, std::vector<std::uint8_t>& b
                 status = ZipStatus::storedSizeMismatch;
             } else {
                 bytes.resize(static_cast<std::size_t>(member.uncompressedSize));
-                if (!readExact(*source, dataStart, bytes.data(), bytes.size())) {
-                    status = ZipStatus::memberUnreadable;
-                }
+                status =
+                    readBytes(*source, dataStart, bytes.data(), bytes.size(), ZipStatus::memberUnreadable, refusal);
             }
         } else if (status == ZipStatus::ok) {
             status = inflateData(member, dataStart, bytes);
@@ -642,8 +690,8 @@ ZipStatus ZipArchive::inflateData(const ZipMember& member, std::uint64_t dataSta
         }
         if (stream.avail_in == 0 && remaining > 0) {
             const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, inputChunkSize));
-            if (!readExact(*source, position, buffer.data(), chunk)) {
-                status = ZipStatus::memberUnreadable;
+            status = readBytes(*source, position, buffer.data(), chunk, ZipStatus::memberUnreadable, refusal);
+            if (status != ZipStatus::ok) {
                 break;
             }
             stream.next_in = buffer.data();

@@ -56,10 +56,13 @@ public:
     // the member can be read whole after.
     [[nodiscard]] ZipStatus readStart(const ZipMember& member, std::uint8_t* destination, std::size_t count);
 
+    // After readRefused: the system's reason, an errno value.
+    int readError() const { return refusal; }
+
 private:
     ZipStatus findReadableData(const ZipMember& member, std::uint64_t& dataStart);
     ZipStatus readEntry(std::uint64_t& position, ZipMember& member);
-    const std::uint8_t* directoryBytes(std::uint64_t position, std::size_t need);
+    ZipStatus directoryBytes(std::uint64_t position, std::size_t need, const std::uint8_t*& bytes);
     ZipStatus findData(const ZipMember& member, std::uint64_t& dataStart);
     ZipStatus checkDataDescriptor(const ZipMember& member, std::uint64_t position, bool zip64Sizes);
     bool claimSpan(std::uint64_t start, std::uint64_t end);
@@ -88,4 +91,6 @@ private:
     // The archive's bytes that members read took, from their local headers
     // to their data's end: start to end, spans that touch joined.
     std::map<std::uint64_t, std::uint64_t> spans;
+    // The system's reason for the last read it refused.
+    int refusal = 0;
 };

@@ -1,5 +1,7 @@
 #include "zip/ZipStatus.h"
 
+#include "d88/ByteSource.h"
+
 namespace {
 
 // The methods that writers are known to use, by the names they go by.
@@ -51,11 +53,13 @@ const char* methodName(std::uint16_t method)
 
 }  // namespace
 
-std::string zipStatusText(ZipStatus status, std::uint16_t method)
+std::string zipStatusText(ZipStatus status, std::uint16_t method, int error)
 {
     switch (status) {
     case ZipStatus::ok:
         return "read";
+    case ZipStatus::readRefused:
+        return refusalReason(error);
     case ZipStatus::directoryUnreadable:
         return "directory cannot be read: the file ends before its size";
     case ZipStatus::noEndRecord:

@@ -61,16 +61,18 @@ bool mayBeImageMember(const ZipMember& member)
 }
 
 // Whether the member starts as a D88 image does, as startsAsImage tells of a
-// file; one whose start cannot be read is passed over as a member that is
-// no image.
-bool startsAsImage(ZipArchive& zip, const ZipMember& member)
+// file: ok when it does, else why not. One whose start cannot be read is
+// passed over as a member that is no image, unless the system refused the
+// read.
+ZipStatus startsAsImage(ZipArchive& zip, const ZipMember& member)
 {
     std::uint8_t header[DiskHeader::trackTableAt] = {};
-    if (zip.readStart(member, header, sizeof header) != ZipStatus::ok) {
-        return false;
+    const ZipStatus status = zip.readStart(member, header, sizeof header);
+    if (status != ZipStatus::ok) {
+        return status;
     }
     const std::uint32_t size = DiskHeader::diskSize(header);
-    return size >= DiskHeader::size && size <= member.uncompressedSize;
+    return size >= DiskHeader::size && size <= member.uncompressedSize ? ZipStatus::ok : ZipStatus::badLocalHeader;
 }
 
 }  // namespace
@@ -189,7 +191,7 @@ void ImageReading::readArchive(const std::string& path, ZipStatus status)
     place.path = path;
     place.archive = true;
     if (status != ZipStatus::ok) {
-        unreadable(place, zipStatusText(status));
+        unreadable(place, zipStatusText(status, 0, zip.readError()));
         return;
     }
     // The directory is walked twice, to count the images and to read them,
@@ -205,15 +207,22 @@ void ImageReading::readArchive(const std::string& path, ZipStatus status)
         if (!isImageMember(zipMember) && !mayBeImageMember(zipMember)) {
             continue;
         }
-        if (!isImageMember(zipMember) && !startsAsImage(zip, zipMember)) {
-            output.addFound(-1);
-            continue;
-        }
         place.member = readMemberName(zipMember.rawName, zipMember.utf8Flag, zipMember.unicodePath);
         place.memberSize = zipMember.uncompressedSize;
+        if (!isImageMember(zipMember)) {
+            const ZipStatus start = startsAsImage(zip, zipMember);
+            if (start == ZipStatus::readRefused) {
+                unreadable(place, zipStatusText(start, 0, zip.readError()));
+                continue;
+            }
+            if (start != ZipStatus::ok) {
+                output.addFound(-1);
+                continue;
+            }
+        }
         const ZipStatus read = zip.read(zipMember, memberBytes);
         if (read != ZipStatus::ok) {
-            unreadable(place, zipStatusText(read, zipMember.method));
+            unreadable(place, zipStatusText(read, zipMember.method, zip.readError()));
             continue;
         }
         MemorySource bytes(memberBytes.data(), static_cast<std::int64_t>(memberBytes.size()));
@@ -250,7 +259,7 @@ void ImageReading::readLzhArchive(ByteSource& archiveBytes, const std::string& p
         place.memberSize = member.originalSize;
         const LzhStatus read = lzh.read(member, memberBytes);
         if (read != LzhStatus::ok) {
-            unreadable(place, lzhStatusText(read, member.method));
+            unreadable(place, lzhStatusText(read, member.method, 0, lzh.readError()));
             continue;
         }
         MemorySource bytes(memberBytes.data(), static_cast<std::int64_t>(memberBytes.size()));
@@ -260,6 +269,6 @@ void ImageReading::readLzhArchive(ByteSource& archiveBytes, const std::string& p
         ImagePlace archivePlace;
         archivePlace.path = path;
         archivePlace.archive = true;
-        unreadable(archivePlace, lzhStatusText(status, member.method, member.level));
+        unreadable(archivePlace, lzhStatusText(status, member.method, member.level, lzh.readError()));
     }
 }
