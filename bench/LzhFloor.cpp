@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "d88/FileSource.h"
-#include "zip/LzhArchive.h"
+#include "archive/LzhArchive.h"
 
 namespace {
 

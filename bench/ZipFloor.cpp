@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "d88/FileSource.h"
-#include "zip/ZipArchive.h"
+#include "archive/ZipArchive.h"
 
 namespace {
 

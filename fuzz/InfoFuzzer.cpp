@@ -42,7 +42,7 @@
 #include "rules/CutTable.h"
 #include "rules/Recognition.h"
 #include "tests/support/JsonValue.h"
-#include "zip/ZipArchive.h"
+#include "archive/ZipArchive.h"
 
 namespace {
 

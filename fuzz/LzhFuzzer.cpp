@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "d88/MemorySource.h"
-#include "zip/LzhArchive.h"
+#include "archive/LzhArchive.h"
 
 namespace {
 

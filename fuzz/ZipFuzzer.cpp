@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "d88/MemorySource.h"
-#include "zip/ZipArchive.h"
+#include "archive/ZipArchive.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "tests/support/FailingSource.h"
 #include "tests/support/ImageBuilder.h"
 #include "tests/support/LzhBuilder.h"
-#include "zip/LzhArchive.h"
-#include "zip/LzhDecoder.h"
+#include "archive/LzhArchive.h"
+#include "archive/LzhDecoder.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "info/facts/FactsReader.h"
 #include "info/walk/CollectionWalk.h"
 #include "info/walk/ReadingOutput.h"
-#include "zip/LzhArchive.h"
-#include "zip/ZipArchive.h"
+#include "archive/LzhArchive.h"
+#include "archive/ZipArchive.h"
 
 // Opens each file the walk finds once, as one file source that is told an
 // archive or an image by its bytes and then read through by the archive

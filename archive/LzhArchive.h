@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "d88/ByteSource.h"
-#include "zip/LzhDecoder.h"
-#include "zip/LzhMember.h"
-#include "zip/LzhStatus.h"
+#include "archive/LzhDecoder.h"
+#include "archive/LzhMember.h"
+#include "archive/LzhStatus.h"
 
 // Read-only access to an LZH archive: its members one after another, each a
 // header (level 0, 1 or 2, with the extended headers of levels 1 and 2) and

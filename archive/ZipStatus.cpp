@@ -1,4 +1,4 @@
-#include "zip/ZipStatus.h"
+#include "archive/ZipStatus.h"
 
 #include "d88/ByteSource.h"
 

@@ -1,4 +1,4 @@
-#include "zip/LzhArchive.h"
+#include "archive/LzhArchive.h"
 
 #include <algorithm>
 #include <limits>

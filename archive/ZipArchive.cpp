@@ -1,4 +1,4 @@
-#include "zip/ZipArchive.h"
+#include "archive/ZipArchive.h"
 
 #include <zlib.h>
 

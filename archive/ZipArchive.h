@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "d88/ByteSource.h"
-#include "zip/ZipMember.h"
-#include "zip/ZipStatus.h"
+#include "archive/ZipMember.h"
+#include "archive/ZipStatus.h"
 
 // Read-only access to a ZIP archive: the members its central directory lists,
 // in the directory's order, and each member's bytes, stored or deflated.

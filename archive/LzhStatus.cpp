@@ -1,4 +1,4 @@
-#include "zip/LzhStatus.h"
+#include "archive/LzhStatus.h"
 
 #include "d88/ByteSource.h"
 

@@ -1,4 +1,4 @@
-#include "zip/LzhDecoder.h"
+#include "archive/LzhDecoder.h"
 
 #include <algorithm>
 #include <cstring>
