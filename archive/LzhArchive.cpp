@@ -26,15 +26,15 @@ constexpr std::uint8_t sizesType = 0x42;
 
 // ok when count bytes from position arrived, readRefused when the system
 // refused the read (its reason kept in refusal), else shortRead.
-LzhStatus readBytes(ByteSource& source, std::uint64_t position, std::uint8_t* destination, std::size_t count,
-                    LzhStatus shortRead, int& refusal)
+ArchiveStatus readBytes(ByteSource& source, std::uint64_t position, std::uint8_t* destination, std::size_t count,
+                    ArchiveStatus shortRead, int& refusal)
 {
     const ExactRead read = readExact(source, position, destination, count);
     if (read.error != 0) {
         refusal = read.error;
-        return LzhStatus::readRefused;
+        return ArchiveStatus::readRefused;
     }
-    return read.whole ? LzhStatus::ok : shortRead;
+    return read.whole ? ArchiveStatus::ok : shortRead;
 }
 
 // "-lh?-" or "-lz?-".
@@ -181,12 +181,97 @@ bool startsAsLzh(ByteSource& source)
     return fits && crcAt && headerCrcHolds(header, *crcAt);
 }
 
-void LzhArchive::open(ByteSource& archive)
+ArchiveStatus LzhArchive::open(ByteSource& archive)
 {
     source = &archive;
+    refusal = 0;
+    current = LzhMember();
+    rewind();
+    return ArchiveStatus::ok;
+}
+
+void LzhArchive::rewind()
+{
     position = 0;
     ended = false;
-    refusal = 0;
+}
+
+ArchiveStatus LzhArchive::nextMember(ArchiveMember& member)
+{
+    const ArchiveStatus status = next(current);
+    if (status == ArchiveStatus::ok) {
+        member.rawName = current.rawName;
+        member.utf8Flag = false;
+        member.unicodePath.reset();
+        member.size = current.originalSize;
+        member.folder = current.folder();
+    }
+    return status;
+}
+
+ArchiveStatus LzhArchive::readMember(std::vector<std::uint8_t>& bytes) { return read(current, bytes); }
+
+ArchiveStatus LzhArchive::readMemberStart(std::uint8_t* destination, std::size_t count)
+{
+    return readStart(current, destination, count);
+}
+
+std::string LzhArchive::reason(ArchiveStatus status) const
+{
+    return lzhStatusText(status, current.method, current.level, refusal);
+}
+
+ArchiveStatus LzhArchive::windowOf(const LzhMember& member, int& windowBits) const
+{
+    windowBits = 0;
+    if (member.folder()) {
+        return ArchiveStatus::folder;
+    }
+    if (member.method == "-lh5-") {
+        windowBits = 13;
+    } else if (member.method == "-lh6-") {
+        windowBits = 15;
+    } else if (member.method == "-lh7-") {
+        windowBits = 16;
+    } else if (member.method != "-lh0-") {
+        return ArchiveStatus::unsupportedMethod;
+    }
+    if (member.originalSize > largestMember) {
+        return ArchiveStatus::largerThan2GiB;
+    }
+    return ArchiveStatus::ok;
+}
+
+ArchiveStatus LzhArchive::readStart(const LzhMember& member, std::uint8_t* destination, std::size_t count)
+{
+    int windowBits = 0;
+    const ArchiveStatus status = windowOf(member, windowBits);
+    if (status != ArchiveStatus::ok) {
+        return status;
+    }
+    if (source == nullptr) {
+        return ArchiveStatus::memberUnreadable;
+    }
+    if (member.originalSize < count) {
+        return ArchiveStatus::endsEarly;
+    }
+    if (windowBits == 0) {
+        return count <= member.compressedSize ? readBytes(*source, member.dataStart, destination, count,
+                                                          ArchiveStatus::memberUnreadable, refusal)
+                                              : ArchiveStatus::storedSizeDiffersFromHeader;
+    }
+    const LzhDecoder::Outcome outcome =
+        decoder.decode(*source, member.dataStart, member.compressedSize, windowBits,
+                       static_cast<std::size_t>(member.originalSize), start, count);
+    if (outcome == LzhDecoder::Outcome::refused) {
+        refusal = decoder.readError();
+        return ArchiveStatus::readRefused;
+    }
+    if (outcome != LzhDecoder::Outcome::ok || start.size() < count) {
+        return ArchiveStatus::badData;
+    }
+    std::copy(start.begin(), start.begin() + static_cast<std::ptrdiff_t>(count), destination);
+    return ArchiveStatus::ok;
 }
 
 // Level 0 header (its size byte counts the bytes after the first two):
@@ -204,39 +289,39 @@ void LzhArchive::open(ByteSource& archive)
 // Extended headers: 0x00 the header's CRC-16, 0x01 the name, 0x02 the folder
 // (its parts ended by 0xFF), 0x42 the compressed and original sizes in 64
 // bits; the others are passed over.
-LzhStatus LzhArchive::next(LzhMember& member)
+ArchiveStatus LzhArchive::next(LzhMember& member)
 {
     if (source == nullptr || ended) {
-        return LzhStatus::end;
+        return ArchiveStatus::end;
     }
     // Until this header is read whole, no member follows.
     ended = true;
     const auto size = static_cast<std::uint64_t>(source->size());
     if (position >= size) {
-        return LzhStatus::end;
+        return ArchiveStatus::end;
     }
     std::uint8_t fixed[fixedSize] = {};
-    LzhStatus status = readBytes(*source, position, fixed, 1, LzhStatus::headerUnreadable, refusal);
-    if (status != LzhStatus::ok) {
+    ArchiveStatus status = readBytes(*source, position, fixed, 1, ArchiveStatus::headerUnreadable, refusal);
+    if (status != ArchiveStatus::ok) {
         return status;
     }
     if (fixed[0] == 0) {
-        return LzhStatus::end;
+        return ArchiveStatus::end;
     }
     if (size - position < fixedSize) {
-        return LzhStatus::headerCutShort;
+        return ArchiveStatus::headerCutShort;
     }
-    status = readBytes(*source, position, fixed, sizeof fixed, LzhStatus::headerUnreadable, refusal);
-    if (status != LzhStatus::ok) {
+    status = readBytes(*source, position, fixed, sizeof fixed, ArchiveStatus::headerUnreadable, refusal);
+    if (status != ArchiveStatus::ok) {
         return status;
     }
     if (!isMethod(fixed + 2)) {
-        return LzhStatus::badHeader;
+        return ArchiveStatus::badHeader;
     }
     const int level = fixed[20];
     if (level > 2) {
         member.level = level;
-        return LzhStatus::unsupportedLevel;
+        return ArchiveStatus::unsupportedLevel;
     }
     // Level 2 gives the whole header's size in two bytes; levels 0 and 1 the
     // base header's after its first two.
@@ -247,14 +332,14 @@ LzhStatus LzhArchive::next(LzhMember& member)
         smallest = level2Size;
     }
     if (headerSize < smallest) {
-        return LzhStatus::badHeader;
+        return ArchiveStatus::badHeader;
     }
     if (headerSize > size - position) {
-        return LzhStatus::headerCutShort;
+        return ArchiveStatus::headerCutShort;
     }
     header.resize(headerSize);
-    status = readBytes(*source, position, header.data(), headerSize, LzhStatus::headerUnreadable, refusal);
-    if (status != LzhStatus::ok) {
+    status = readBytes(*source, position, header.data(), headerSize, ArchiveStatus::headerUnreadable, refusal);
+    if (status != ArchiveStatus::ok) {
         return status;
     }
 
@@ -289,15 +374,15 @@ LzhStatus LzhArchive::next(LzhMember& member)
         member.crc16 = readLe16(header.data() + 21);
         member.osId = header[23];
         if (!walkLevel2Extended(header, takeExtended)) {
-            return LzhStatus::badHeader;
+            return ArchiveStatus::badHeader;
         }
     } else {
         if (!checksumHolds(header)) {
-            return LzhStatus::badHeaderChecksum;
+            return ArchiveStatus::badHeaderChecksum;
         }
         const std::size_t nameLength = header[21];
         if (headerSize < fixedSize + nameLength + 2 + (level == 1 ? 3 : 0)) {
-            return LzhStatus::badHeader;
+            return ArchiveStatus::badHeader;
         }
         name.assign(reinterpret_cast<const char*>(header.data() + fixedSize), nameLength);
         member.crc16 = readLe16(header.data() + fixedSize + nameLength);
@@ -309,15 +394,15 @@ LzhStatus LzhArchive::next(LzhMember& member)
             while (extendedSize != 0) {
                 const std::size_t at = header.size();
                 if (extendedSize < 3 || extendedSize > largestHeader - at) {
-                    return LzhStatus::badHeader;
+                    return ArchiveStatus::badHeader;
                 }
                 if (extendedSize > size - position - at) {
-                    return LzhStatus::headerCutShort;
+                    return ArchiveStatus::headerCutShort;
                 }
                 header.resize(at + extendedSize);
                 status = readBytes(*source, position + at, header.data() + at, extendedSize,
-                                   LzhStatus::headerUnreadable, refusal);
-                if (status != LzhStatus::ok) {
+                                   ArchiveStatus::headerUnreadable, refusal);
+                if (status != ArchiveStatus::ok) {
                     return status;
                 }
                 takeExtended(at, extendedSize);
@@ -326,97 +411,90 @@ LzhStatus LzhArchive::next(LzhMember& member)
             const std::size_t extendedTotal = header.size() - headerSize;
             if (!compressed64) {
                 if (compressed < extendedTotal) {
-                    return LzhStatus::badHeader;
+                    return ArchiveStatus::badHeader;
                 }
                 compressed -= extendedTotal;
             }
         }
     }
     if (crcAt && !headerCrcHolds(header, *crcAt)) {
-        return LzhStatus::badHeaderCrc;
+        return ArchiveStatus::badHeaderCrc;
     }
     member.compressedSize = compressed64 ? *compressed64 : compressed;
     member.originalSize = original64 ? *original64 : original;
     member.rawName = joinedName(folder, name);
     member.dataStart = position + header.size();
     if (member.compressedSize > size - member.dataStart) {
-        return LzhStatus::dataPastEnd;
+        return ArchiveStatus::dataPastEnd;
     }
     position = member.dataStart + member.compressedSize;
     ended = false;
-    return LzhStatus::ok;
+    return ArchiveStatus::ok;
 }
 
-LzhStatus LzhArchive::read(const LzhMember& member, std::vector<std::uint8_t>& bytes)
+ArchiveStatus LzhArchive::read(const LzhMember& member, std::vector<std::uint8_t>& bytes)
 {
     bytes.clear();
-    if (member.folder()) {
-        return LzhStatus::folder;
-    }
     int windowBits = 0;
-    if (member.method == "-lh5-") {
-        windowBits = 13;
-    } else if (member.method == "-lh6-") {
-        windowBits = 15;
-    } else if (member.method == "-lh7-") {
-        windowBits = 16;
-    } else if (member.method != "-lh0-") {
-        return LzhStatus::unsupportedMethod;
-    }
-    if (member.originalSize > largestMember) {
-        return LzhStatus::tooLarge;
+    ArchiveStatus status = windowOf(member, windowBits);
+    if (status != ArchiveStatus::ok) {
+        return status;
     }
     const auto size = static_cast<std::size_t>(member.originalSize);
-    LzhStatus status = LzhStatus::ok;
     if (windowBits == 0) {
         if (member.compressedSize != member.originalSize) {
-            status = LzhStatus::storedSizeMismatch;
+            status = ArchiveStatus::storedSizeDiffersFromHeader;
         } else {
             try {
                 bytes.resize(size);
             } catch (const std::bad_alloc&) {
                 std::vector<std::uint8_t>().swap(bytes);
-                return LzhStatus::outOfMemory;
+                return ArchiveStatus::outOfMemory;
             }
-            status = source == nullptr ? LzhStatus::memberUnreadable
+            status = source == nullptr ? ArchiveStatus::memberUnreadable
                                        : readBytes(*source, member.dataStart, bytes.data(), size,
-                                                   LzhStatus::memberUnreadable, refusal);
+                                                   ArchiveStatus::memberUnreadable, refusal);
         }
     } else if (source == nullptr) {
-        status = LzhStatus::memberUnreadable;
+        status = ArchiveStatus::memberUnreadable;
     } else {
         switch (decoder.decode(*source, member.dataStart, member.compressedSize, windowBits, size, bytes)) {
         case LzhDecoder::Outcome::ok:
             break;
         case LzhDecoder::Outcome::unreadable:
-            status = LzhStatus::memberUnreadable;
+            status = ArchiveStatus::memberUnreadable;
             break;
         case LzhDecoder::Outcome::refused:
-            status = LzhStatus::readRefused;
+            status = ArchiveStatus::readRefused;
             refusal = decoder.readError();
             break;
         case LzhDecoder::Outcome::badData:
-            status = LzhStatus::badData;
+            status = ArchiveStatus::badData;
             break;
         case LzhDecoder::Outcome::endsEarly:
-            status = LzhStatus::endsEarly;
+            status = ArchiveStatus::endsEarly;
             break;
         case LzhDecoder::Outcome::decodesLonger:
-            status = LzhStatus::decodesLonger;
+            status = ArchiveStatus::decodesLonger;
             break;
         case LzhDecoder::Outcome::outOfMemory:
-            status = LzhStatus::outOfMemory;
+            status = ArchiveStatus::outOfMemory;
             break;
         }
     }
-    if (status == LzhStatus::ok && lzhCrc16(0, bytes.data(), bytes.size()) != member.crc16) {
-        status = LzhStatus::crcMismatch;
+    if (status == ArchiveStatus::ok && lzhCrc16(0, bytes.data(), bytes.size()) != member.crc16) {
+        status = ArchiveStatus::crc16Mismatch;
     }
-    if (status == LzhStatus::outOfMemory) {
+    if (status == ArchiveStatus::outOfMemory) {
         // What it did hold goes back, for the rest of the walk.
         std::vector<std::uint8_t>().swap(bytes);
-    } else if (status != LzhStatus::ok) {
+    } else if (status != ArchiveStatus::ok) {
         bytes.clear();
     }
     return status;
+}
+
+std::string lzhStatusText(ArchiveStatus status, const std::string& method, int level, int error)
+{
+    return archiveStatusText(status, {"method " + method, level, error});
 }

@@ -4,40 +4,60 @@
 #include <cstdint>
 #include <vector>
 
+#include "archive/Archive.h"
 #include "d88/ByteSource.h"
 #include "archive/LzhDecoder.h"
 #include "archive/LzhMember.h"
-#include "archive/LzhStatus.h"
+#include "archive/ArchiveStatus.h"
 
 // Read-only access to an LZH archive: its members one after another, each a
 // header (level 0, 1 or 2, with the extended headers of levels 1 and 2) and
 // its data, to the end marker (a header size of 0) or the file's end. The
 // headers are read as the walk goes, so memory does not grow with the
 // number of members. It never prints and never throws; every outcome is an
-// LzhStatus.
-class LzhArchive {
+// ArchiveStatus.
+class LzhArchive final : public Archive {
 public:
     // Members that claim more than this are not read.
     static constexpr std::uint64_t largestMember = std::uint64_t{2} << 30;
 
     // Starts at the first header of the archive, whose source stays the
-    // caller's and must outlive every read.
-    void open(ByteSource& archive);
+    // caller's and must outlive every read: ok, as a header that does not
+    // read is said by next.
+    ArchiveStatus open(ByteSource& archive) override;
+    // Back to the first header.
+    void rewind() override;
     // Reads the next member's header into member: ok, end after the last,
     // or the reason the header cannot be read, after which no member
     // follows.
-    [[nodiscard]] LzhStatus next(LzhMember& member);
+    [[nodiscard]] ArchiveStatus next(LzhMember& member);
 
     // Reads a member that next gave whole into bytes, replacing what they
     // held (their capacity is kept for the next member): its data copied or
     // decoded, its size and CRC-16 checked against its header. On a failure
     // bytes are left empty.
-    [[nodiscard]] LzhStatus read(const LzhMember& member, std::vector<std::uint8_t>& bytes);
+    [[nodiscard]] ArchiveStatus read(const LzhMember& member, std::vector<std::uint8_t>& bytes);
+    // Reads the first count bytes of a member into destination, to tell
+    // what it holds: copied or decoded as far as they go, not checked
+    // against the CRC-16, which is of the whole. Anything but ok when the
+    // member has fewer bytes or cannot be read.
+    [[nodiscard]] ArchiveStatus readStart(const LzhMember& member, std::uint8_t* destination, std::size_t count);
 
     // After readRefused: the system's reason, an errno value.
     int readError() const { return refusal; }
 
+    // The archive's members as every format gives them (Archive.h), the
+    // header of the last kept for reading it.
+    [[nodiscard]] ArchiveStatus nextMember(ArchiveMember& member) override;
+    [[nodiscard]] ArchiveStatus readMember(std::vector<std::uint8_t>& bytes) override;
+    [[nodiscard]] ArchiveStatus readMemberStart(std::uint8_t* destination, std::size_t count) override;
+    std::string reason(ArchiveStatus status) const override;
+
 private:
+    // The method's window: 13, 15 or 16 bits, 0 for -lh0-; or why the
+    // member is not read.
+    ArchiveStatus windowOf(const LzhMember& member, int& windowBits) const;
+
     ByteSource* source = nullptr;
     std::uint64_t position = 0;
     bool ended = false;
@@ -46,6 +66,9 @@ private:
     LzhDecoder decoder;
     // The system's reason for the last read it refused.
     int refusal = 0;
+    // The header nextMember gave last, and the start of a member decoded.
+    LzhMember current;
+    std::vector<std::uint8_t> start;
 };
 
 // Whether the source starts with an LZH header that checks: a method
@@ -56,3 +79,9 @@ bool startsAsLzh(ByteSource& source);
 // CRC-16 (polynomial 0xA001, reflected, starting at 0), the CRC of LZH
 // members and headers.
 std::uint16_t lzhCrc16(std::uint16_t crc, const std::uint8_t* bytes, std::size_t count);
+
+// The reason for a status of an LZH archive: the method ("-lh1-") for
+// unsupportedMethod, the header's level for unsupportedLevel, the system's
+// reason (an errno value) for readRefused.
+std::string lzhStatusText(ArchiveStatus status, const std::string& method = std::string(), int level = 0,
+                          int error = 0);

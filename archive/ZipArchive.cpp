@@ -68,15 +68,15 @@ std::uint32_t crcOf(const std::uint8_t* bytes, std::size_t count)
 // ok when count bytes from position arrived, readRefused when the system
 // refused the read (its reason kept in refusal), else shortRead: the
 // archive ends before them.
-ZipStatus readBytes(ByteSource& source, std::uint64_t position, std::uint8_t* destination, std::size_t count,
-                    ZipStatus shortRead, int& refusal)
+ArchiveStatus readBytes(ByteSource& source, std::uint64_t position, std::uint8_t* destination, std::size_t count,
+                    ArchiveStatus shortRead, int& refusal)
 {
     const ExactRead read = readExact(source, position, destination, count);
     if (read.error != 0) {
         refusal = read.error;
-        return ZipStatus::readRefused;
+        return ArchiveStatus::readRefused;
     }
-    return read.whole ? ZipStatus::ok : shortRead;
+    return read.whole ? ArchiveStatus::ok : shortRead;
 }
 
 // The extra fields of a header: id, size, data, one after another. A field
@@ -163,45 +163,45 @@ struct EndValues {
 // ZIP64 end record (56 bytes and more): 0 signature, 4 size of the rest,
 //  12 versions, 16 this disk, 20 disk of the directory, 24 entries on this
 //   disk, 32 entries, 40 directory size, 48 directory offset.
-ZipStatus readEndRecord(ByteSource& source, const std::uint8_t* end, std::uint64_t endPosition, EndValues& values,
+ArchiveStatus readEndRecord(ByteSource& source, const std::uint8_t* end, std::uint64_t endPosition, EndValues& values,
                         int& refusal)
 {
     values = {readLe16(end + 4),  readLe16(end + 6),  readLe16(end + 8), readLe16(end + 10),
               readLe32(end + 12), readLe32(end + 16), endPosition, false};
     std::uint8_t locator[zip64LocatorSize];
     if (endPosition < zip64LocatorSize) {
-        return ZipStatus::ok;
+        return ArchiveStatus::ok;
     }
     // No locator there: no ZIP64 end record either.
-    const ZipStatus locatorRead =
-        readBytes(source, endPosition - zip64LocatorSize, locator, sizeof locator, ZipStatus::noEndRecord, refusal);
-    if (locatorRead == ZipStatus::readRefused) {
+    const ArchiveStatus locatorRead =
+        readBytes(source, endPosition - zip64LocatorSize, locator, sizeof locator, ArchiveStatus::noEndRecord, refusal);
+    if (locatorRead == ArchiveStatus::readRefused) {
         return locatorRead;
     }
-    if (locatorRead != ZipStatus::ok || readLe32(locator) != zip64LocatorSignature) {
-        return ZipStatus::ok;
+    if (locatorRead != ArchiveStatus::ok || readLe32(locator) != zip64LocatorSignature) {
+        return ArchiveStatus::ok;
     }
     if (readLe32(locator + 4) != 0 || readLe32(locator + 16) > 1) {
-        return ZipStatus::splitArchive;
+        return ArchiveStatus::splitArchive;
     }
     const std::uint64_t recordPosition = readLe64(locator + 8);
     const std::uint64_t locatorPosition = endPosition - zip64LocatorSize;
     std::uint8_t record[zip64EndSize];
     if (recordPosition > locatorPosition || locatorPosition - recordPosition < zip64EndSize) {
-        return ZipStatus::badZip64EndRecord;
+        return ArchiveStatus::badZip64EndRecord;
     }
-    const ZipStatus recordRead =
-        readBytes(source, recordPosition, record, sizeof record, ZipStatus::badZip64EndRecord, refusal);
-    if (recordRead != ZipStatus::ok) {
+    const ArchiveStatus recordRead =
+        readBytes(source, recordPosition, record, sizeof record, ArchiveStatus::badZip64EndRecord, refusal);
+    if (recordRead != ArchiveStatus::ok) {
         return recordRead;
     }
     if (readLe32(record) != zip64EndSignature || readLe64(record + 4) < zip64EndSize - 12 ||
         readLe64(record + 4) > locatorPosition - recordPosition - 12) {
-        return ZipStatus::badZip64EndRecord;
+        return ArchiveStatus::badZip64EndRecord;
     }
     values = {readLe32(record + 16), readLe32(record + 20), readLe64(record + 24), readLe64(record + 32),
               readLe64(record + 40), readLe64(record + 48), recordPosition, true};
-    return ZipStatus::ok;
+    return ArchiveStatus::ok;
 }
 
 // Where the directory lies, by what the end record says and where it is
@@ -226,10 +226,10 @@ std::optional<std::uint64_t> directoryShift(ByteSource& source, const EndValues&
     const std::uint64_t shift = found - values.directoryOffset;
     std::uint8_t header[centralSize];
     std::uint8_t local[4];
-    if (readBytes(source, found, header, sizeof header, ZipStatus::noEndRecord, refusal) != ZipStatus::ok ||
+    if (readBytes(source, found, header, sizeof header, ArchiveStatus::noEndRecord, refusal) != ArchiveStatus::ok ||
         readLe32(header) != centralSignature || readLe32(header + 42) == maxed32 ||
-        readBytes(source, readLe32(header + 42) + shift, local, sizeof local, ZipStatus::noEndRecord, refusal) !=
-            ZipStatus::ok ||
+        readBytes(source, readLe32(header + 42) + shift, local, sizeof local, ArchiveStatus::noEndRecord, refusal) !=
+            ArchiveStatus::ok ||
         readLe32(local) != localSignature) {
         return std::nullopt;
     }
@@ -245,7 +245,7 @@ std::optional<std::uint64_t> directoryShift(ByteSource& source, const EndValues&
 // an end record does not match that way. Where none matches, the last is
 // taken. The whole directory is read once here, and no entry kept: next()
 // reads each again when it is wanted.
-ZipStatus ZipArchive::open(ByteSource& archive)
+ArchiveStatus ZipArchive::open(ByteSource& archive)
 {
     source = &archive;
     endComment.clear();
@@ -261,31 +261,31 @@ ZipStatus ZipArchive::open(ByteSource& archive)
 
     const auto size = static_cast<std::uint64_t>(archive.size());
     if (size < endSize) {
-        return ZipStatus::noEndRecord;
+        return ArchiveStatus::noEndRecord;
     }
     const auto tailSize = static_cast<std::size_t>(std::min<std::uint64_t>(size, endSize + largestComment));
     const std::uint64_t tailStart = size - tailSize;
     std::vector<std::uint8_t> tail(tailSize);
-    const ZipStatus tailRead =
-        readBytes(archive, tailStart, tail.data(), tailSize, ZipStatus::directoryUnreadable, refusal);
-    if (tailRead != ZipStatus::ok) {
+    const ArchiveStatus tailRead =
+        readBytes(archive, tailStart, tail.data(), tailSize, ArchiveStatus::directoryUnreadable, refusal);
+    if (tailRead != ArchiveStatus::ok) {
         return tailRead;
     }
     std::optional<std::size_t> chosen;
     EndValues values{};
     std::optional<std::uint64_t> found;
-    ZipStatus status = ZipStatus::ok;
+    ArchiveStatus status = ArchiveStatus::ok;
     for (std::size_t at = tailSize - endSize + 1; at-- > 0;) {
         if (readLe32(tail.data() + at) != endSignature || at + endSize + readLe16(tail.data() + at + 20) > tailSize) {
             continue;
         }
         EndValues candidate{};
-        const ZipStatus recordStatus = readEndRecord(archive, tail.data() + at, tailStart + at, candidate, refusal);
+        const ArchiveStatus recordStatus = readEndRecord(archive, tail.data() + at, tailStart + at, candidate, refusal);
         const std::optional<std::uint64_t> candidateShift =
-            recordStatus == ZipStatus::ok ? directoryShift(archive, candidate, refusal) : std::nullopt;
+            recordStatus == ArchiveStatus::ok ? directoryShift(archive, candidate, refusal) : std::nullopt;
         // A refused read says nothing of the candidate: the archive is not read.
         if (refusal != 0) {
-            return ZipStatus::readRefused;
+            return ArchiveStatus::readRefused;
         }
         if (!chosen || candidateShift) {
             chosen = at;
@@ -298,22 +298,22 @@ ZipStatus ZipArchive::open(ByteSource& archive)
         }
     }
     if (!chosen) {
-        return ZipStatus::noEndRecord;
+        return ArchiveStatus::noEndRecord;
     }
-    if (status != ZipStatus::ok) {
+    if (status != ArchiveStatus::ok) {
         return status;
     }
     if (values.disk != 0 || values.directoryDisk != 0 || values.entriesHere != values.count) {
-        return ZipStatus::splitArchive;
+        return ArchiveStatus::splitArchive;
     }
     shift = found.value_or(0);
     const std::uint64_t start = values.directoryOffset + shift;
     if (values.directoryOffset > values.limit - shift || values.directorySize > values.limit - start) {
-        return ZipStatus::directoryOutsideArchive;
+        return ArchiveStatus::directoryOutsideArchive;
     }
     // Every entry takes a header's fixed part: more cannot be there.
     if (values.count > values.directorySize / centralSize) {
-        return ZipStatus::entryCountMismatch;
+        return ArchiveStatus::entryCountMismatch;
     }
     directoryStart = start;
     directorySize = values.directorySize;
@@ -330,19 +330,19 @@ ZipStatus ZipArchive::open(ByteSource& archive)
     ZipMember member;
     while (position < directoryEnd) {
         if ((counted == values.count && !countModulo) || directoryEnd - position < centralSize) {
-            status = ZipStatus::entryCountMismatch;
+            status = ArchiveStatus::entryCountMismatch;
             break;
         }
         status = readEntry(position, member);
-        if (status != ZipStatus::ok) {
+        if (status != ArchiveStatus::ok) {
             break;
         }
         ++counted;
     }
-    if (status == ZipStatus::ok && counted != values.count && !(countModulo && counted % 0x10000 == values.count)) {
-        status = ZipStatus::entryCountMismatch;
+    if (status == ArchiveStatus::ok && counted != values.count && !(countModulo && counted % 0x10000 == values.count)) {
+        status = ArchiveStatus::entryCountMismatch;
     }
-    if (status != ZipStatus::ok) {
+    if (status != ArchiveStatus::ok) {
         directoryStart = 0;
         directorySize = 0;
         shift = 0;
@@ -352,7 +352,7 @@ ZipStatus ZipArchive::open(ByteSource& archive)
     nextPosition = directoryStart;
     const std::uint8_t* end = tail.data() + *chosen;
     endComment.assign(reinterpret_cast<const char*>(end + endSize), readLe16(end + 20));
-    return ZipStatus::ok;
+    return ArchiveStatus::ok;
 }
 
 void ZipArchive::rewind()
@@ -361,32 +361,62 @@ void ZipArchive::rewind()
     nextPosition = directoryStart;
 }
 
-bool ZipArchive::next(ZipMember& member)
+bool ZipArchive::next(ZipMember& member) { return advance(member) == ArchiveStatus::ok; }
+
+// An entry that does not read ends the walk of the directory.
+ArchiveStatus ZipArchive::advance(ZipMember& member)
 {
-    if (nextEntry >= entryCount || readEntry(nextPosition, member) != ZipStatus::ok) {
-        return false;
+    if (nextEntry >= entryCount) {
+        return ArchiveStatus::end;
+    }
+    const ArchiveStatus status = readEntry(nextPosition, member);
+    if (status != ArchiveStatus::ok) {
+        nextEntry = entryCount;
+        return status;
     }
     ++nextEntry;
-    return true;
+    return ArchiveStatus::ok;
 }
+
+ArchiveStatus ZipArchive::nextMember(ArchiveMember& member)
+{
+    const ArchiveStatus status = advance(current);
+    if (status == ArchiveStatus::ok) {
+        member.rawName = current.rawName;
+        member.utf8Flag = current.utf8Flag;
+        member.unicodePath = current.unicodePath;
+        member.size = current.uncompressedSize;
+        member.folder = false;
+    }
+    return status;
+}
+
+ArchiveStatus ZipArchive::readMember(std::vector<std::uint8_t>& bytes) { return read(current, bytes); }
+
+ArchiveStatus ZipArchive::readMemberStart(std::uint8_t* destination, std::size_t count)
+{
+    return readStart(current, destination, count);
+}
+
+std::string ZipArchive::reason(ArchiveStatus status) const { return zipStatusText(status, current.method, refusal); }
 
 // The bytes from position to position + need, which lie in the directory,
 // through the window, into bytes: ok, or why they cannot be read.
-ZipStatus ZipArchive::directoryBytes(std::uint64_t position, std::size_t need, const std::uint8_t*& bytes)
+ArchiveStatus ZipArchive::directoryBytes(std::uint64_t position, std::size_t need, const std::uint8_t*& bytes)
 {
     if (position < windowStart || position - windowStart + need > windowFilled) {
         windowStart = position;
         windowFilled =
             static_cast<std::size_t>(std::min<std::uint64_t>(window.size(), directoryStart + directorySize - position));
-        const ZipStatus status =
-            readBytes(*source, position, window.data(), windowFilled, ZipStatus::directoryUnreadable, refusal);
-        if (status != ZipStatus::ok) {
+        const ArchiveStatus status =
+            readBytes(*source, position, window.data(), windowFilled, ArchiveStatus::directoryUnreadable, refusal);
+        if (status != ArchiveStatus::ok) {
             windowFilled = 0;
             return status;
         }
     }
     bytes = window.data() + (position - windowStart);
-    return ZipStatus::ok;
+    return ArchiveStatus::ok;
 }
 
 // Central directory header (46 bytes, then name, extra field and comment):
@@ -396,25 +426,25 @@ ZipStatus ZipArchive::directoryBytes(std::uint64_t position, std::size_t need, c
 //   attributes, 38 external attributes, 42 local header offset.
 // Reads the entry at position, which lies in the directory with a header's
 // fixed part after it, into member, and moves position past it.
-ZipStatus ZipArchive::readEntry(std::uint64_t& position, ZipMember& member)
+ArchiveStatus ZipArchive::readEntry(std::uint64_t& position, ZipMember& member)
 {
     const std::uint64_t directoryEnd = directoryStart + directorySize;
     const std::uint8_t* header = nullptr;
-    ZipStatus status = directoryBytes(position, centralSize, header);
-    if (status != ZipStatus::ok) {
+    ArchiveStatus status = directoryBytes(position, centralSize, header);
+    if (status != ArchiveStatus::ok) {
         return status;
     }
     if (readLe32(header) != centralSignature) {
-        return ZipStatus::badDirectoryHeader;
+        return ArchiveStatus::badDirectoryHeader;
     }
     const std::size_t nameLength = readLe16(header + 28);
     const std::size_t extraLength = readLe16(header + 30);
     const std::size_t whole = centralSize + nameLength + extraLength + readLe16(header + 32);
     if (whole > directoryEnd - position) {
-        return ZipStatus::badDirectoryHeader;
+        return ArchiveStatus::badDirectoryHeader;
     }
     status = directoryBytes(position, whole, header);
-    if (status != ZipStatus::ok) {
+    if (status != ArchiveStatus::ok) {
         return status;
     }
 
@@ -436,10 +466,10 @@ ZipStatus ZipArchive::readEntry(std::uint64_t& position, ZipMember& member)
                   }
               });
     if (zip64Short) {
-        return ZipStatus::badZip64Field;
+        return ArchiveStatus::badZip64Field;
     }
     if (values.disk != 0) {
-        return ZipStatus::splitArchive;
+        return ArchiveStatus::splitArchive;
     }
     member.uncompressedSize = values.uncompressedSize;
     member.compressedSize = values.compressedSize;
@@ -447,7 +477,7 @@ ZipStatus ZipArchive::readEntry(std::uint64_t& position, ZipMember& member)
     // that no local header has.
     member.localHeaderOffset = values.localHeaderOffset > ~shift ? ~std::uint64_t{0} : values.localHeaderOffset + shift;
     position += whole;
-    return ZipStatus::ok;
+    return ArchiveStatus::ok;
 }
 
 // Local file header (30 bytes, then name and extra field, then the data):
@@ -457,32 +487,32 @@ ZipStatus ZipArchive::readEntry(std::uint64_t& position, ZipMember& member)
 // Where the local bit 3 is clear, the CRC-32 and the sizes must be the
 // directory's too; where it is set, the data descriptor after the data must
 // give them.
-ZipStatus ZipArchive::findData(const ZipMember& member, std::uint64_t& dataStart)
+ArchiveStatus ZipArchive::findData(const ZipMember& member, std::uint64_t& dataStart)
 {
     const std::uint64_t offset = member.localHeaderOffset;
     std::uint8_t header[localSize];
     if (offset > directoryStart || directoryStart - offset < localSize) {
-        return ZipStatus::badLocalHeader;
+        return ArchiveStatus::badLocalHeader;
     }
-    ZipStatus status = readBytes(*source, offset, header, sizeof header, ZipStatus::memberUnreadable, refusal);
-    if (status != ZipStatus::ok) {
+    ArchiveStatus status = readBytes(*source, offset, header, sizeof header, ArchiveStatus::memberUnreadable, refusal);
+    if (status != ArchiveStatus::ok) {
         return status;
     }
     const std::size_t nameLength = readLe16(header + 26);
     const std::size_t extraLength = readLe16(header + 28);
     if (readLe32(header) != localSignature || nameLength + extraLength > directoryStart - offset - localSize) {
-        return ZipStatus::badLocalHeader;
+        return ArchiveStatus::badLocalHeader;
     }
     buffer.resize(std::max(inputChunkSize, nameLength + extraLength));
-    status = readBytes(*source, offset + localSize, buffer.data(), nameLength + extraLength, ZipStatus::memberUnreadable,
+    status = readBytes(*source, offset + localSize, buffer.data(), nameLength + extraLength, ArchiveStatus::memberUnreadable,
                        refusal);
-    if (status != ZipStatus::ok) {
+    if (status != ArchiveStatus::ok) {
         return status;
     }
     const std::uint16_t flags = readLe16(header + 6);
     if (readLe16(header + 8) != member.method || (flags & sharedFlags) != (member.flags & sharedFlags) ||
         nameLength != member.rawName.size() || std::memcmp(buffer.data(), member.rawName.data(), nameLength) != 0) {
-        return ZipStatus::localHeaderMismatch;
+        return ArchiveStatus::localHeaderMismatch;
     }
     Zip64Values values{readLe32(header + 22), readLe32(header + 18), 0, 0};
     bool zip64 = false;
@@ -502,28 +532,28 @@ ZipStatus ZipArchive::findData(const ZipMember& member, std::uint64_t& dataStart
     });
     dataStart = offset + localSize + nameLength + extraLength;
     if (member.compressedSize > directoryStart - dataStart) {
-        return ZipStatus::dataOutsideArchive;
+        return ArchiveStatus::dataOutsideArchive;
     }
     if (member.hasDataDescriptor()) {
         return checkDataDescriptor(member, dataStart + member.compressedSize, zip64);
     }
     if (zip64Short || readLe32(header + 14) != member.crc32 || values.compressedSize != member.compressedSize ||
         values.uncompressedSize != member.uncompressedSize) {
-        return ZipStatus::localHeaderMismatch;
+        return ArchiveStatus::localHeaderMismatch;
     }
-    return ZipStatus::ok;
+    return ArchiveStatus::ok;
 }
 
 // Data descriptor: an optional signature, then CRC-32, compressed size and
 // uncompressed size, the sizes 8 bytes each when the local header has a ZIP64
 // field, 4 otherwise. Writers differ in both, so every form is tried and the
 // one that gives the directory's values is taken.
-ZipStatus ZipArchive::checkDataDescriptor(const ZipMember& member, std::uint64_t position, bool zip64Sizes)
+ArchiveStatus ZipArchive::checkDataDescriptor(const ZipMember& member, std::uint64_t position, bool zip64Sizes)
 {
     std::uint8_t bytes[24] = {};
     const auto available = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof bytes, directoryStart - position));
-    const ZipStatus status = readBytes(*source, position, bytes, available, ZipStatus::memberUnreadable, refusal);
-    if (status != ZipStatus::ok) {
+    const ArchiveStatus status = readBytes(*source, position, bytes, available, ArchiveStatus::memberUnreadable, refusal);
+    if (status != ArchiveStatus::ok) {
         return status;
     }
     for (const bool wide : {zip64Sizes, !zip64Sizes}) {
@@ -537,50 +567,50 @@ ZipStatus ZipArchive::checkDataDescriptor(const ZipMember& member, std::uint64_t
             const std::uint64_t uncompressed = wide ? readLe64(fields + 12) : readLe32(fields + 8);
             if (readLe32(fields) == member.crc32 && compressed == member.compressedSize &&
                 uncompressed == member.uncompressedSize) {
-                return ZipStatus::ok;
+                return ArchiveStatus::ok;
             }
         }
     }
-    return ZipStatus::dataDescriptorMismatch;
+    return ArchiveStatus::dataDescriptorMismatch;
 }
 
 // What every read of a member checks before its data: that it can be read
 // at all, and where its data start.
-ZipStatus ZipArchive::findReadableData(const ZipMember& member, std::uint64_t& dataStart)
+ArchiveStatus ZipArchive::findReadableData(const ZipMember& member, std::uint64_t& dataStart)
 {
     if (source == nullptr || entryCount == 0) {
-        return ZipStatus::noSuchMember;
+        return ArchiveStatus::noSuchMember;
     }
     if (member.encrypted()) {
-        return ZipStatus::encrypted;
+        return ArchiveStatus::encrypted;
     }
     if (member.method != stored && member.method != deflated) {
-        return ZipStatus::unsupportedMethod;
+        return ArchiveStatus::unsupportedMethod;
     }
     if (member.uncompressedSize > largestMember) {
-        return ZipStatus::tooLarge;
+        return ArchiveStatus::largerThan4GiB;
     }
     return findData(member, dataStart);
 }
 
-ZipStatus ZipArchive::readStart(const ZipMember& member, std::uint8_t* destination, std::size_t count)
+ArchiveStatus ZipArchive::readStart(const ZipMember& member, std::uint8_t* destination, std::size_t count)
 {
     std::uint64_t dataStart = 0;
-    const ZipStatus status = findReadableData(member, dataStart);
-    if (status != ZipStatus::ok) {
+    const ArchiveStatus status = findReadableData(member, dataStart);
+    if (status != ArchiveStatus::ok) {
         return status;
     }
     if (member.uncompressedSize < count) {
-        return ZipStatus::inflatedSizeMismatch;
+        return ArchiveStatus::inflatedSizeMismatch;
     }
     if (member.method == stored) {
         return count <= member.compressedSize
-                   ? readBytes(*source, dataStart, destination, count, ZipStatus::memberUnreadable, refusal)
-                   : ZipStatus::memberUnreadable;
+                   ? readBytes(*source, dataStart, destination, count, ArchiveStatus::memberUnreadable, refusal)
+                   : ArchiveStatus::memberUnreadable;
     }
     z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
-        return ZipStatus::badDeflateData;
+        return ArchiveStatus::badDeflateData;
     }
     stream.next_out = destination;
     stream.avail_out = static_cast<uInt>(count);
@@ -589,9 +619,9 @@ ZipStatus ZipArchive::readStart(const ZipMember& member, std::uint8_t* destinati
     int result = Z_OK;
     while (stream.avail_out > 0 && result == Z_OK && remaining > 0) {
         const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, startChunkSize));
-        const ZipStatus chunkRead =
-            readBytes(*source, position, buffer.data(), chunk, ZipStatus::memberUnreadable, refusal);
-        if (chunkRead != ZipStatus::ok) {
+        const ArchiveStatus chunkRead =
+            readBytes(*source, position, buffer.data(), chunk, ArchiveStatus::memberUnreadable, refusal);
+        if (chunkRead != ArchiveStatus::ok) {
             inflateEnd(&stream);
             return chunkRead;
         }
@@ -606,38 +636,38 @@ ZipStatus ZipArchive::readStart(const ZipMember& member, std::uint8_t* destinati
         }
     }
     inflateEnd(&stream);
-    return stream.avail_out == 0 ? ZipStatus::ok : ZipStatus::badDeflateData;
+    return stream.avail_out == 0 ? ArchiveStatus::ok : ArchiveStatus::badDeflateData;
 }
 
-ZipStatus ZipArchive::read(const ZipMember& member, std::vector<std::uint8_t>& bytes)
+ArchiveStatus ZipArchive::read(const ZipMember& member, std::vector<std::uint8_t>& bytes)
 {
     bytes.clear();
     std::uint64_t dataStart = 0;
-    ZipStatus status = findReadableData(member, dataStart);
-    if (status == ZipStatus::ok && !claimSpan(member.localHeaderOffset, dataStart + member.compressedSize)) {
-        status = ZipStatus::overlappingMember;
+    ArchiveStatus status = findReadableData(member, dataStart);
+    if (status == ArchiveStatus::ok && !claimSpan(member.localHeaderOffset, dataStart + member.compressedSize)) {
+        status = ArchiveStatus::overlappingMember;
     }
     // A member too large for the memory at hand is refused as any other
     // fault is; the archive's other members still read.
     try {
-        if (status == ZipStatus::ok && member.method == stored) {
+        if (status == ArchiveStatus::ok && member.method == stored) {
             if (member.compressedSize != member.uncompressedSize) {
-                status = ZipStatus::storedSizeMismatch;
+                status = ArchiveStatus::storedSizeDiffersFromDirectory;
             } else {
                 bytes.resize(static_cast<std::size_t>(member.uncompressedSize));
                 status =
-                    readBytes(*source, dataStart, bytes.data(), bytes.size(), ZipStatus::memberUnreadable, refusal);
+                    readBytes(*source, dataStart, bytes.data(), bytes.size(), ArchiveStatus::memberUnreadable, refusal);
             }
-        } else if (status == ZipStatus::ok) {
+        } else if (status == ArchiveStatus::ok) {
             status = inflateData(member, dataStart, bytes);
         }
     } catch (const std::bad_alloc&) {
-        status = ZipStatus::outOfMemory;
+        status = ArchiveStatus::outOfMemory;
     }
-    if (status == ZipStatus::ok && crcOf(bytes.data(), bytes.size()) != member.crc32) {
-        status = ZipStatus::crcMismatch;
+    if (status == ArchiveStatus::ok && crcOf(bytes.data(), bytes.size()) != member.crc32) {
+        status = ArchiveStatus::crc32Mismatch;
     }
-    if (status != ZipStatus::ok) {
+    if (status != ArchiveStatus::ok) {
         bytes.clear();
     }
     return status;
@@ -672,26 +702,26 @@ bool ZipArchive::claimSpan(std::uint64_t start, std::uint64_t end)
 // Raw deflate (no zlib header) from the compressed bytes into bytes, which
 // grow as output arrives, up to one byte past the directory's size: a stream
 // that gives that byte is a size mismatch, whatever it would go on to give.
-ZipStatus ZipArchive::inflateData(const ZipMember& member, std::uint64_t dataStart, std::vector<std::uint8_t>& bytes)
+ArchiveStatus ZipArchive::inflateData(const ZipMember& member, std::uint64_t dataStart, std::vector<std::uint8_t>& bytes)
 {
     z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
-        return ZipStatus::badDeflateData;
+        return ArchiveStatus::badDeflateData;
     }
     const std::uint64_t limit = member.uncompressedSize + 1;
     std::uint64_t position = dataStart;
     std::uint64_t remaining = member.compressedSize;
     std::size_t produced = 0;
-    ZipStatus status = ZipStatus::ok;
+    ArchiveStatus status = ArchiveStatus::ok;
     for (;;) {
         if (produced > member.uncompressedSize) {
-            status = ZipStatus::inflatedSizeMismatch;
+            status = ArchiveStatus::inflatedSizeMismatch;
             break;
         }
         if (stream.avail_in == 0 && remaining > 0) {
             const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, inputChunkSize));
-            status = readBytes(*source, position, buffer.data(), chunk, ZipStatus::memberUnreadable, refusal);
-            if (status != ZipStatus::ok) {
+            status = readBytes(*source, position, buffer.data(), chunk, ArchiveStatus::memberUnreadable, refusal);
+            if (status != ArchiveStatus::ok) {
                 break;
             }
             stream.next_in = buffer.data();
@@ -713,21 +743,35 @@ ZipStatus ZipArchive::inflateData(const ZipMember& member, std::uint64_t dataSta
         produced += room - stream.avail_out;
         if (result == Z_STREAM_END) {
             if (produced != member.uncompressedSize) {
-                status = ZipStatus::inflatedSizeMismatch;
+                status = ArchiveStatus::inflatedSizeMismatch;
             } else if (stream.avail_in != 0 || remaining != 0) {
                 // The stream ends before the compressed size does.
-                status = ZipStatus::badDeflateData;
+                status = ArchiveStatus::badDeflateData;
             }
             break;
         }
         // Z_BUF_ERROR with output room left: the compressed bytes ran out
         // before the stream's end.
         if (result != Z_OK) {
-            status = ZipStatus::badDeflateData;
+            status = ArchiveStatus::badDeflateData;
             break;
         }
     }
     inflateEnd(&stream);
     bytes.resize(produced);
     return status;
+}
+
+std::string zipStatusText(ArchiveStatus status, std::uint16_t method, int error)
+{
+    return archiveStatusText(status, {zipMethodText(method), 0, error});
+}
+
+bool startsAsZip(ByteSource& source)
+{
+    std::uint8_t start[4] = {};
+    if (source.readAt(0, start, sizeof start).count != sizeof start || start[0] != 'P' || start[1] != 'K') {
+        return false;
+    }
+    return (start[2] == 3 && start[3] == 4) || (start[2] == 5 && start[3] == 6);
 }

@@ -660,8 +660,8 @@ void requireArchive(D88Image& reader, const std::uint8_t* data, std::size_t size
     ImagePlace place;
     place.path = path;
     place.archive = true;
-    const ZipStatus opened = zip.open(archiveBytes);
-    if (opened != ZipStatus::ok) {
+    const ArchiveStatus opened = zip.open(archiveBytes);
+    if (opened != ArchiveStatus::ok) {
         requireUnreadable(place, zipStatusText(opened));
         return;
     }
@@ -673,8 +673,8 @@ void requireArchive(D88Image& reader, const std::uint8_t* data, std::size_t size
         if (member.uncompressedSize > largestImage) {
             continue;
         }
-        const ZipStatus read = zip.read(member, memberBytes);
-        if (read != ZipStatus::ok) {
+        const ArchiveStatus read = zip.read(member, memberBytes);
+        if (read != ArchiveStatus::ok) {
             requireUnreadable(place, zipStatusText(read, member.method));
             continue;
         }

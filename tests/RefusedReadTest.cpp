@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "archive/LzhArchive.h"
 #include "d88/ByteOrder.h"
 #include "d88/D88Image.h"
 #include "d88/MemorySource.h"
@@ -21,10 +22,10 @@
 #include "info/report/JsonReport.h"
 #include "info/report/ReportText.h"
 #include "info/walk/ImageReading.h"
-#include "info/walk/ReadingOutput.h"
 #include "rules/CutRun.h"
 #include "tests/support/FailingSource.h"
 #include "tests/support/ImageBuilder.h"
+#include "tests/support/LinesOutput.h"
 #include "tests/support/LzhBuilder.h"
 #include "tests/support/ZipBuilder.h"
 
@@ -243,26 +244,6 @@ TEST(RefusedRead, ReportsSayWhatWasReadAndWhyTheRestWasNot)
     EXPECT_EQ(fullReportText(nothing, false), "");
 }
 
-// What a walk hands on, as lines: each image's place, each place that
-// cannot be read with the note d88info gives it.
-class LinesOutput final : public ReadingOutput {
-public:
-    FactsWanted factsWanted() const override { return {}; }
-    void image(ImageFacts&& facts) override
-    {
-        lines.push_back(facts.readError != 0 ? refusedNote(facts.place, facts.readError)
-                                             : "image " + printablePlace(facts.place));
-    }
-    void unreadable(const ImagePlace& place, const std::string& reason) override
-    {
-        lines.push_back(archiveNote(place, reason));
-    }
-    void addFound(std::int64_t) override {}
-    void note(const std::string& text) override { lines.push_back(text); }
-
-    std::vector<std::string> lines;
-};
-
 // A refused read of an archive reaches d88info's lines as the system's
 // reason, for the archive or for the member it falls in; the members before
 // and after it read.
@@ -285,8 +266,8 @@ TEST(RefusedArchiveRead, IsSaidForTheArchiveOrTheMemberWithTheSystemsReason)
     LzhArchive lzhArchive;
     lzhArchive.open(lzhBytes);
     LzhMember second;
-    ASSERT_EQ(lzhArchive.next(second), LzhStatus::ok);
-    ASSERT_EQ(lzhArchive.next(second), LzhStatus::ok);
+    ASSERT_EQ(lzhArchive.next(second), ArchiveStatus::ok);
+    ASSERT_EQ(lzhArchive.next(second), ArchiveStatus::ok);
     const auto lzhSecond = static_cast<std::int64_t>(second.headerStart) + 3;
     struct Case {
         const char* name;
@@ -300,16 +281,16 @@ TEST(RefusedArchiveRead, IsSaidForTheArchiveOrTheMemberWithTheSystemsReason)
         {"the end record", "set.zip", zip, static_cast<std::int64_t>(zip.size()) - 5,
          {"cannot read the archive 'set.zip" + ioError}},
         {"a member's data", "set.zip", zip, 30 + 5 + 1000,
-         {"cannot read the image 'set.zip (member a.d88)" + ioError, "image set.zip (member GAME)",
-          "image set.zip (member b.d88)"}},
+         {"cannot read the image 'set.zip (member a.d88)" + ioError, "image set.zip (member GAME): 1 disk",
+          "image set.zip (member b.d88): 1 disk"}},
         {"the start of a member without an ending", "set.zip", zip, memberSize + 30 + 4 + 10,
-         {"image set.zip (member a.d88)", "cannot read the image 'set.zip (member GAME)" + ioError,
-          "image set.zip (member b.d88)"}},
+         {"image set.zip (member a.d88): 1 disk", "cannot read the image 'set.zip (member GAME)" + ioError,
+          "image set.zip (member b.d88): 1 disk"}},
         {"an LZH header", "set.lzh", lzh, lzhSecond,
-         {"image set.lzh (member a.d88)", "cannot read the archive 'set.lzh" + ioError}},
+         {"image set.lzh (member a.d88): 1 disk", "cannot read the archive 'set.lzh" + ioError}},
         {"an LZH member's data", "set.lzh", lzh, 200,
-         {"cannot read the image 'set.lzh (member a.d88)" + ioError, "image set.lzh (member b.d88)",
-          "image set.lzh (member c.d88)"}},
+         {"cannot read the image 'set.lzh (member a.d88)" + ioError, "image set.lzh (member b.d88): 1 disk",
+          "image set.lzh (member c.d88): 1 disk"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

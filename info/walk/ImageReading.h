@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,8 +9,8 @@
 #include "info/facts/FactsReader.h"
 #include "info/walk/CollectionWalk.h"
 #include "info/walk/ReadingOutput.h"
-#include "archive/LzhArchive.h"
-#include "archive/ZipArchive.h"
+#include "archive/Archive.h"
+#include "archive/ArchiveFormats.h"
 
 // Opens each file the walk finds once, as one file source that is told an
 // archive or an image by its bytes and then read through by the archive
@@ -19,7 +20,7 @@
 // the largest member read.
 class ImageReading : public FoundFiles {
 public:
-    explicit ImageReading(ReadingOutput& readingOutput) : output(readingOutput) {}
+    explicit ImageReading(ReadingOutput& readingOutput);
 
     void image(const std::string& path) override;
     void archive(const std::string& path) override;
@@ -44,16 +45,17 @@ private:
     bool openFile(const std::string& path, bool archive, bool named = false);
     void readImage(ByteSource& bytes, const std::string& path);
     void unreadable(const ImagePlace& place, const std::string& reason);
-    void readArchive(const std::string& path, ZipStatus status);
-    void readLzhArchive(ByteSource& archiveBytes, const std::string& path);
+    Archive& reader(const ArchiveFormat& format);
+    void readArchive(Archive& archive, const std::string& path, ArchiveStatus opened);
 
     ReadingOutput& output;
     // The file being read, image or archive: one is open at a time.
     FileSource file;
-    ZipArchive zip;
-    LzhArchive lzh;
-    // The directory's entry read last, kept for its strings' room.
-    ZipMember zipMember;
+    // A reader of each format, in the table's order, kept from archive to
+    // archive with its buffers.
+    std::vector<std::unique_ptr<Archive>> readers;
+    // The member read last, kept for its strings' room.
+    ArchiveMember member;
     FactsReader facts;
     std::vector<std::uint8_t> memberBytes;
 };
