@@ -6,28 +6,19 @@
 #include <optional>
 #include <string>
 
+#include "archive/LzhHeader.h"
 #include "d88/ByteOrder.h"
 
 namespace {
 
-// The bytes every header has through its level (offset 20) and the name's
-// length or, at level 2, the CRC's first byte.
-constexpr std::size_t fixedSize = 22;
-// A level 2 header's fixed part, through the first extended header's size.
-constexpr std::size_t level2Size = 26;
-// A header with its extended headers is at most this long: a level 2
-// header's size field says no more, and a level 1 header is held to it.
-constexpr std::size_t largestHeader = 0xFFFF;
-
-constexpr std::uint8_t headerCrcType = 0x00;
-constexpr std::uint8_t nameType = 0x01;
-constexpr std::uint8_t folderType = 0x02;
-constexpr std::uint8_t sizesType = 0x42;
+// A header is read with this many bytes after it where the file has them,
+// so that its extended headers come in the same read as a rule.
+constexpr std::size_t lookAhead = 4096;
 
 // ok when count bytes from position arrived, readRefused when the system
 // refused the read (its reason kept in refusal), else shortRead.
 ArchiveStatus readBytes(ByteSource& source, std::uint64_t position, std::uint8_t* destination, std::size_t count,
-                    ArchiveStatus shortRead, int& refusal)
+                        ArchiveStatus shortRead, int& refusal)
 {
     const ExactRead read = readExact(source, position, destination, count);
     if (read.error != 0) {
@@ -37,51 +28,76 @@ ArchiveStatus readBytes(ByteSource& source, std::uint64_t position, std::uint8_t
     return read.whole ? ArchiveStatus::ok : shortRead;
 }
 
-// "-lh?-" or "-lz?-".
-bool isMethod(const std::uint8_t* method)
-{
-    return method[0] == '-' && method[1] == 'l' && (method[2] == 'h' || method[2] == 'z') && method[4] == '-';
-}
-
-// A level 0 or 1 header's checksum: the low byte of the sum of its bytes
-// after the first two.
-bool checksumHolds(const std::vector<std::uint8_t>& base)
+// A level 0 or 1 header's checksum: the low byte of the sum of its base
+// header's bytes after the first two.
+bool checksumHolds(const std::uint8_t* base, std::size_t size)
 {
     unsigned sum = 0;
-    for (std::size_t at = 2; at < base.size(); ++at) {
+    for (std::size_t at = LzhHeader::methodAt; at < size; ++at) {
         sum += base[at];
     }
-    return (sum & 0xFFU) == base[1];
+    return (sum & 0xFFU) == base[LzhHeader::checksumAt];
 }
 
-// The header CRC of the extended header 0x00, at crcAt in header: the
-// CRC-16 of the whole header with the field read as zero.
-bool headerCrcHolds(std::vector<std::uint8_t>& header, std::size_t crcAt)
+// The CRC-16 of count header bytes on from crc, the header CRC's field at
+// fieldAt among them, where there is one, read as zero.
+std::uint16_t headerCrc(std::uint16_t crc, const std::uint8_t* bytes, std::size_t count,
+                        std::optional<std::size_t> fieldAt)
 {
-    const std::uint16_t stated = readLe16(header.data() + crcAt);
-    header[crcAt] = 0;
-    header[crcAt + 1] = 0;
-    const std::uint16_t crc = lzhCrc16(0, header.data(), header.size());
-    header[crcAt] = static_cast<std::uint8_t>(stated & 0xFFU);
-    header[crcAt + 1] = static_cast<std::uint8_t>(stated >> 8);
-    return crc == stated;
+    if (!fieldAt) {
+        return lzhCrc16(crc, bytes, count);
+    }
+    const std::uint8_t zeros[LzhHeader::crcSize] = {};
+    crc = lzhCrc16(crc, bytes, *fieldAt);
+    crc = lzhCrc16(crc, zeros, sizeof zeros);
+    return lzhCrc16(crc, bytes + *fieldAt + LzhHeader::crcSize, count - *fieldAt - LzhHeader::crcSize);
 }
 
-// The extended headers of a level 2 header, which lie inside it from
-// offset 26: each a type, its data and the size of the next (the first's
-// size is at offset 24), a size counting all three. False when one does
-// not fit in the header.
+// Takes one extended header of size bytes into taken; the offset of its
+// header CRC field within it when it is one.
+std::optional<std::size_t> takeExtended(const std::uint8_t* extended, std::size_t size, LzhExtended& taken)
+{
+    const std::uint8_t* data = extended + LzhHeader::extendedDataAt;
+    const std::size_t length = size - LzhHeader::extendedFrame;
+    const auto text = [&] { return std::string(reinterpret_cast<const char*>(data), length); };
+    switch (extended[LzhHeader::extendedTypeAt]) {
+    case LzhHeader::headerCrcType:
+        if (length >= LzhHeader::crcSize) {
+            taken.statedCrc = readLe16(data);
+            return std::size_t{LzhHeader::extendedDataAt};
+        }
+        break;
+    case LzhHeader::nameType:
+        taken.name = text();
+        break;
+    case LzhHeader::folderType:
+        taken.folder = text();
+        break;
+    case LzhHeader::sizesType:
+        if (length >= LzhHeader::sizesLength) {
+            taken.compressed64 = readLe64(data);
+            taken.original64 = readLe64(data + LzhHeader::sizesOriginalAt);
+        }
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
+// The extended headers of a level 2 header of size bytes, which lie inside
+// it: visit(at, size) for each. False when one does not fit in the header.
 template <typename Visit>
-bool walkLevel2Extended(const std::vector<std::uint8_t>& header, Visit visit)
+bool walkLevel2Extended(const std::uint8_t* header, std::size_t headerSize, Visit visit)
 {
-    std::size_t at = level2Size;
-    std::size_t size = readLe16(header.data() + 24);
+    std::size_t at = LzhHeader::level2ExtendedAt;
+    std::size_t size = readLe16(header + LzhHeader::level2ExtendedSizeAt);
     while (size != 0) {
-        if (size < 3 || size > header.size() - at) {
+        if (size < LzhHeader::extendedFrame || size > headerSize - at) {
             return false;
         }
         visit(at, size);
-        const std::size_t nextSize = readLe16(header.data() + at + size - 2);
+        const std::size_t nextSize = readLe16(header + at + size - LzhHeader::extendedSizeSize);
         at += size;
         size = nextSize;
     }
@@ -155,30 +171,72 @@ std::uint16_t lzhCrc16(std::uint16_t crc, const std::uint8_t* bytes, std::size_t
 
 bool startsAsLzh(ByteSource& source)
 {
-    std::uint8_t fixed[fixedSize] = {};
-    if (!readExact(source, 0, fixed, sizeof fixed) || !isMethod(fixed + 2)) {
+    LzhArchive archive;
+    archive.open(source);
+    return archive.headerChecksAt(0);
+}
+
+// The bytes from at on, count of them, through the bytes read ahead: ok,
+// shortRead where the file ends first, or readRefused. A look-ahead that
+// does not read (a refusal in the next member's data, say) is asked again
+// for the bytes wanted alone.
+ArchiveStatus LzhArchive::fetch(std::uint64_t at, std::size_t count, const std::uint8_t*& bytes, ArchiveStatus shortRead)
+{
+    if (at >= aheadStart && at - aheadStart <= aheadFilled && count <= aheadFilled - (at - aheadStart)) {
+        bytes = ahead.data() + (at - aheadStart);
+        return ArchiveStatus::ok;
+    }
+    const auto size = static_cast<std::uint64_t>(source->size());
+    const std::size_t wanted =
+        at < size ? std::max(count, static_cast<std::size_t>(std::min<std::uint64_t>(lookAhead, size - at))) : count;
+    if (ahead.size() < wanted) {
+        ahead.resize(wanted);
+    }
+    aheadStart = at;
+    aheadFilled = 0;
+    ExactRead read = readExact(*source, at, ahead.data(), wanted);
+    std::size_t got = wanted;
+    if (!read.whole && wanted > count) {
+        read = readExact(*source, at, ahead.data(), count);
+        got = count;
+    }
+    if (read.error != 0) {
+        refusal = read.error;
+        return ArchiveStatus::readRefused;
+    }
+    if (!read.whole) {
+        return shortRead;
+    }
+    aheadFilled = got;
+    bytes = ahead.data();
+    return ArchiveStatus::ok;
+}
+
+// Whether the header at at checks as a first header does: a method at its
+// offset, and a level 0 or 1 header's checksum or a level 2 header's
+// CRC-16 that holds.
+bool LzhArchive::headerChecksAt(std::uint64_t at)
+{
+    const std::uint8_t* raw = nullptr;
+    if (fetch(at, LzhHeader::fixedSize, raw, ArchiveStatus::headerCutShort) != ArchiveStatus::ok ||
+        !LzhHeader::hasMethod(raw)) {
         return false;
     }
-    std::vector<std::uint8_t> header;
-    if (fixed[20] <= 1) {
-        header.resize(std::size_t{fixed[0]} + 2);
-        return header.size() >= fixedSize && readExact(source, 0, header.data(), header.size()) &&
-               checksumHolds(header);
-    }
-    if (fixed[20] != 2) {
+    const LzhHeader fields = LzhHeader::decode(raw);
+    if (fields.level > 2 || fields.baseSize < fields.smallestBase() ||
+        fetch(at, fields.baseSize, raw, ArchiveStatus::headerCutShort) != ArchiveStatus::ok) {
         return false;
     }
-    header.resize(readLe16(fixed));
-    if (header.size() < level2Size || !readExact(source, 0, header.data(), header.size())) {
-        return false;
+    if (fields.level < 2) {
+        return checksumHolds(raw, fields.baseSize);
     }
     std::optional<std::size_t> crcAt;
-    const bool fits = walkLevel2Extended(header, [&](std::size_t at, std::size_t size) {
-        if (header[at] == headerCrcType && size >= 5) {
-            crcAt = at + 1;
+    const bool fits = walkLevel2Extended(raw, fields.baseSize, [&](std::size_t extendedAt, std::size_t size) {
+        if (raw[extendedAt] == LzhHeader::headerCrcType && size >= LzhHeader::extendedFrame + LzhHeader::crcSize) {
+            crcAt = extendedAt + LzhHeader::extendedDataAt;
         }
     });
-    return fits && crcAt && headerCrcHolds(header, *crcAt);
+    return fits && crcAt && headerCrc(0, raw, fields.baseSize, crcAt) == readLe16(raw + *crcAt);
 }
 
 ArchiveStatus LzhArchive::open(ByteSource& archive)
@@ -186,6 +244,8 @@ ArchiveStatus LzhArchive::open(ByteSource& archive)
     source = &archive;
     refusal = 0;
     current = LzhMember();
+    aheadStart = 0;
+    aheadFilled = 0;
     rewind();
     return ArchiveStatus::ok;
 }
@@ -274,21 +334,9 @@ ArchiveStatus LzhArchive::readStart(const LzhMember& member, std::uint8_t* desti
     return ArchiveStatus::ok;
 }
 
-// Level 0 header (its size byte counts the bytes after the first two):
-//   0 size, 1 checksum, 2 method, 7 compressed size, 11 original size,
-//  15 time, 19 attribute, 20 level, 21 name length n, 22 name, 22+n CRC-16,
-//   then bytes that some writers add, up to the size.
-// Level 1: as level 0, then 24+n OS, and the base header ends with the size
-//   of the first extended header; the extended headers follow it, and the
-//   compressed size counts them as well as the data.
-// Level 2 (its size counts every byte of the header, extended headers and
-//   a writer's padding byte included):
-//   0 size, 2 method, 7 compressed size, 11 original size, 15 time,
-//  19 reserved, 20 level, 21 CRC-16, 23 OS, 24 size of the first extended
-//   header, 26 the extended headers.
-// Extended headers: 0x00 the header's CRC-16, 0x01 the name, 0x02 the folder
-// (its parts ended by 0xFF), 0x42 the compressed and original sizes in 64
-// bits; the others are passed over.
+// The header at position (LzhHeader.h) in as few reads as it can, one as
+// a rule: its base, and at level 1 the extended headers after it, which
+// are taken one by one and not kept, their CRC-16 worked out as they come.
 ArchiveStatus LzhArchive::next(LzhMember& member)
 {
     if (source == nullptr || ended) {
@@ -300,135 +348,130 @@ ArchiveStatus LzhArchive::next(LzhMember& member)
     if (position >= size) {
         return ArchiveStatus::end;
     }
-    std::uint8_t fixed[fixedSize] = {};
-    ArchiveStatus status = readBytes(*source, position, fixed, 1, ArchiveStatus::headerUnreadable, refusal);
+    const std::uint8_t* raw = nullptr;
+    // A size of 0 is the end marker, whatever follows it.
+    ArchiveStatus status = fetch(position, 1, raw, ArchiveStatus::headerUnreadable);
     if (status != ArchiveStatus::ok) {
         return status;
     }
-    if (fixed[0] == 0) {
+    if (raw[LzhHeader::sizeAt] == 0) {
         return ArchiveStatus::end;
     }
-    if (size - position < fixedSize) {
+    if (size - position < LzhHeader::fixedSize) {
         return ArchiveStatus::headerCutShort;
     }
-    status = readBytes(*source, position, fixed, sizeof fixed, ArchiveStatus::headerUnreadable, refusal);
+    status = fetch(position, LzhHeader::fixedSize, raw, ArchiveStatus::headerUnreadable);
     if (status != ArchiveStatus::ok) {
         return status;
     }
-    if (!isMethod(fixed + 2)) {
+    if (!LzhHeader::hasMethod(raw)) {
         return ArchiveStatus::badHeader;
     }
-    const int level = fixed[20];
-    if (level > 2) {
-        member.level = level;
+    const LzhHeader fields = LzhHeader::decode(raw);
+    if (fields.level > 2) {
+        member.level = fields.level;
         return ArchiveStatus::unsupportedLevel;
     }
-    // Level 2 gives the whole header's size in two bytes; levels 0 and 1 the
-    // base header's after its first two.
-    std::size_t headerSize = std::size_t{fixed[0]} + 2;
-    std::size_t smallest = fixedSize;
-    if (level == 2) {
-        headerSize = readLe16(fixed);
-        smallest = level2Size;
-    }
-    if (headerSize < smallest) {
+    if (fields.baseSize < fields.smallestBase()) {
         return ArchiveStatus::badHeader;
     }
-    if (headerSize > size - position) {
+    if (fields.baseSize > size - position) {
         return ArchiveStatus::headerCutShort;
     }
-    header.resize(headerSize);
-    status = readBytes(*source, position, header.data(), headerSize, ArchiveStatus::headerUnreadable, refusal);
+    status = fetch(position, fields.baseSize, raw, ArchiveStatus::headerUnreadable);
     if (status != ArchiveStatus::ok) {
         return status;
     }
 
-    std::string name;
-    std::string folder;
-    std::optional<std::size_t> crcAt;
-    std::optional<std::uint64_t> compressed64;
-    std::optional<std::uint64_t> original64;
-    const auto takeExtended = [&](std::size_t at, std::size_t extendedSize) {
-        const std::uint8_t* data = header.data() + at + 1;
-        const std::size_t length = extendedSize - 3;
-        const auto text = [&] { return std::string(reinterpret_cast<const char*>(data), length); };
-        if (header[at] == headerCrcType && length >= 2) {
-            crcAt = at + 1;
-        } else if (header[at] == nameType) {
-            name = text();
-        } else if (header[at] == folderType) {
-            folder = text();
-        } else if (header[at] == sizesType && length >= 16) {
-            compressed64 = readLe64(data);
-            original64 = readLe64(data + 8);
-        }
-    };
-
     member = LzhMember();
-    member.level = level;
-    member.method.assign(reinterpret_cast<const char*>(fixed + 2), 5);
+    member.level = fields.level;
+    member.method.assign(reinterpret_cast<const char*>(raw + LzhHeader::methodAt), LzhHeader::methodLength);
     member.headerStart = position;
-    std::uint64_t compressed = readLe32(header.data() + 7);
-    std::uint64_t original = readLe32(header.data() + 11);
-    if (level == 2) {
-        member.crc16 = readLe16(header.data() + 21);
-        member.osId = header[23];
-        if (!walkLevel2Extended(header, takeExtended)) {
+    LzhExtended taken;
+    std::uint64_t compressed = fields.compressedSize;
+    std::uint64_t headerSize = fields.baseSize;
+    if (fields.level == 2) {
+        member.crc16 = readLe16(raw + LzhHeader::level2CrcAt);
+        member.osId = raw[LzhHeader::level2OsAt];
+        std::optional<std::size_t> crcAt;
+        const bool fits = walkLevel2Extended(raw, fields.baseSize, [&](std::size_t at, std::size_t extendedSize) {
+            const std::optional<std::size_t> field = takeExtended(raw + at, extendedSize, taken);
+            crcAt = field ? std::optional<std::size_t>(at + *field) : crcAt;
+        });
+        if (!fits) {
             return ArchiveStatus::badHeader;
+        }
+        if (crcAt && headerCrc(0, raw, fields.baseSize, crcAt) != readLe16(raw + *crcAt)) {
+            return ArchiveStatus::badHeaderCrc;
         }
     } else {
-        if (!checksumHolds(header)) {
+        if (!checksumHolds(raw, fields.baseSize)) {
             return ArchiveStatus::badHeaderChecksum;
         }
-        const std::size_t nameLength = header[21];
-        if (headerSize < fixedSize + nameLength + 2 + (level == 1 ? 3 : 0)) {
+        if (fields.baseSize < fields.leastBaseWithName()) {
             return ArchiveStatus::badHeader;
         }
-        name.assign(reinterpret_cast<const char*>(header.data() + fixedSize), nameLength);
-        member.crc16 = readLe16(header.data() + fixedSize + nameLength);
-        if (level == 1) {
-            member.osId = header[fixedSize + nameLength + 2];
-            // The extended headers are read onto the base header, so that
-            // the header's CRC covers them all.
-            std::size_t extendedSize = readLe16(header.data() + headerSize - 2);
-            while (extendedSize != 0) {
-                const std::size_t at = header.size();
-                if (extendedSize < 3 || extendedSize > largestHeader - at) {
-                    return ArchiveStatus::badHeader;
-                }
-                if (extendedSize > size - position - at) {
-                    return ArchiveStatus::headerCutShort;
-                }
-                header.resize(at + extendedSize);
-                status = readBytes(*source, position + at, header.data() + at, extendedSize,
-                                   ArchiveStatus::headerUnreadable, refusal);
-                if (status != ArchiveStatus::ok) {
-                    return status;
-                }
-                takeExtended(at, extendedSize);
-                extendedSize = readLe16(header.data() + at + extendedSize - 2);
+        taken.name.assign(reinterpret_cast<const char*>(raw + LzhHeader::nameAt), fields.nameLength);
+        member.crc16 = readLe16(raw + fields.crcAt());
+        if (fields.level == 1) {
+            member.osId = raw[fields.osAt()];
+            bool crcHolds = true;
+            status = readLevel1Extended(fields, raw, size, taken, headerSize, crcHolds);
+            if (status != ArchiveStatus::ok) {
+                return status;
             }
-            const std::size_t extendedTotal = header.size() - headerSize;
-            if (!compressed64) {
+            const std::uint64_t extendedTotal = headerSize - fields.baseSize;
+            if (!taken.compressed64) {
                 if (compressed < extendedTotal) {
                     return ArchiveStatus::badHeader;
                 }
                 compressed -= extendedTotal;
             }
+            if (!crcHolds) {
+                return ArchiveStatus::badHeaderCrc;
+            }
         }
     }
-    if (crcAt && !headerCrcHolds(header, *crcAt)) {
-        return ArchiveStatus::badHeaderCrc;
-    }
-    member.compressedSize = compressed64 ? *compressed64 : compressed;
-    member.originalSize = original64 ? *original64 : original;
-    member.rawName = joinedName(folder, name);
-    member.dataStart = position + header.size();
+    member.compressedSize = taken.compressed64 ? *taken.compressed64 : compressed;
+    member.originalSize = taken.original64 ? *taken.original64 : fields.originalSize;
+    member.rawName = joinedName(taken.folder, taken.name);
+    member.dataStart = position + headerSize;
     if (member.compressedSize > size - member.dataStart) {
         return ArchiveStatus::dataPastEnd;
     }
     position = member.dataStart + member.compressedSize;
     ended = false;
+    return ArchiveStatus::ok;
+}
+
+// A level 1 header's extended headers, after its base header of which raw
+// holds the bytes, taken one by one into taken; headerSize grows by each.
+// The header CRC covers the base and every extended header; crcHolds says
+// whether it holds.
+ArchiveStatus LzhArchive::readLevel1Extended(const LzhHeader& fields, const std::uint8_t* raw, std::uint64_t size,
+                                             LzhExtended& taken, std::uint64_t& headerSize, bool& crcHolds)
+{
+    std::uint16_t crc = lzhCrc16(0, raw, fields.baseSize);
+    std::size_t extendedSize = readLe16(raw + fields.baseSize - LzhHeader::extendedSizeSize);
+    while (extendedSize != 0) {
+        const std::uint64_t at = position + headerSize;
+        if (extendedSize < LzhHeader::extendedFrame) {
+            return ArchiveStatus::badHeader;
+        }
+        if (extendedSize > size - at) {
+            return ArchiveStatus::headerCutShort;
+        }
+        const std::uint8_t* extended = nullptr;
+        const ArchiveStatus status = fetch(at, extendedSize, extended, ArchiveStatus::headerUnreadable);
+        if (status != ArchiveStatus::ok) {
+            return status;
+        }
+        const std::optional<std::size_t> crcAt = takeExtended(extended, extendedSize, taken);
+        crc = headerCrc(crc, extended, extendedSize, crcAt);
+        headerSize += extendedSize;
+        extendedSize = readLe16(extended + extendedSize - LzhHeader::extendedSizeSize);
+    }
+    crcHolds = !taken.statedCrc || crc == *taken.statedCrc;
     return ArchiveStatus::ok;
 }
 

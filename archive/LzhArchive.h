@@ -7,6 +7,7 @@
 #include "archive/Archive.h"
 #include "d88/ByteSource.h"
 #include "archive/LzhDecoder.h"
+#include "archive/LzhHeader.h"
 #include "archive/LzhMember.h"
 #include "archive/ArchiveStatus.h"
 
@@ -53,7 +54,13 @@ public:
     [[nodiscard]] ArchiveStatus readMemberStart(std::uint8_t* destination, std::size_t count) override;
     std::string reason(ArchiveStatus status) const override;
 
+    // Whether a header that checks starts at at (startsAsLzh).
+    bool headerChecksAt(std::uint64_t at);
+
 private:
+    ArchiveStatus fetch(std::uint64_t at, std::size_t count, const std::uint8_t*& bytes, ArchiveStatus shortRead);
+    ArchiveStatus readLevel1Extended(const LzhHeader& fields, const std::uint8_t* raw, std::uint64_t size,
+                                     LzhExtended& taken, std::uint64_t& headerSize, bool& crcHolds);
     // The method's window: 13, 15 or 16 bits, 0 for -lh0-; or why the
     // member is not read.
     ArchiveStatus windowOf(const LzhMember& member, int& windowBits) const;
@@ -61,8 +68,11 @@ private:
     ByteSource* source = nullptr;
     std::uint64_t position = 0;
     bool ended = false;
-    // A header with its extended headers, reused from member to member.
-    std::vector<std::uint8_t> header;
+    // The bytes of the file read last for a header, from aheadStart on:
+    // the header and what follows it, kept from header to header.
+    std::vector<std::uint8_t> ahead;
+    std::uint64_t aheadStart = 0;
+    std::size_t aheadFilled = 0;
     LzhDecoder decoder;
     // The system's reason for the last read it refused.
     int refusal = 0;

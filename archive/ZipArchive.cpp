@@ -10,26 +10,13 @@
 #include <optional>
 #include <utility>
 
+#include "archive/ZipRecords.h"
 #include "d88/ByteOrder.h"
 
 namespace {
 
-constexpr std::uint32_t endSignature = 0x06054B50;
-constexpr std::uint32_t zip64EndSignature = 0x06064B50;
-constexpr std::uint32_t zip64LocatorSignature = 0x07064B50;
-constexpr std::uint32_t centralSignature = 0x02014B50;
-constexpr std::uint32_t localSignature = 0x04034B50;
-constexpr std::uint32_t descriptorSignature = 0x08074B50;
-
-constexpr std::size_t endSize = 22;
-constexpr std::size_t zip64LocatorSize = 20;
-constexpr std::size_t zip64EndSize = 56;
-constexpr std::size_t centralSize = 46;
-constexpr std::size_t localSize = 30;
 constexpr std::size_t largestComment = 0xFFFF;
 
-constexpr std::uint16_t zip64FieldId = 0x0001;
-constexpr std::uint16_t unicodePathFieldId = 0x7075;
 constexpr std::uint32_t maxed32 = 0xFFFFFFFF;
 constexpr std::uint16_t maxed16 = 0xFFFF;
 
@@ -85,14 +72,15 @@ template <typename Visit>
 void walkExtra(const std::uint8_t* extra, std::size_t size, Visit visit)
 {
     std::size_t at = 0;
-    while (size - at >= 4) {
-        const std::uint16_t id = readLe16(extra + at);
-        const std::size_t length = readLe16(extra + at + 2);
-        if (length > size - at - 4) {
+    while (size - at >= ExtraField::headerSize) {
+        const std::uint8_t* field = extra + at;
+        const std::uint16_t id = readLe16(field + ExtraField::idAt);
+        const std::size_t length = readLe16(field + ExtraField::dataSizeAt);
+        if (length > size - at - ExtraField::headerSize) {
             return;
         }
-        visit(id, extra + at + 4, length);
-        at += 4 + length;
+        visit(id, field + ExtraField::headerSize, length);
+        at += ExtraField::headerSize + length;
     }
 }
 
@@ -155,52 +143,49 @@ struct EndValues {
     bool zip64;
 };
 
-// End of central directory record (22 bytes and a comment):
-//   0 signature, 4 this disk, 6 disk of the directory, 8 entries on this disk,
-//  10 entries, 12 directory size, 16 directory offset, 20 comment length.
-// ZIP64 locator (20 bytes, just before it): 0 signature, 4 disk of the ZIP64
-//   end record, 8 its offset, 16 number of disks.
-// ZIP64 end record (56 bytes and more): 0 signature, 4 size of the rest,
-//  12 versions, 16 this disk, 20 disk of the directory, 24 entries on this
-//   disk, 32 entries, 40 directory size, 48 directory offset.
+// The end record at endPosition (ZipRecords.h), and the ZIP64 end record
+// where its locator stands just before it.
 ArchiveStatus readEndRecord(ByteSource& source, const std::uint8_t* end, std::uint64_t endPosition, EndValues& values,
                         int& refusal)
 {
-    values = {readLe16(end + 4),  readLe16(end + 6),  readLe16(end + 8), readLe16(end + 10),
-              readLe32(end + 12), readLe32(end + 16), endPosition, false};
-    std::uint8_t locator[zip64LocatorSize];
-    if (endPosition < zip64LocatorSize) {
+    const EndRecord record = EndRecord::decode(end);
+    values = {record.disk,          record.directoryDisk,   record.entriesHere, record.entries,
+              record.directorySize, record.directoryOffset, endPosition,        false};
+    std::uint8_t locatorBytes[Zip64Locator::size];
+    if (endPosition < Zip64Locator::size) {
         return ArchiveStatus::ok;
     }
     // No locator there: no ZIP64 end record either.
-    const ArchiveStatus locatorRead =
-        readBytes(source, endPosition - zip64LocatorSize, locator, sizeof locator, ArchiveStatus::noEndRecord, refusal);
+    const std::uint64_t locatorPosition = endPosition - Zip64Locator::size;
+    const ArchiveStatus locatorRead = readBytes(source, locatorPosition, locatorBytes, sizeof locatorBytes,
+                                                ArchiveStatus::noEndRecord, refusal);
     if (locatorRead == ArchiveStatus::readRefused) {
         return locatorRead;
     }
-    if (locatorRead != ArchiveStatus::ok || readLe32(locator) != zip64LocatorSignature) {
+    if (locatorRead != ArchiveStatus::ok || !Zip64Locator::hasSignature(locatorBytes)) {
         return ArchiveStatus::ok;
     }
-    if (readLe32(locator + 4) != 0 || readLe32(locator + 16) > 1) {
+    const Zip64Locator locator = Zip64Locator::decode(locatorBytes);
+    if (locator.recordDisk != 0 || locator.diskCount > 1) {
         return ArchiveStatus::splitArchive;
     }
-    const std::uint64_t recordPosition = readLe64(locator + 8);
-    const std::uint64_t locatorPosition = endPosition - zip64LocatorSize;
-    std::uint8_t record[zip64EndSize];
-    if (recordPosition > locatorPosition || locatorPosition - recordPosition < zip64EndSize) {
+    const std::uint64_t recordPosition = locator.recordOffset;
+    std::uint8_t recordBytes[Zip64EndRecord::size];
+    if (recordPosition > locatorPosition || locatorPosition - recordPosition < Zip64EndRecord::size) {
         return ArchiveStatus::badZip64EndRecord;
     }
-    const ArchiveStatus recordRead =
-        readBytes(source, recordPosition, record, sizeof record, ArchiveStatus::badZip64EndRecord, refusal);
+    const ArchiveStatus recordRead = readBytes(source, recordPosition, recordBytes, sizeof recordBytes,
+                                               ArchiveStatus::badZip64EndRecord, refusal);
     if (recordRead != ArchiveStatus::ok) {
         return recordRead;
     }
-    if (readLe32(record) != zip64EndSignature || readLe64(record + 4) < zip64EndSize - 12 ||
-        readLe64(record + 4) > locatorPosition - recordPosition - 12) {
+    const Zip64EndRecord zip64 = Zip64EndRecord::decode(recordBytes);
+    if (!Zip64EndRecord::hasSignature(recordBytes) || zip64.restSize < Zip64EndRecord::size - Zip64EndRecord::uncounted ||
+        zip64.restSize > locatorPosition - recordPosition - Zip64EndRecord::uncounted) {
         return ArchiveStatus::badZip64EndRecord;
     }
-    values = {readLe32(record + 16), readLe32(record + 20), readLe64(record + 24), readLe64(record + 32),
-              readLe64(record + 40), readLe64(record + 48), recordPosition, true};
+    values = {zip64.disk,          zip64.directoryDisk,   zip64.entriesHere, zip64.entries,
+              zip64.directorySize, zip64.directoryOffset, recordPosition,    true};
     return ArchiveStatus::ok;
 }
 
@@ -220,17 +205,21 @@ std::optional<std::uint64_t> directoryShift(ByteSource& source, const EndValues&
     if (found == values.directoryOffset) {
         return 0;
     }
-    if (found < values.directoryOffset || values.count == 0 || values.directorySize < centralSize) {
+    if (found < values.directoryOffset || values.count == 0 || values.directorySize < CentralHeader::size) {
         return std::nullopt;
     }
     const std::uint64_t shift = found - values.directoryOffset;
-    std::uint8_t header[centralSize];
-    std::uint8_t local[4];
+    std::uint8_t header[CentralHeader::size];
     if (readBytes(source, found, header, sizeof header, ArchiveStatus::noEndRecord, refusal) != ArchiveStatus::ok ||
-        readLe32(header) != centralSignature || readLe32(header + 42) == maxed32 ||
-        readBytes(source, readLe32(header + 42) + shift, local, sizeof local, ArchiveStatus::noEndRecord, refusal) !=
+        !CentralHeader::hasSignature(header)) {
+        return std::nullopt;
+    }
+    const std::uint32_t localOffset = CentralHeader::decode(header).localHeaderOffset;
+    std::uint8_t local[4];
+    if (localOffset == maxed32 ||
+        readBytes(source, localOffset + shift, local, sizeof local, ArchiveStatus::noEndRecord, refusal) !=
             ArchiveStatus::ok ||
-        readLe32(local) != localSignature) {
+        !LocalHeader::hasSignature(local)) {
         return std::nullopt;
     }
     return shift;
@@ -260,10 +249,10 @@ ArchiveStatus ZipArchive::open(ByteSource& archive)
     refusal = 0;
 
     const auto size = static_cast<std::uint64_t>(archive.size());
-    if (size < endSize) {
+    if (size < EndRecord::size) {
         return ArchiveStatus::noEndRecord;
     }
-    const auto tailSize = static_cast<std::size_t>(std::min<std::uint64_t>(size, endSize + largestComment));
+    const auto tailSize = static_cast<std::size_t>(std::min<std::uint64_t>(size, EndRecord::size + largestComment));
     const std::uint64_t tailStart = size - tailSize;
     std::vector<std::uint8_t> tail(tailSize);
     const ArchiveStatus tailRead =
@@ -275,8 +264,9 @@ ArchiveStatus ZipArchive::open(ByteSource& archive)
     EndValues values{};
     std::optional<std::uint64_t> found;
     ArchiveStatus status = ArchiveStatus::ok;
-    for (std::size_t at = tailSize - endSize + 1; at-- > 0;) {
-        if (readLe32(tail.data() + at) != endSignature || at + endSize + readLe16(tail.data() + at + 20) > tailSize) {
+    for (std::size_t at = tailSize - EndRecord::size + 1; at-- > 0;) {
+        if (!EndRecord::hasSignature(tail.data() + at) ||
+            at + EndRecord::size + EndRecord::decode(tail.data() + at).commentLength > tailSize) {
             continue;
         }
         EndValues candidate{};
@@ -312,7 +302,7 @@ ArchiveStatus ZipArchive::open(ByteSource& archive)
         return ArchiveStatus::directoryOutsideArchive;
     }
     // Every entry takes a header's fixed part: more cannot be there.
-    if (values.count > values.directorySize / centralSize) {
+    if (values.count > values.directorySize / CentralHeader::size) {
         return ArchiveStatus::entryCountMismatch;
     }
     directoryStart = start;
@@ -329,7 +319,7 @@ ArchiveStatus ZipArchive::open(ByteSource& archive)
     const std::uint64_t directoryEnd = directoryStart + directorySize;
     ZipMember member;
     while (position < directoryEnd) {
-        if ((counted == values.count && !countModulo) || directoryEnd - position < centralSize) {
+        if ((counted == values.count && !countModulo) || directoryEnd - position < CentralHeader::size) {
             status = ArchiveStatus::entryCountMismatch;
             break;
         }
@@ -351,7 +341,7 @@ ArchiveStatus ZipArchive::open(ByteSource& archive)
     entryCount = counted;
     nextPosition = directoryStart;
     const std::uint8_t* end = tail.data() + *chosen;
-    endComment.assign(reinterpret_cast<const char*>(end + endSize), readLe16(end + 20));
+    endComment.assign(reinterpret_cast<const char*>(end + EndRecord::size), EndRecord::decode(end).commentLength);
     return ArchiveStatus::ok;
 }
 
@@ -419,50 +409,48 @@ ArchiveStatus ZipArchive::directoryBytes(std::uint64_t position, std::size_t nee
     return ArchiveStatus::ok;
 }
 
-// Central directory header (46 bytes, then name, extra field and comment):
-//   0 signature, 4 version made by, 6 version needed, 8 flags, 10 method,
-//  12 time, 14 date, 16 CRC-32, 20 compressed size, 24 uncompressed size,
-//  28 name length, 30 extra length, 32 comment length, 34 disk, 36 internal
-//   attributes, 38 external attributes, 42 local header offset.
-// Reads the entry at position, which lies in the directory with a header's
-// fixed part after it, into member, and moves position past it.
+// Reads the entry at position (a central directory header, ZipRecords.h),
+// which lies in the directory with a header's fixed part after it, into
+// member, and moves position past it.
 ArchiveStatus ZipArchive::readEntry(std::uint64_t& position, ZipMember& member)
 {
     const std::uint64_t directoryEnd = directoryStart + directorySize;
-    const std::uint8_t* header = nullptr;
-    ArchiveStatus status = directoryBytes(position, centralSize, header);
+    const std::uint8_t* raw = nullptr;
+    ArchiveStatus status = directoryBytes(position, CentralHeader::size, raw);
     if (status != ArchiveStatus::ok) {
         return status;
     }
-    if (readLe32(header) != centralSignature) {
+    if (!CentralHeader::hasSignature(raw)) {
         return ArchiveStatus::badDirectoryHeader;
     }
-    const std::size_t nameLength = readLe16(header + 28);
-    const std::size_t extraLength = readLe16(header + 30);
-    const std::size_t whole = centralSize + nameLength + extraLength + readLe16(header + 32);
+    const CentralHeader header = CentralHeader::decode(raw);
+    const std::size_t whole = header.wholeSize();
     if (whole > directoryEnd - position) {
         return ArchiveStatus::badDirectoryHeader;
     }
-    status = directoryBytes(position, whole, header);
+    status = directoryBytes(position, whole, raw);
     if (status != ArchiveStatus::ok) {
         return status;
     }
 
-    member.flags = readLe16(header + 8);
-    member.method = readLe16(header + 10);
-    member.crc32 = readLe32(header + 16);
+    const std::uint8_t* name = raw + CentralHeader::size;
+    member.flags = header.flags;
+    member.method = header.method;
+    member.crc32 = header.crc32;
     member.utf8Flag = (member.flags & utf8NameFlag) != 0;
-    member.rawName.assign(reinterpret_cast<const char*>(header + centralSize), nameLength);
+    member.rawName.assign(reinterpret_cast<const char*>(name), header.nameLength);
     member.unicodePath.reset();
-    Zip64Values values{readLe32(header + 24), readLe32(header + 20), readLe32(header + 42), readLe16(header + 34)};
+    Zip64Values values{header.uncompressedSize, header.compressedSize, header.localHeaderOffset, header.disk};
     bool zip64Short = false;
-    walkExtra(header + centralSize + nameLength, extraLength,
+    walkExtra(name + header.nameLength, header.extraLength,
               [&](std::uint16_t id, const std::uint8_t* data, std::size_t length) {
-                  if (id == zip64FieldId) {
+                  if (id == Zip64Field::id) {
                       zip64Short = zip64Short || !takeZip64(data, length, values, true);
-                  } else if (id == unicodePathFieldId && length >= 5 && data[0] == 1 &&
-                             readLe32(data + 1) == crcOf(header + centralSize, nameLength)) {
-                      member.unicodePath.emplace(reinterpret_cast<const char*>(data + 5), length - 5);
+                  } else if (id == UnicodePathField::id && length >= UnicodePathField::nameAt &&
+                             data[UnicodePathField::versionAt] == UnicodePathField::version &&
+                             readLe32(data + UnicodePathField::nameCrcAt) == crcOf(name, header.nameLength)) {
+                      member.unicodePath.emplace(reinterpret_cast<const char*>(data + UnicodePathField::nameAt),
+                                                 length - UnicodePathField::nameAt);
                   }
               });
     if (zip64Short) {
@@ -480,93 +468,88 @@ ArchiveStatus ZipArchive::readEntry(std::uint64_t& position, ZipMember& member)
     return ArchiveStatus::ok;
 }
 
-// Local file header (30 bytes, then name and extra field, then the data):
-//   0 signature, 4 version needed, 6 flags, 8 method, 10 time, 12 date,
-//  14 CRC-32, 18 compressed size, 22 uncompressed size, 26 name length,
-//  28 extra length.
-// Where the local bit 3 is clear, the CRC-32 and the sizes must be the
+// The member's local header (ZipRecords.h), which says where its data
+// start. Where its bit 3 is clear, the CRC-32 and the sizes must be the
 // directory's too; where it is set, the data descriptor after the data must
 // give them.
 ArchiveStatus ZipArchive::findData(const ZipMember& member, std::uint64_t& dataStart)
 {
     const std::uint64_t offset = member.localHeaderOffset;
-    std::uint8_t header[localSize];
-    if (offset > directoryStart || directoryStart - offset < localSize) {
+    std::uint8_t raw[LocalHeader::size];
+    if (offset > directoryStart || directoryStart - offset < LocalHeader::size) {
         return ArchiveStatus::badLocalHeader;
     }
-    ArchiveStatus status = readBytes(*source, offset, header, sizeof header, ArchiveStatus::memberUnreadable, refusal);
+    ArchiveStatus status = readBytes(*source, offset, raw, sizeof raw, ArchiveStatus::memberUnreadable, refusal);
     if (status != ArchiveStatus::ok) {
         return status;
     }
-    const std::size_t nameLength = readLe16(header + 26);
-    const std::size_t extraLength = readLe16(header + 28);
-    if (readLe32(header) != localSignature || nameLength + extraLength > directoryStart - offset - localSize) {
+    const LocalHeader header = LocalHeader::decode(raw);
+    const std::size_t nameLength = header.nameLength;
+    const std::size_t extraLength = header.extraLength;
+    if (!LocalHeader::hasSignature(raw) || nameLength + extraLength > directoryStart - offset - LocalHeader::size) {
         return ArchiveStatus::badLocalHeader;
     }
     buffer.resize(std::max(inputChunkSize, nameLength + extraLength));
-    status = readBytes(*source, offset + localSize, buffer.data(), nameLength + extraLength, ArchiveStatus::memberUnreadable,
-                       refusal);
+    status = readBytes(*source, offset + LocalHeader::size, buffer.data(), nameLength + extraLength,
+                       ArchiveStatus::memberUnreadable, refusal);
     if (status != ArchiveStatus::ok) {
         return status;
     }
-    const std::uint16_t flags = readLe16(header + 6);
-    if (readLe16(header + 8) != member.method || (flags & sharedFlags) != (member.flags & sharedFlags) ||
+    if (header.method != member.method || (header.flags & sharedFlags) != (member.flags & sharedFlags) ||
         nameLength != member.rawName.size() || std::memcmp(buffer.data(), member.rawName.data(), nameLength) != 0) {
         return ArchiveStatus::localHeaderMismatch;
     }
-    Zip64Values values{readLe32(header + 22), readLe32(header + 18), 0, 0};
+    Zip64Values values{header.uncompressedSize, header.compressedSize, 0, 0};
     bool zip64 = false;
     bool zip64Short = false;
     walkExtra(buffer.data() + nameLength, extraLength, [&](std::uint16_t id, const std::uint8_t* data, std::size_t length) {
-        if (id != zip64FieldId) {
+        if (id != Zip64Field::id) {
             return;
         }
         zip64 = true;
-        // A local ZIP64 field holds both sizes once either is maxed out.
-        if (length >= 16) {
-            values.uncompressedSize = values.uncompressedSize == maxed32 ? readLe64(data) : values.uncompressedSize;
-            values.compressedSize = values.compressedSize == maxed32 ? readLe64(data + 8) : values.compressedSize;
+        if (length >= Zip64Field::bothSizes) {
+            values.uncompressedSize = values.uncompressedSize == maxed32 ? readLe64(data + Zip64Field::uncompressedSizeAt)
+                                                                         : values.uncompressedSize;
+            values.compressedSize =
+                values.compressedSize == maxed32 ? readLe64(data + Zip64Field::compressedSizeAt) : values.compressedSize;
         } else {
             zip64Short = zip64Short || !takeZip64(data, length, values, false);
         }
     });
-    dataStart = offset + localSize + nameLength + extraLength;
+    dataStart = offset + LocalHeader::size + nameLength + extraLength;
     if (member.compressedSize > directoryStart - dataStart) {
         return ArchiveStatus::dataOutsideArchive;
     }
     if (member.hasDataDescriptor()) {
         return checkDataDescriptor(member, dataStart + member.compressedSize, zip64);
     }
-    if (zip64Short || readLe32(header + 14) != member.crc32 || values.compressedSize != member.compressedSize ||
+    if (zip64Short || header.crc32 != member.crc32 || values.compressedSize != member.compressedSize ||
         values.uncompressedSize != member.uncompressedSize) {
         return ArchiveStatus::localHeaderMismatch;
     }
     return ArchiveStatus::ok;
 }
 
-// Data descriptor: an optional signature, then CRC-32, compressed size and
-// uncompressed size, the sizes 8 bytes each when the local header has a ZIP64
-// field, 4 otherwise. Writers differ in both, so every form is tried and the
-// one that gives the directory's values is taken.
+// The data descriptor (ZipRecords.h): writers differ in its signature and
+// the width of its sizes, so every form is tried and the one that gives
+// the directory's values is taken.
 ArchiveStatus ZipArchive::checkDataDescriptor(const ZipMember& member, std::uint64_t position, bool zip64Sizes)
 {
-    std::uint8_t bytes[24] = {};
+    std::uint8_t bytes[DataDescriptor::largest] = {};
     const auto available = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof bytes, directoryStart - position));
     const ArchiveStatus status = readBytes(*source, position, bytes, available, ArchiveStatus::memberUnreadable, refusal);
     if (status != ArchiveStatus::ok) {
         return status;
     }
     for (const bool wide : {zip64Sizes, !zip64Sizes}) {
-        for (const std::size_t skip : {std::size_t{4}, std::size_t{0}}) {
-            const std::size_t length = skip + (wide ? 20 : 12);
-            if (length > available || (skip == 4 && readLe32(bytes) != descriptorSignature)) {
+        for (const std::size_t skip : {DataDescriptor::signatureSize, std::size_t{0}}) {
+            const std::size_t length = skip + (wide ? DataDescriptor::wideSize : DataDescriptor::narrowSize);
+            if (length > available || (skip != 0 && readLe32(bytes) != DataDescriptor::signature)) {
                 continue;
             }
-            const std::uint8_t* fields = bytes + skip;
-            const std::uint64_t compressed = wide ? readLe64(fields + 4) : readLe32(fields + 4);
-            const std::uint64_t uncompressed = wide ? readLe64(fields + 12) : readLe32(fields + 8);
-            if (readLe32(fields) == member.crc32 && compressed == member.compressedSize &&
-                uncompressed == member.uncompressedSize) {
+            const DataDescriptor descriptor = DataDescriptor::decode(bytes + skip, wide);
+            if (descriptor.crc32 == member.crc32 && descriptor.compressedSize == member.compressedSize &&
+                descriptor.uncompressedSize == member.uncompressedSize) {
                 return ArchiveStatus::ok;
             }
         }

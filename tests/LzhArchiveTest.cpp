@@ -601,6 +601,73 @@ std::filesystem::path writerArchives()
     return folder == nullptr ? std::filesystem::path() : std::filesystem::u8path(folder);
 }
 
+// Bytes in memory that count the reads asked of them.
+class CountingSource final : public ByteSource {
+public:
+    explicit CountingSource(const Bytes& bytes) : memory(bytes.data(), static_cast<std::int64_t>(bytes.size())) {}
+    std::int64_t size() const override { return memory.size(); }
+    SourceRead readAt(std::int64_t position, std::uint8_t* destination, std::int32_t count) override
+    {
+        ++reads;
+        return memory.readAt(position, destination, count);
+    }
+
+    MemorySource memory;
+    std::int64_t reads = 0;
+};
+
+// A header, its extended headers with it, is fetched in one read at most,
+// whatever its level: the walk of an archive's headers costs no more reads
+// than it has members.
+TEST(LzhArchiveReads, AHeaderIsFetchedInOneReadAtMost)
+{
+    for (const int level : {0, 1, 2}) {
+        SCOPED_TRACE(level);
+        LzhBuilder builder;
+        constexpr int members = 100001;
+        for (int n = 0; n < members; ++n) {
+            LzhEntryPlan plan = lzhMember("m" + std::to_string(n) + ".d88", Bytes(static_cast<std::size_t>(n % 3), 'x'), level);
+            plan.folder = level == 0 ? "" : "disks";
+            builder.member(plan);
+        }
+        const Bytes bytes = builder.build();
+        CountingSource source(bytes);
+        LzhArchive archive;
+        archive.open(source);
+        LzhMember member;
+        int headers = 0;
+        while (archive.next(member) == ArchiveStatus::ok) {
+            ++headers;
+        }
+        EXPECT_EQ(headers, members);
+        EXPECT_LE(source.reads, members + 1);
+    }
+}
+
+// Level 1 extended headers are as long as their size fields say, together
+// past 64 KiB, as writers make them.
+TEST(LzhArchiveReads, ReadsLevel1ExtendedHeadersPast64KiB)
+{
+    LzhEntryPlan plan = lzhMember("game.d88", textBytes("a disk"), 1);
+    Bytes unknown(40000, 'u');
+    unknown[0] = 0x7F;
+    plan.moreExtended = {unknown, unknown};
+    plan.folder = std::string(40000, 'f');
+    const Bytes bytes = LzhBuilder().member(plan).member(lzhMember("b.d88", textBytes("b"), 1)).build();
+    MemorySource source(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    LzhArchive archive;
+    archive.open(source);
+    LzhMember member;
+    ASSERT_EQ(archive.next(member), ArchiveStatus::ok);
+    EXPECT_EQ(member.rawName, plan.folder + "/game.d88");
+    std::vector<std::uint8_t> out;
+    EXPECT_EQ(archive.read(member, out), ArchiveStatus::ok);
+    EXPECT_EQ(out, textBytes("a disk"));
+    ASSERT_EQ(archive.next(member), ArchiveStatus::ok);
+    EXPECT_EQ(member.rawName, "b.d88");
+    EXPECT_EQ(archive.next(member), ArchiveStatus::end);
+}
+
 // A member's start is read without the rest: copied, or decoded no further
 // than needed, and the member still reads whole after.
 TEST(LzhArchiveStart, ReadsTheStartOfAMemberAndLeavesItToReadWhole)
