@@ -32,8 +32,8 @@ std::unique_ptr<Archive> makeReader()
 const std::vector<ArchiveFormat>& archiveFormats()
 {
     static const std::vector<ArchiveFormat> formats = {
-        {"ZIP", {".zip"}, startsAsZip, makeReader<ZipArchive>},
-        {"LZH", {".lzh", ".lha"}, startsAsLzh, makeReader<LzhArchive>},
+        {"ZIP", {".zip"}, startsAsZip, endsAsZip, makeReader<ZipArchive>},
+        {"LZH", {".lzh", ".lha"}, startsAsLzh, lzhAfterStub, makeReader<LzhArchive>},
     };
     return formats;
 }

@@ -172,8 +172,15 @@ std::uint16_t lzhCrc16(std::uint16_t crc, const std::uint8_t* bytes, std::size_t
 bool startsAsLzh(ByteSource& source)
 {
     LzhArchive archive;
-    archive.open(source);
+    archive.source = &source;
     return archive.headerChecksAt(0);
+}
+
+bool lzhAfterStub(ByteSource& source)
+{
+    LzhArchive archive;
+    archive.source = &source;
+    return archive.firstHeaderAfterStub().has_value();
 }
 
 // The bytes from at on, count of them, through the bytes read ahead: ok,
@@ -246,14 +253,50 @@ ArchiveStatus LzhArchive::open(ByteSource& archive)
     current = LzhMember();
     aheadStart = 0;
     aheadFilled = 0;
+    start = 0;
     rewind();
-    return ArchiveStatus::ok;
+    // Where no method stands at the first header's place, a program may
+    // stand before the archive (a self-extracting one's): its first header
+    // is the first that checks in the stub's room.
+    const std::uint8_t* raw = nullptr;
+    const ArchiveStatus status = fetch(0, LzhHeader::fixedSize, raw, ArchiveStatus::headerCutShort);
+    if (status == ArchiveStatus::readRefused) {
+        return status;
+    }
+    if (status == ArchiveStatus::ok && !LzhHeader::hasMethod(raw)) {
+        start = firstHeaderAfterStub().value_or(0);
+        position = start;
+    }
+    return refusal != 0 ? ArchiveStatus::readRefused : ArchiveStatus::ok;
 }
 
 void LzhArchive::rewind()
 {
-    position = 0;
+    position = start;
     ended = false;
+}
+
+// The stub's bytes are searched for a method at its offset, and each place
+// where one stands is checked as a first header is.
+std::optional<std::uint64_t> LzhArchive::firstHeaderAfterStub()
+{
+    const auto size = static_cast<std::uint64_t>(source->size());
+    const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(size, largestStub + LzhHeader::fixedSize));
+    std::vector<std::uint8_t> stub(room);
+    const ExactRead read = readExact(*source, 0, stub.data(), room);
+    if (read.error != 0) {
+        refusal = read.error;
+        return std::nullopt;
+    }
+    for (std::size_t at = 1; read.whole && at + LzhHeader::fixedSize <= room; ++at) {
+        if (LzhHeader::hasMethod(stub.data() + at) && stub[at + LzhHeader::sizeAt] != 0 && headerChecksAt(at)) {
+            return at;
+        }
+        if (refusal != 0) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
 }
 
 ArchiveStatus LzhArchive::nextMember(ArchiveMember& member)
@@ -322,15 +365,15 @@ ArchiveStatus LzhArchive::readStart(const LzhMember& member, std::uint8_t* desti
     }
     const LzhDecoder::Outcome outcome =
         decoder.decode(*source, member.dataStart, member.compressedSize, windowBits,
-                       static_cast<std::size_t>(member.originalSize), start, count);
+                       static_cast<std::size_t>(member.originalSize), decodedStart, count);
     if (outcome == LzhDecoder::Outcome::refused) {
         refusal = decoder.readError();
         return ArchiveStatus::readRefused;
     }
-    if (outcome != LzhDecoder::Outcome::ok || start.size() < count) {
+    if (outcome != LzhDecoder::Outcome::ok || decodedStart.size() < count) {
         return ArchiveStatus::badData;
     }
-    std::copy(start.begin(), start.begin() + static_cast<std::ptrdiff_t>(count), destination);
+    std::copy(decodedStart.begin(), decodedStart.begin() + static_cast<std::ptrdiff_t>(count), destination);
     return ArchiveStatus::ok;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "archive/Archive.h"
@@ -21,10 +22,14 @@ class LzhArchive final : public Archive {
 public:
     // Members that claim more than this are not read.
     static constexpr std::uint64_t largestMember = std::uint64_t{2} << 30;
+    // A program before the archive (a self-extracting one's) is at most
+    // this long: its first header starts in these bytes.
+    static constexpr std::size_t largestStub = std::size_t{64} * 1024;
 
     // Starts at the first header of the archive, whose source stays the
-    // caller's and must outlive every read: ok, as a header that does not
-    // read is said by next.
+    // caller's and must outlive every read: at the start, or after a
+    // program's stub where no method stands there. Ok, as a header that
+    // does not read is said by next, unless the system refused the read.
     ArchiveStatus open(ByteSource& archive) override;
     // Back to the first header.
     void rewind() override;
@@ -54,10 +59,13 @@ public:
     [[nodiscard]] ArchiveStatus readMemberStart(std::uint8_t* destination, std::size_t count) override;
     std::string reason(ArchiveStatus status) const override;
 
-    // Whether a header that checks starts at at (startsAsLzh).
-    bool headerChecksAt(std::uint64_t at);
 
 private:
+    friend bool startsAsLzh(ByteSource& source);
+    friend bool lzhAfterStub(ByteSource& source);
+    // Whether a header that checks starts at at.
+    bool headerChecksAt(std::uint64_t at);
+    std::optional<std::uint64_t> firstHeaderAfterStub();
     ArchiveStatus fetch(std::uint64_t at, std::size_t count, const std::uint8_t*& bytes, ArchiveStatus shortRead);
     ArchiveStatus readLevel1Extended(const LzhHeader& fields, const std::uint8_t* raw, std::uint64_t size,
                                      LzhExtended& taken, std::uint64_t& headerSize, bool& crcHolds);
@@ -66,6 +74,8 @@ private:
     ArchiveStatus windowOf(const LzhMember& member, int& windowBits) const;
 
     ByteSource* source = nullptr;
+    // Where the first header starts, and the next.
+    std::uint64_t start = 0;
     std::uint64_t position = 0;
     bool ended = false;
     // The bytes of the file read last for a header, from aheadStart on:
@@ -78,13 +88,17 @@ private:
     int refusal = 0;
     // The header nextMember gave last, and the start of a member decoded.
     LzhMember current;
-    std::vector<std::uint8_t> start;
+    std::vector<std::uint8_t> decodedStart;
 };
 
 // Whether the source starts with an LZH header that checks: a method
 // "-lh?-" or "-lz?-" at offset 2, and a level 0 or 1 header's checksum or a
 // level 2 header's CRC-16 that holds.
 bool startsAsLzh(ByteSource& source);
+
+// Whether an LZH archive stands after a program's stub: a header that
+// checks in the first largestStub bytes, past the first.
+bool lzhAfterStub(ByteSource& source);
 
 // CRC-16 (polynomial 0xA001, reflected, starting at 0), the CRC of LZH
 // members and headers.

@@ -758,3 +758,23 @@ bool startsAsZip(ByteSource& source)
     }
     return (start[2] == 3 && start[3] == 4) || (start[2] == 5 && start[3] == 6);
 }
+
+bool endsAsZip(ByteSource& source)
+{
+    const auto size = static_cast<std::uint64_t>(source.size());
+    if (size < EndRecord::size || source.size() == ByteSource::unknownSize) {
+        return false;
+    }
+    const auto tailSize = static_cast<std::size_t>(std::min<std::uint64_t>(size, EndRecord::size + largestComment));
+    std::vector<std::uint8_t> tail(tailSize);
+    if (!readExact(source, size - tailSize, tail.data(), tailSize)) {
+        return false;
+    }
+    for (std::size_t at = tailSize - EndRecord::size + 1; at-- > 0;) {
+        if (EndRecord::hasSignature(tail.data() + at) &&
+            at + EndRecord::size + EndRecord::decode(tail.data() + at).commentLength == tailSize) {
+            return true;
+        }
+    }
+    return false;
+}

@@ -109,6 +109,9 @@ private:
 // Whether the source starts as a ZIP archive does: with a member's local
 // header, or the end record of an archive without members.
 bool startsAsZip(ByteSource& source);
+// Whether the source ends as a ZIP archive does, whatever stands before it
+// (a self-extracting program): with an end record whose comment ends it.
+bool endsAsZip(ByteSource& source);
 
 // The reason for a status of a ZIP archive: its method named for
 // unsupportedMethod, the system's reason (an errno value) for readRefused.

@@ -549,10 +549,12 @@ TEST_F(InfoArchiveTest, JsonGivesTheRawNameWhereEitherNameIsNotPlainAscii)
 
 // ---- Named paths -------------------------------------------------------------
 
-// Named on the command line, a file is told by its bytes: an archive of any
-// name whose directory reads, and a damaged one named .zip, are archives; a
-// D88 image is an image whatever its name and its first bytes, and so is a
-// damaged archive of another name, which is no archive that can be told.
+// Named on the command line, a file is told by its bytes: what stands at its
+// start first (an archive of any name whose first bytes say so, read or
+// not), then its name's ending; a D88 image is an image whatever its name,
+// also where its disk name starts as an archive does. A file that its name
+// or its first bytes call an archive and that does not read as one is that
+// archive's line, never an image of its bytes.
 TEST_F(InfoArchiveTest, NamedFileIsToldByItsBytes)
 {
     makeTree();
@@ -564,7 +566,7 @@ TEST_F(InfoArchiveTest, NamedFileIsToldByItsBytes)
     put("named/image.dat", DiskBuilder().rawName(signatureName).bootSector(0x7F).build());
     // A disk named "PQ" 03 04, cut short of its size so that it does not
     // start as a whole image does, in a file named .zip: no archive starts
-    // so, and it is read as an image, whatever the D88 reader makes of it.
+    // so, nor an image, and its name calls it an archive.
     const Bytes nearSignature = {'P', 'Q', 3, 4, 'A', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     Bytes nearImage = DiskBuilder().rawName(nearSignature).bootSector(0x7F).build();
     nearImage.resize(nearImage.size() / 2);
@@ -577,16 +579,16 @@ TEST_F(InfoArchiveTest, NamedFileIsToldByItsBytes)
         info({"--summary", images + "named/archive.bin", images + "named/no-members", images + "named/image.zip",
               images + "named/image.dat", images + "named/cut.bin", images + "named/cut.zip", images + "named/near.zip"});
     EXPECT_EQ(result.exitStatus, 1);
-    const std::string cutLine = asText(info({"--summary", images + "named/cut.bin"}).out);
     const std::string named = images + "named/";
     EXPECT_EQ(asText(result.out), summaryRow(" 1  B", "DISK B", memberOf(named + "archive.bin", "a.d88")) +
                                       summaryRow(" 1  B", "PK\\x03\\x04A", named + "image.zip") +
                                       summaryRow(" 1  B", "PK\\x03\\x04A", named + "image.dat") +
-                                      cutLine.substr(0, cutLine.find('\n') + 1) + unreadableRow(named + "cut.zip") +
-                                      summaryRow(" 0  no disks", "", named + "near.zip") +
-                                      totals(6, 0, 0, 3, 1));
-    EXPECT_EQ(asText(result.err), "d88info: cannot read the archive '../images/named/cut.zip': directory cannot be "
-                                  "read: no end of central directory record\n");
+                                      unreadableRow(named + "cut.bin") + unreadableRow(named + "cut.zip") +
+                                      unreadableRow(named + "near.zip") + totals(6, 0, 0, 3, 3));
+    const std::string noEnd = "': directory cannot be read: no end of central directory record\n";
+    EXPECT_EQ(asText(result.err), "d88info: cannot read the archive '../images/named/cut.bin" + noEnd +
+                                      "d88info: cannot read the archive '../images/named/cut.zip" + noEnd +
+                                      "d88info: cannot read the archive '../images/named/near.zip" + noEnd);
 }
 
 // A self-extracting archive (a program, then the archive) is an archive,
@@ -743,7 +745,7 @@ TEST_F(InfoArchiveTest, EachFileIsOpenedOnce)
         {"an image named as an archive", {"once/image.zip"}, {{"once/image.zip", 1}}, 0},
         {"an archive named as an image", {"once/archive.d88"}, {{"once/archive.d88", 1}}, 0},
         {"a damaged archive named as one", {"once/cut.zip"}, {{"once/cut.zip", 1}}, 1},
-        {"a damaged archive read as an image", {"once/cut.bin"}, {{"once/cut.bin", 1}}, 0},
+        {"a damaged archive of another name, told by its first bytes", {"once/cut.bin"}, {{"once/cut.bin", 1}}, 1},
         {"a folder's image and archive", {"walked"}, {{"walked/image.d88", 1}, {"walked/archive.zip", 1}}, 0},
     };
     OpenCount count({imageDir() / "once", imageDir() / "walked"});

@@ -60,6 +60,28 @@ ArchiveStatus startsAsImage(Archive& archive, const ArchiveMember& member)
 
 }  // namespace
 
+NamedKind tellNamed(ByteSource& bytes, std::string_view path)
+{
+    const bool image = startsAsImage(bytes);
+    for (const ArchiveFormat& format : archiveFormats()) {
+        if (format.startsAs(bytes)) {
+            return {&format, image};
+        }
+    }
+    if (image) {
+        return {};
+    }
+    if (const ArchiveFormat* named = formatOfName(path)) {
+        return {named, false};
+    }
+    for (const ArchiveFormat& format : archiveFormats()) {
+        if (format.foundAfterPrefix(bytes)) {
+            return {&format, false};
+        }
+    }
+    return {};
+}
+
 ImageReading::ImageReading(ReadingOutput& readingOutput) : output(readingOutput)
 {
     for (const ArchiveFormat& format : archiveFormats()) {
@@ -137,28 +159,18 @@ void ImageReading::named(const std::string& path)
 
 void ImageReading::readNamed(ByteSource& bytes, const std::string& path)
 {
-    const ArchiveFormat& zipFormat = archiveFormats()[0];
-    const ArchiveFormat& lzhFormat = archiveFormats()[1];
-    const ArchiveFormat* named = formatOfName(path);
-    const bool lzhName = named == &lzhFormat;
-    const bool zipName = named == &zipFormat;
-    const bool zipStart = zipFormat.startsAs(bytes);
-    // A file that starts as neither (a self-extracting archive's program)
-    // is an archive too when its directory reads.
-    if (zipStart || zipName || !startsAsImage(bytes)) {
-        Archive& zip = reader(zipFormat);
-        const ArchiveStatus status = zip.open(bytes);
-        if (status == ArchiveStatus::ok || (zipStart && zipName && !startsAsImage(bytes))) {
-            readArchive(zip, path, status);
-            return;
-        }
-    }
-    if ((!zipStart && lzhFormat.startsAs(bytes)) || (lzhName && !startsAsImage(bytes))) {
-        Archive& lzh = reader(lzhFormat);
-        readArchive(lzh, path, lzh.open(bytes));
+    const NamedKind kind = tellNamed(bytes, path);
+    if (kind.format == nullptr) {
+        readImage(bytes, path);
         return;
     }
-    readImage(bytes, path);
+    Archive& archive = reader(*kind.format);
+    const ArchiveStatus opened = archive.open(bytes);
+    if (opened != ArchiveStatus::ok && kind.orImage) {
+        readImage(bytes, path);
+        return;
+    }
+    readArchive(archive, path, opened);
 }
 
 // The open file, read as an image.
