@@ -79,12 +79,10 @@ bool D88Image::buildDirectory()
 {
     std::int64_t offset = 0;
     numDisks = 0;
-    // The first read takes a whole block into the window: the first disk's
-    // header and, on most images, the start of its first track, which the
-    // first disk's first read then finds there. The headers that lie whole
-    // in it are not read again. A block shorter than the file's size said
-    // ends the directory where it ends; one the system refused is asked
-    // again for each header alone.
+    // One block into the window: the headers that lie whole in it are not
+    // read again, and the first disk's first track often starts there. A
+    // block that ends early ends the directory; a refused one is asked again
+    // a header at a time.
     bool blockEnded = false;
     if (source->size() >= DiskHeader::size) {
         const auto asked = static_cast<std::int32_t>(std::min<std::int64_t>(blockSize, source->size()));
@@ -215,7 +213,7 @@ std::int64_t D88Image::trackEnd(std::uint32_t offset) const
     return static_cast<std::int64_t>(diskOffset) + trackEndOffset(offset);
 }
 
-// Every read of the image: none at or past its end, none beyond it.
+// Every read of the image, none of it past the image's end.
 SourceRead D88Image::readSource(std::int64_t position, std::uint8_t* destination, std::int32_t count)
 {
     const std::int64_t size = source->size();
@@ -225,20 +223,14 @@ SourceRead D88Image::readSource(std::int64_t position, std::uint8_t* destination
     return source->readAt(position, destination, static_cast<std::int32_t>(std::min<std::int64_t>(count, size - position)));
 }
 
-// Every header and data byte of a track comes through here. A read inside
-// the window's valid bytes is a copy; one larger than the window goes
-// straight into the destination. Any other read fills the window with one
-// positioned read, and the window then starts at the bytes asked for. When
-// they begin inside the window or right after it, what the window holds from
-// them on moves to its front and the fill goes on from there; otherwise the
-// window starts afresh. The headers before them are remembered, and a run
-// reads forward. The fill reads one block when it is the
-// current disk's first; when it goes on from the window's end, or reads past
-// the track's end, the whole window; otherwise up to the track's end. So a
-// disk looked at for its boot sector costs one block, a track is read in one
-// piece, a run over the tracks that follow it reads them a window at a time,
-// and a search past its track's end reads whole windows, not a header at a
-// time. Only bytes that came from the file are copied and counted.
+// Every header and data byte of a track comes through here; only bytes that
+// came from the file are copied and counted. A read inside the window is a
+// copy, one larger than the window goes straight to the destination, and any
+// other fills the window from the bytes asked for on (the headers before them
+// are remembered, and a run reads forward), reading:
+//   the disk's first fill                         one block, all a boot sector costs
+//   going on from the window, or past the track   the whole window: runs and searches go a window at a time
+//   any other                                     up to the track's end: a track in one read
 std::int32_t D88Image::readTrackBytes(std::uint32_t offset, std::int64_t position, std::uint8_t* destination,
                                       std::int32_t count)
 {
@@ -299,18 +291,15 @@ std::int32_t D88Image::readTrackBytes(std::uint32_t offset, std::int64_t positio
     return copied;
 }
 
-// Visits the headers of the track at offset in track order, with the file
-// position of each, until visit returns false, a header cannot be read
-// whole, or the header at the position its own sector count names has been
-// visited. The first headers of the track walked last come from memory: a
-// run's chunks each walk their track from its first header again. With
-// passOverEqual, visit gives every header equal to one it let pass the same
-// answer and does nothing else, so it sees a remembered run of equal headers
-// once: the walk ends inside the run only where the run's sector count names
-// a position there, as it would header by header; and the walk remembers the
-// equal headers that follow in the window at once.
-// A walk can begin after the first fromRun remembered runs of the track, which
-// the caller has seen; they must be the track's.
+// Visits the headers of the track at offset in track order, with each one's
+// file position, until visit returns false, a header cannot be read whole,
+// or the header at the position its own sector count names was visited.
+// The first headers of the track walked last are remembered, since a run's
+// chunks each walk their track from its start. With passOverEqual, visit
+// answers alike for equal headers and does nothing else, so a remembered run
+// of them is visited once and ends the walk only where its sector count
+// says. The walk begins after the track's first fromRun remembered runs,
+// which the caller has seen.
 template <bool passOverEqual, typename Visit>
 void D88Image::walkHeaders(std::uint32_t offset, Visit visit, std::int32_t fromRun)
 {

@@ -23,14 +23,11 @@ class D88Image {
 public:
     static constexpr int maxDisks = 64;
     static constexpr int trackCount = DiskHeader::trackCount;
-    // The track reads take their bytes through a window of this size: any
-    // standard track fits (a 2HD track of 8 x 1,040 bytes does not fit in
-    // 8 KiB), and so do the tracks 29 to 32 of a Disk A, read in one piece.
+    // The track reads' window: it holds any standard track (a 2HD track of
+    // 8 x 1,040 bytes does not fit 8 KiB) and a Disk A's tracks 29 to 32.
     static constexpr std::int32_t windowSize = 16 * 1024;
-    // The first fill after a selection is one block of the file system, so
-    // that a disk looked at only for its boot sector costs no more; the
-    // directory's first read is one too, and serves as the first block of
-    // the disk whose first read it holds.
+    // A disk's first fill, and the directory's first read (which serves as
+    // the first disk's), is one file-system block: a boot sector costs no more.
     static constexpr std::int32_t blockSize = 4096;
     // The headers of the track last walked are kept decoded, so that a run's
     // chunks, each searched from its track's first header, decode no header
@@ -146,21 +143,18 @@ private:
     std::int32_t trackOffsets[trackCount] = {};
     std::int32_t media = -1;
     char name[DiskHeader::nameLength + 1] = {};
-    // Bytes of the image from windowStart on, as the last fills read them;
-    // only the first windowFilled of them came from the file. diskFilled
-    // says whether the current disk has had its first block, from a fill or
-    // from the directory's; directoryBlock, that the window holds the
-    // directory's first block and no disk has been selected since.
+    // The image's bytes from windowStart on; only the first windowFilled
+    // came from the file.
     std::uint8_t window[windowSize] = {};
     std::int64_t windowStart = 0;
     std::int32_t windowFilled = 0;
+    // The current disk has had its first block, from a fill or the directory's.
     bool diskFilled = false;
+    // The window holds the directory's first block, and no disk was selected since.
     bool directoryBlock = false;
-    // The first headerCount headers, in track order, of the track at
-    // headersOffset in the current disk (0: none), as runCount runs of equal
-    // headers that follow one another: each run's header, the file position
-    // of its first header, and the position in the track that follows its
-    // last header.
+    // The first headerCount headers of the track at headersOffset (0: none),
+    // as runCount runs of equal headers: each run's header, its first
+    // header's file position, and the track position after its last header.
     SectorHeader runHeaders[rememberedRuns] = {};
     std::int64_t runStarts[rememberedRuns] = {};
     std::int64_t runEnds[rememberedRuns] = {};

@@ -5,14 +5,11 @@
 
 #include "d88/ByteSource.h"
 
-// A file opened for reading by path, read with one positioned system call per
-// read (pread, or ReadFile at an offset on Windows) and no seek: the one file
-// source of the D88 reader and the archive readers. Its size is the file's at
-// open; a read never goes past it, and a read the system refuses says why.
-// Anything but a folder opens: a device or a pipe has no size, so each of
-// its reads asks it, and a reader that needs a regular file asks
-// isRegularFile() of the open file, not of its path. A pipe or FIFO, which
-// cannot be read at a position, is read whole into memory by holdStream.
+// A file opened by path, read with one positioned system call per read
+// (pread, or ReadFile at an offset) and never a seek. Its size is the file's
+// at open. Anything but a folder opens: a device or a pipe has no size, so
+// each read asks it, and holdStream reads a pipe or FIFO, which cannot be
+// read at a position, whole into memory.
 class FileSource final : public ByteSource {
 public:
     FileSource() = default;
@@ -26,6 +23,7 @@ public:
     [[nodiscard]] bool open(const char* path);
     void close();
     bool isOpen() const { return descriptor >= 0; }
+    // Of the open file, not of its path, which may name another by now.
     bool isRegularFile() const { return regular; }
     // Whether the open file is a pipe, a FIFO or a socket.
     bool isStream() const { return stream; }

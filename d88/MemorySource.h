@@ -4,10 +4,9 @@
 
 #include "d88/ByteSource.h"
 
-// Bytes of an image held in memory by the caller (a member inflated from an
-// archive, say), who keeps them alive and unchanged while the reader has
-// them open. Nothing is copied; a read is a copy out of them, and never
-// fails.
+// Bytes of an image that the caller holds in memory (a member inflated from
+// an archive, say) and keeps unchanged while a reader has them open. A read
+// never fails.
 class MemorySource final : public ByteSource {
 public:
     MemorySource(const std::uint8_t* bytes, std::int64_t count) : data(bytes), length(count < 0 ? 0 : count) {}

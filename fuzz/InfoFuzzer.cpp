@@ -1,8 +1,21 @@
-// The input bytes are a D88 image, read from memory; an input that starts as
-// a ZIP archive does ("PK") is also read as one, and each of its members that
-// reads is an image too, placed as a member. Of each image d88info's facts
-// are gathered, with and without the track listing, and formatted into every
-// report, and every result is checked:
+// The input bytes are a file named on d88info's command line, read from
+// memory as d88info reads one (ImageReading's readNamed): told an image, a
+// ZIP archive or an LZH archive by its bytes and its name (one of several,
+// chosen by the input's last byte), and each member of an archive that is
+// an image read as one. The fuzzer reads the input itself too, as an image
+// and as both kinds of archive, each member on its own, so that every image
+// d88info hands on is found among those bytes by its place and SHA-1; what
+// d88info did not hand on as an image (the input when it is an archive, a
+// member whose name says it is no image) is gathered by the fuzzer's own
+// reader. An input whose archive has more than 16 members, or members that
+// claim more than the input's largest size together, is not read by
+// d88info's reading, whose every member would not be at hand: its first
+// members are. Of each image d88info's facts are gathered, with and without
+// the track listing, and formatted into every report, and every result is
+// checked:
+// - d88info's reading hands on the same places, and reasons for those that
+//   cannot be read, when it reads the same bytes again, and counts as found
+//   the images it hands on;
 // - the facts are what a second reader on the same bytes gives when it makes
 //   the same calls in another order: the boot sector's count and first byte,
 //   each cut's count, each present track's headers; a read's stop is none
@@ -24,13 +37,17 @@
 #include <iterator>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "archive/LzhArchive.h"
+#include "archive/ZipArchive.h"
 #include "d88/D88Image.h"
 #include "d88/MemorySource.h"
 #include "info/facts/ImageFacts.h"
+#include "info/facts/Sha1.h"
 #include "info/report/FullReport.h"
 #include "info/report/JsonReport.h"
 #include "info/report/ReportText.h"
@@ -39,10 +56,11 @@
 #include "info/text/JsonText.h"
 #include "info/text/MemberName.h"
 #include "info/text/Utf8Char.h"
+#include "info/walk/ImageReading.h"
+#include "info/walk/ReadingOutput.h"
 #include "rules/CutTable.h"
 #include "rules/Recognition.h"
 #include "tests/support/JsonValue.h"
-#include "archive/ZipArchive.h"
 
 namespace {
 
@@ -54,8 +72,12 @@ void require(bool condition, const char* what)
     }
 }
 
-// An image or a member larger than this is not read: every run stays short.
-constexpr std::size_t largestImage = std::size_t{1} << 20;
+// fuzz/run.sh's longest input: the largest seed, an archive of 65,537
+// entries, is 3 MB.
+constexpr std::size_t largestInput = std::size_t{3} << 20;
+// The members read of one input claim no more than this together, so that
+// every run stays short.
+constexpr std::uint64_t largestImage = largestInput;
 // Enough members to reach any field of a small archive.
 constexpr std::size_t membersRead = 16;
 // The listing of a track holds up to 256 headers, each a line of its own
@@ -66,7 +88,8 @@ constexpr std::int32_t listedTracksAtMost = 2 * DiskHeader::trackCount;
 // The paths an image is given, one chosen by the input's last byte: plain,
 // with spaces, UTF-8, Shift_JIS (not UTF-8), with control characters of C0,
 // DEL and C1 (as UTF-8 and as a raw byte), a line separator, bytes that are
-// no UTF-8.
+// no UTF-8; and names of archives, which d88info tells as archives when
+// their bytes do not say otherwise.
 constexpr const char* paths[] = {
     "disk.d88",
     "some folder/Disk A.d88",
@@ -78,6 +101,9 @@ constexpr const char* paths[] = {
     "next line \xC2\x85 and \x85.d88",
     "separator\xE2\x80\xA8.d88",
     "not utf-8 \xFF\xFE\xE3\x83.d88",
+    "disks.zip",
+    "\x83\x66 disks.LZH",
+    "disks.lha",
 };
 
 // d88info's buffer for the facts' reads, and the second reader's.
@@ -593,26 +619,41 @@ FactsWanted everyFact(bool listing)
     return wanted;
 }
 
-void requireImage(D88Image& reader, const std::uint8_t* bytes, std::size_t size, const ImagePlace& place)
+bool listable(const ImageFacts& facts)
 {
-    static SectorHeader copiedHeaders[maxRunSectors];
-    MemorySource source(bytes, static_cast<std::int64_t>(size));
-    require(reader.open(source), "the reader cannot open bytes in memory");
-    const ImageFacts facts = gatherImageFacts(reader, buffer, copiedHeaders, place, everyFact(false));
-    require(facts.place.path == place.path && facts.place.member.has_value() == place.member.has_value(),
-            "the facts' place");
-    require(facts.size == (place.member ? place.memberSize : size), "the facts' size");
     const std::int32_t present = std::accumulate(facts.disks.begin(), facts.disks.end(), 0,
                                                  [](std::int32_t sum, const DiskFacts& disk) {
                                                      return sum + disk.presentCount;
                                                  });
-    std::unique_ptr<ImageFacts> listed;
-    if (present <= listedTracksAtMost) {
-        listed = std::make_unique<ImageFacts>(gatherImageFacts(reader, buffer, copiedHeaders, place, everyFact(true)));
-    }
-    const ImageFacts again = gatherImageFacts(reader, buffer, copiedHeaders, place, everyFact(false));
-    (void)reader.open(nullptr);
-    requireFactsOfReader(bytes, size, facts, listed.get());
+    return present <= listedTracksAtMost;
+}
+
+bool samePlace(const ImagePlace& a, const ImagePlace& b)
+{
+    return a.path == b.path && a.archive == b.archive && a.member.has_value() == b.member.has_value() &&
+           (!a.member || (a.member->raw == b.member->raw && a.member->text == b.member->text)) &&
+           a.memberSize == b.memberSize;
+}
+
+// An image's facts, gathered without the listing, with it (when listable)
+// and again without.
+struct Gathered {
+    ImageFacts facts;
+    const ImageFacts* listed = nullptr;
+    ImageFacts again;
+};
+
+// Every check of one image's facts, whose bytes are at bytes and whose place
+// is place.
+void requireGathered(const std::uint8_t* bytes, std::size_t size, const ImagePlace& place, const Gathered& gathered)
+{
+    const ImageFacts& facts = gathered.facts;
+    const ImageFacts* listed = gathered.listed;
+    const ImageFacts& again = gathered.again;
+    require(samePlace(facts.place, place), "the facts' place");
+    require(facts.size == (place.member ? place.memberSize : size), "the facts' size");
+    require(facts.sha1 == Sha1::of(bytes, size), "the facts' SHA-1 is not of the image's bytes");
+    requireFactsOfReader(bytes, size, facts, listed);
 
     const std::string shown = printablePlace(place);
     requirePlace(place, shown);
@@ -620,7 +661,7 @@ void requireImage(D88Image& reader, const std::uint8_t* bytes, std::size_t size,
     const std::string full = fullReportText(facts, false);
     require(fullReportText(again, false) == full, "the full report differs when gathered again");
     (void)fullReportBlocks(facts, full);
-    if (listed) {
+    if (listed != nullptr) {
         // The full report counts the marks of every track's sectors, so it
         // is made of facts with the listing, shown or not.
         const std::string listedFull = fullReportText(*listed, false);
@@ -643,18 +684,85 @@ void requireImage(D88Image& reader, const std::uint8_t* bytes, std::size_t size,
     std::string json2;
     appendJsonLine(json2, again);
     require(json2 == json, "the JSON line differs when gathered again");
-    if (listed) {
+    if (listed != nullptr) {
         std::string json3;
         appendJsonLine(json3, *listed);
         require(json3 == json, "the listing changed the JSON line");
     }
 }
 
-// ---- an archive -----------------------------------------------------------------
-
-void requireArchive(D88Image& reader, const std::uint8_t* data, std::size_t size, const std::string& path)
+// The image gathered by the fuzzer's own reader, as d88info's facts reader
+// gathers it.
+void requireImage(D88Image& reader, const std::uint8_t* bytes, std::size_t size, const ImagePlace& place)
 {
-    // The archive's bytes are the input's.
+    static SectorHeader copiedHeaders[maxRunSectors];
+    MemorySource source(bytes, static_cast<std::int64_t>(size));
+    require(reader.open(source), "the reader cannot open bytes in memory");
+    Gathered gathered;
+    gathered.facts = gatherImageFacts(reader, buffer, copiedHeaders, place, everyFact(false));
+    std::unique_ptr<ImageFacts> listed;
+    if (listable(gathered.facts)) {
+        listed = std::make_unique<ImageFacts>(gatherImageFacts(reader, buffer, copiedHeaders, place, everyFact(true)));
+        gathered.listed = listed.get();
+    }
+    gathered.again = gatherImageFacts(reader, buffer, copiedHeaders, place, everyFact(false));
+    (void)reader.open(nullptr);
+    requireGathered(bytes, size, place, gathered);
+}
+
+// ---- the images the input can give ----------------------------------------------
+
+// Bytes that d88info may read as an image: the input, or a member of the
+// input read as an archive.
+struct Candidate {
+    ImagePlace place;
+    const std::uint8_t* data = nullptr;
+    std::vector<std::uint8_t> member;
+    std::size_t size = 0;
+    // A member's.
+    Sha1::Digest sha1 = {};
+    // Handed on by d88info's reading, and checked there.
+    bool handed = false;
+
+    const std::uint8_t* bytes() const { return place.member ? member.data() : data; }
+};
+
+// The members read, of both kinds of archive, and whether they are all the
+// members there are.
+struct AtHand {
+    std::vector<Candidate> candidates;
+    bool everyMember = true;
+    std::uint64_t claimed = 0;
+
+    // Whether a member that claims size bytes is read: none claims more
+    // than largestImage, nor all of them together.
+    bool take(std::uint64_t size)
+    {
+        if (size > largestImage || claimed + size > largestImage) {
+            everyMember = false;
+            return false;
+        }
+        claimed += size;
+        return true;
+    }
+
+    void add(const ImagePlace& place, std::vector<std::uint8_t>& bytes)
+    {
+        Candidate candidate;
+        candidate.place = place;
+        candidate.member.swap(bytes);
+        candidate.size = candidate.member.size();
+        candidate.sha1 = Sha1::of(candidate.member.data(), candidate.size);
+        candidates.push_back(std::move(candidate));
+    }
+};
+
+// The input read as a ZIP archive, its first members. When they are all
+// its members, each is read on an archive opened for it alone, so that no
+// member read before takes the bytes it shares with another and every
+// member that d88info's one open reads is here; else on the one open.
+void addZipMembers(const std::uint8_t* data, std::size_t size, const std::string& path, AtHand& atHand)
+{
     MemorySource archiveBytes(data, static_cast<std::int64_t>(size));
     ZipArchive zip;
     ImagePlace place;
@@ -666,19 +774,210 @@ void requireArchive(D88Image& reader, const std::uint8_t* data, std::size_t size
         return;
     }
     ZipMember member;
-    for (std::size_t index = 0; index < membersRead && zip.next(member); ++index) {
+    for (std::size_t index = 0; zip.next(member); ++index) {
+        if (index == membersRead) {
+            atHand.everyMember = false;
+            break;
+        }
         place.member = readMemberName(member.rawName, member.utf8Flag, member.unicodePath);
         place.memberSize = member.uncompressedSize;
         requireMemberName(*place.member, member.unicodePath.has_value());
-        if (member.uncompressedSize > largestImage) {
+        if (!atHand.take(member.uncompressedSize)) {
             continue;
         }
-        const ArchiveStatus read = zip.read(member, memberBytes);
+        ArchiveStatus read = ArchiveStatus::ok;
+        if (zip.memberCount() <= membersRead) {
+            ZipArchive alone;
+            require(alone.open(archiveBytes) == ArchiveStatus::ok, "an archive's directory reads once, not twice");
+            ZipMember same;
+            for (std::size_t skipped = 0; skipped <= index; ++skipped) {
+                require(alone.next(same), "an archive's directory has fewer entries when read again");
+            }
+            read = alone.read(same, memberBytes);
+        } else {
+            read = zip.read(member, memberBytes);
+        }
         if (read != ArchiveStatus::ok) {
             requireUnreadable(place, zipStatusText(read, member.method));
             continue;
         }
-        requireImage(reader, memberBytes.data(), memberBytes.size(), place);
+        atHand.add(place, memberBytes);
+    }
+}
+
+// The input read as an LZH archive, every member but a folder.
+void addLzhMembers(const std::uint8_t* data, std::size_t size, const std::string& path, AtHand& atHand)
+{
+    MemorySource archiveBytes(data, static_cast<std::int64_t>(size));
+    LzhArchive lzh;
+    lzh.open(archiveBytes);
+    ImagePlace place;
+    place.path = path;
+    place.archive = true;
+    LzhMember member;
+    ArchiveStatus status = ArchiveStatus::ok;
+    for (std::size_t index = 0; (status = lzh.next(member)) == ArchiveStatus::ok; ++index) {
+        if (index == membersRead) {
+            atHand.everyMember = false;
+            return;
+        }
+        if (member.folder()) {
+            continue;
+        }
+        place.member = readMemberName(member.rawName, false, std::nullopt);
+        place.memberSize = member.originalSize;
+        requireMemberName(*place.member, false);
+        if (!atHand.take(member.originalSize)) {
+            continue;
+        }
+        const ArchiveStatus read = lzh.read(member, memberBytes);
+        if (read != ArchiveStatus::ok) {
+            requireUnreadable(place, lzhStatusText(read, member.method));
+            continue;
+        }
+        atHand.add(place, memberBytes);
+    }
+    if (status != ArchiveStatus::end) {
+        place.member.reset();
+        place.memberSize = 0;
+        requireUnreadable(place, lzhStatusText(status, member.method, member.level));
+    }
+}
+
+// ---- d88info's reading of a file named on its command line ----------------------
+
+// What a reading hands on, in order: an image's facts, or a place that
+// cannot be read and why.
+struct Handed {
+    ImagePlace place;
+    std::optional<ImageFacts> facts;
+    std::string reason;
+};
+
+struct Reading {
+    std::vector<Handed> handed;
+    // The images the progress line counts: the file, and what its archive
+    // adds.
+    std::int64_t found = 1;
+};
+
+class RecordedOutput : public ReadingOutput {
+public:
+    // A reading starts; listing[k] says whether the k-th image's facts are
+    // wanted with the listing.
+    void start(std::vector<bool> listing)
+    {
+        reading = Reading();
+        listingWanted = std::move(listing);
+        images = 0;
+    }
+
+    FactsWanted factsWanted() const override
+    {
+        return everyFact(images < listingWanted.size() && listingWanted[images]);
+    }
+
+    void image(ImageFacts&& facts) override
+    {
+        ++images;
+        Handed handed;
+        handed.place = facts.place;
+        handed.facts = std::move(facts);
+        reading.handed.push_back(std::move(handed));
+    }
+
+    void unreadable(const ImagePlace& place, const std::string& reason) override
+    {
+        Handed handed;
+        handed.place = place;
+        handed.reason = reason;
+        reading.handed.push_back(std::move(handed));
+    }
+
+    void addFound(std::int64_t count) override { reading.found += count; }
+    void note(const std::string& text) override
+    {
+        std::fprintf(stderr, "info fuzzer: a note from a reading of bytes in memory: %s\n", text.c_str());
+        std::abort();
+    }
+
+    Reading reading;
+
+private:
+    std::vector<bool> listingWanted;
+    std::size_t images = 0;
+};
+
+void requireSameHanding(const Reading& first, const Reading& second)
+{
+    require(first.found == second.found && first.handed.size() == second.handed.size(),
+            "a second reading hands on another number of images");
+    for (std::size_t i = 0; i < first.handed.size(); ++i) {
+        const Handed& a = first.handed[i];
+        const Handed& b = second.handed[i];
+        require(samePlace(a.place, b.place) && a.facts.has_value() == b.facts.has_value() && a.reason == b.reason,
+                "a second reading hands on another image");
+    }
+}
+
+// The bytes of an image handed on: the input's, which is the one place
+// without a member, or those of the member at hand with its place and its
+// SHA-1 (names repeat).
+Candidate* candidateOf(std::vector<Candidate>& candidates, const ImageFacts& facts)
+{
+    const auto found = std::find_if(candidates.begin(), candidates.end(), [&facts](const Candidate& candidate) {
+        return samePlace(candidate.place, facts.place) && (!candidate.place.member || facts.sha1 == candidate.sha1);
+    });
+    return found == candidates.end() ? nullptr : &*found;
+}
+
+// The input read three times as d88info reads a file named path: without
+// the listing, with it for every image that is listable, and again without;
+// one reading for all, as d88info keeps one from file to file.
+void requireNamedReading(const std::uint8_t* data, std::size_t size, const std::string& path, AtHand& atHand)
+{
+    MemorySource bytes(data, static_cast<std::int64_t>(size));
+    RecordedOutput output;
+    const auto reading = std::make_unique<ImageReading>(output);
+    output.start({});
+    reading->readNamed(bytes, path);
+    const Reading first = std::move(output.reading);
+    std::vector<bool> listing;
+    for (const Handed& handed : first.handed) {
+        if (handed.facts) {
+            listing.push_back(listable(*handed.facts));
+        }
+    }
+    output.start(listing);
+    reading->readNamed(bytes, path);
+    const Reading listed = std::move(output.reading);
+    output.start({});
+    reading->readNamed(bytes, path);
+    const Reading again = std::move(output.reading);
+
+    require(first.found == static_cast<std::int64_t>(first.handed.size()),
+            "the images found are not the images handed on");
+    requireSameHanding(first, listed);
+    requireSameHanding(first, again);
+    std::size_t image = 0;
+    for (std::size_t i = 0; i < first.handed.size(); ++i) {
+        const Handed& handed = first.handed[i];
+        require(handed.place.path == path, "a place with another path");
+        require(handed.place.archive == (handed.place.member.has_value() || !handed.facts),
+                "an archive's member that is not in an archive, or a file that is");
+        if (!handed.facts) {
+            requireUnreadable(handed.place, handed.reason);
+            continue;
+        }
+        Candidate* candidate = candidateOf(atHand.candidates, *handed.facts);
+        require(candidate != nullptr, "an image handed on that is neither the input nor a member of it");
+        Gathered gathered;
+        gathered.facts = *handed.facts;
+        gathered.listed = listing[image] ? &*listed.handed[i].facts : nullptr;
+        gathered.again = *again.handed[i].facts;
+        requireGathered(candidate->bytes(), candidate->size, candidate->place, gathered);
+        candidate->handed = true;
+        ++image;
     }
 }
 
@@ -686,17 +985,31 @@ void requireArchive(D88Image& reader, const std::uint8_t* data, std::size_t size
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size > largestImage) {
+    if (size > largestInput) {
         return 0;
     }
     const std::string path = size == 0 ? paths[0] : paths[data[size - 1] % std::size(paths)];
-    // d88info's one reader, for every image of the input.
+    AtHand atHand;
+    Candidate input;
+    input.place.path = path;
+    input.data = data;
+    input.size = size;
+    atHand.candidates.push_back(std::move(input));
+    addZipMembers(data, size, path, atHand);
+    addLzhMembers(data, size, path, atHand);
+    // d88info reads every member of an archive that is an image: only when
+    // they are all at hand are their bytes known.
+    if (atHand.everyMember) {
+        requireNamedReading(data, size, path, atHand);
+    }
+    // d88info's one reader, for every image of the input that its reading
+    // did not hand on: the input read as an image when it is an archive, a
+    // member that is no image by its name.
     const auto reader = std::make_unique<D88Image>();
-    ImagePlace place;
-    place.path = path;
-    requireImage(*reader, data, size, place);
-    if (size >= 2 && data[0] == 'P' && data[1] == 'K') {
-        requireArchive(*reader, data, size, path);
+    for (const Candidate& candidate : atHand.candidates) {
+        if (!candidate.handed) {
+            requireImage(*reader, candidate.bytes(), candidate.size, candidate.place);
+        }
     }
     return 0;
 }

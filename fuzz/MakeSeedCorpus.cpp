@@ -3,7 +3,9 @@
 // name, and Disk A with one fault planted in each.
 // A second directory, when named, gets the large seeds of the cutting
 // fuzzer: a Disk A whose searches walk 1 MiB of headers past their tracks'
-// end, its sectors never found or found late.
+// end, its sectors never found or found late. A third gets d88info's: a
+// Disk A whose every track is full, past 1 MiB as a 2HD disk is, and an
+// image of it and a full Disk B, past 2 MiB.
 
 #include <cstdio>
 #include <exception>
@@ -12,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "d88/DiskHeader.h"
 #include "tests/support/ImageBuilder.h"
 #include "tests/support/SearchPastTrackEnd.h"
 
@@ -73,13 +76,26 @@ std::vector<std::pair<std::string, Bytes>> seeds()
     };
 }
 
+// The disk with every track holding sectors 1 to 26, past 1 MiB as a 2HD
+// disk is: its boot sector and, for a Disk A, sectors 1 to 16 of the cuts'
+// tracks are there already.
+Bytes fullDisk(DiskBuilder disk, bool isDiskA)
+{
+    for (int track = 0; track < DiskHeader::trackCount; ++track) {
+        const bool cutTrack = isDiskA && track >= 28 && track <= 32;
+        disk.sectors(track, track == 0 ? 2 : cutTrack ? 17 : 1, 26);
+    }
+    return disk.build();
+}
+
 }  // namespace
 
 // cppcheck-suppress constParameter ; main takes the argument vector as the system hands it
 int main(int argc, char* argv[])
 {
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: make_seed_corpus DIRECTORY [LARGE-SEEDS-DIRECTORY]\n");
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr,
+                     "usage: make_seed_corpus DIRECTORY [LARGE-SEEDS-DIRECTORY [INFO-LARGE-SEEDS-DIRECTORY]]\n");
         return 2;
     }
     try {
@@ -88,12 +104,20 @@ int main(int argc, char* argv[])
         for (const auto& [name, bytes] : seeds()) {
             writeFile(dir / (name + ".d88"), bytes);
         }
-        if (argc == 3) {
+        if (argc >= 3) {
             const std::filesystem::path large = argv[2];
             std::filesystem::create_directories(large);
             constexpr std::int64_t stretch = std::int64_t{1024 - 32} * 1024;
             writeFile(large / "never-found.d88", searchPastTrackEnd(stretch, false));
             writeFile(large / "found-late.d88", searchPastTrackEnd(stretch, true));
+        }
+        if (argc == 4) {
+            const std::filesystem::path infoLarge = argv[3];
+            std::filesystem::create_directories(infoLarge);
+            const Bytes fullA = fullDisk(diskA(), true);
+            writeFile(infoLarge / "full-disk-a.d88", fullA);
+            writeFile(infoLarge / "full-a-full-b.d88",
+                      concat({fullA, fullDisk(DiskBuilder().name("DISK B").bootSector(0x7F), false)}));
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_seed_corpus: %s\n", error.what());

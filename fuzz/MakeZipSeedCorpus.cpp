@@ -3,7 +3,7 @@
 // names and a comment, bytes before the archive, a count modulo 65,536 and
 // members that overlap, and archives with one fault planted in each; and,
 // for d88info's fuzzer, archives whose members are a whole Disk A and images
-// of several disks, under names of every reading.
+// of several disks, under names of every reading, and a Disk A past 1 MiB.
 
 #include <cstdio>
 #include <exception>
@@ -52,6 +52,9 @@ std::vector<std::pair<std::string, Bytes>> seeds()
     DiskBuilder shortA = diskA('S');
     shortA.removeSector(31, 4);
     const Bytes twoDisks = concat({DiskBuilder().name("DISK B").bootSector(0x7F).build(), shortA.build()});
+    // Zeros after its tracks take a Disk A past 1 MiB, deflated to a few
+    // kilobytes.
+    const Bytes largeImage = diskA().trailing(Bytes(std::size_t{1} << 20, 0)).build();
     ZipEntryPlan utf8Name = deflatedMember("\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF.d88", twoDisks);
     utf8Name.flags = 0x0800;
 
@@ -68,6 +71,7 @@ std::vector<std::pair<std::string, Bytes>> seeds()
         {"count-modulo", ZipBuilder().member(storedMember("a", text)).repeatLastEntry(65536).build()},
         {"overlapping", ZipBuilder().member(deflatedMember("a.d88", image)).member(overlapping).build()},
         {"disk-a", ZipBuilder().member(deflatedMember("Disk A.d88", diskAImage)).build()},
+        {"large-disk-a", ZipBuilder().member(deflatedMember("large.d88", largeImage)).build()},
         {"disk-names", ZipBuilder()
                            .member(storedMember("\x83\x66\x83\x42\x83\x58\x83\x4E.d88", diskAImage))
                            .member(utf8Name)

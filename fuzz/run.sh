@@ -9,13 +9,17 @@
 #   fuzz/run.sh [SECONDS]          one process per harness
 #   FUZZ_JOBS=7 fuzz/run.sh 600    seven processes per harness (libFuzzer -fork)
 #   FUZZ_HARNESSES=d88_reader_fuzzer fuzz/run.sh 600
-#                                  only the harnesses named (default: all four)
+#                                  only the harnesses named (default: all five)
 #   FUZZ_TIMEOUT=5 fuzz/run.sh     the time limit of every input, in seconds
 #                                  (default 2: a slow input is a finding)
 #
 # The cutting harness runs on inputs of up to 1 MiB, and its seeds add two
 # images of 1 MiB whose searches walk on past their tracks' end. d88info's
-# harness takes both the images and the archives as its seeds.
+# harness runs on inputs of up to 3 MiB, which its largest seed, a ZIP
+# archive of 65,537 entries, needs whole, and takes as its seeds the images,
+# the archives of both kinds and its own large seeds: images past 1 and
+# 2 MiB, and a Disk A past 1 MiB in an LZH archive, stored and, where jlha
+# is installed, compressed.
 #
 # The corpus grows in build/fuzz/fuzz/corpus/ and is kept between runs;
 # findings land in build/fuzz/fuzz/findings/.
@@ -31,10 +35,10 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
 out=$root/build/fuzz/fuzz
-rm -rf "$out/seeds" "$out/large-seeds" "$out/zip-seeds" "$out/lzh-seeds"
-"$out/make_seed_corpus" "$out/seeds" "$out/large-seeds"
+rm -rf "$out/seeds" "$out/large-seeds" "$out/info-large-seeds" "$out/zip-seeds" "$out/lzh-seeds"
+"$out/make_seed_corpus" "$out/seeds" "$out/large-seeds" "$out/info-large-seeds"
 "$out/make_zip_seed_corpus" "$out/zip-seeds"
-"$out/make_lzh_seed_corpus" "$out/lzh-seeds"
+"$out/make_lzh_seed_corpus" "$out/lzh-seeds" "$out/info-large-seeds"
 if command -v jlha >/dev/null; then
     # A small image and a text, in every level and method.
     lzhIn=$out/lzh-seeds/in
@@ -48,6 +52,7 @@ if command -v jlha >/dev/null; then
         done
     done
     rm -rf "$lzhIn"
+    (cd "$out/info-large-seeds" && jlha a2o7 full-disk-a.lzh full-disk-a.d88 >/dev/null)
 else
     echo "fuzz/run.sh: jlha is not installed; the LZH seeds are stored members only" >&2
 fi
@@ -75,7 +80,8 @@ for harness in "${harnesses[@]}"; do
     elif [[ $harness == d88_zip_fuzzer ]]; then
         seeds=("$out/zip-seeds")
     elif [[ $harness == d88info_fuzzer ]]; then
-        seeds+=("$out/zip-seeds")
+        options+=(-max_len=3145728)
+        seeds+=("$out/zip-seeds" "$out/lzh-seeds" "$out/info-large-seeds")
     elif [[ $harness == d88_lzh_fuzzer ]]; then
         seeds=("$out/lzh-seeds")
     fi

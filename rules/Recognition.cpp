@@ -12,9 +12,8 @@ DiskKind recogniseDisk(D88Image& image, std::int32_t index, std::uint8_t* buffer
 {
     (void)image.selectDisk(index);
     image.setSectorRange(runFirstSector, runLastSector);
-    // A disk without a readable boot sector is passed over: the buffer
-    // still holds an earlier read, which says nothing about this disk; so
-    // is one whose boot sector the system refused to give whole.
+    // Passed over when the boot sector gives nothing (the buffer holds an
+    // earlier read) or when the system refused to give it whole.
     boot = image.readSectorOutcome(0, 0, 0, 1, 1, buffer, bootSectorSize);
     if (boot.count == 0 || boot.stop == ReadOutcome::Stop::readRefused) {
         return DiskKind::noBootSector;

@@ -19,7 +19,6 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <thread>
 #include <string>
 #include <thread>
 #include <utility>

@@ -777,6 +777,184 @@ TEST_F(D88ImageTest, ReadRunWithLargeSizeCodeTakesOnePieceOfEachSector)
     EXPECT_EQ(buffer, sectorPattern(0, 1, 100));
 }
 
+// ---- Where and why a read stopped ------------------------------------------
+
+// A read of the outcome table: a run from `start` (or one sector there) of
+// `length` bytes, with size code 1 and d88cut's sector range unless the row
+// says otherwise.
+struct OutcomeRead {
+    bool run = true;
+    SectorPosition start;
+    std::int32_t length = 0;
+    std::int32_t n = 1;
+    std::int32_t firstSector = 1;
+    std::int32_t lastSector = 16;
+
+    OutcomeRead sizeCode(std::int32_t code) const
+    {
+        OutcomeRead read = *this;
+        read.n = code;
+        return read;
+    }
+    OutcomeRead sectorRange(std::int32_t first, std::int32_t last) const
+    {
+        OutcomeRead read = *this;
+        read.firstSector = first;
+        read.lastSector = last;
+        return read;
+    }
+};
+
+OutcomeRead runFrom(SectorPosition start, std::int32_t length)
+{
+    OutcomeRead read;
+    read.start = start;
+    read.length = length;
+    return read;
+}
+
+OutcomeRead sectorAt(SectorPosition start, std::int32_t maximum)
+{
+    OutcomeRead read = runFrom(start, maximum);
+    read.run = false;
+    return read;
+}
+
+// What the reader should say of a read, each value set by its name.
+struct SaidOutcome {
+    ReadOutcome outcome;
+
+    SaidOutcome stoppedBy(ReadOutcome::Stop stop) const
+    {
+        SaidOutcome said = *this;
+        said.outcome.stop = stop;
+        return said;
+    }
+    // The sector that stopped the read: {track, C, H, R}.
+    SaidOutcome at(SectorPosition position) const
+    {
+        SaidOutcome said = *this;
+        said.outcome.at = position;
+        return said;
+    }
+    SaidOutcome got(std::int32_t bytes) const
+    {
+        SaidOutcome said = *this;
+        said.outcome.got = bytes;
+        return said;
+    }
+    SaidOutcome wanted(std::int32_t bytes) const
+    {
+        SaidOutcome said = *this;
+        said.outcome.wanted = bytes;
+        return said;
+    }
+    SaidOutcome trackOffset(std::uint32_t offset) const
+    {
+        SaidOutcome said = *this;
+        said.outcome.trackOffset = offset;
+        return said;
+    }
+};
+
+SaidOutcome delivers(std::int32_t count)
+{
+    SaidOutcome said;
+    said.outcome.count = count;
+    return said;
+}
+
+// The reader tells where and why a run or a sector read stopped, from the
+// very read whose count it returns.
+TEST_F(D88ImageTest, ReadOutcomeSaysWhereAndWhyAReadStopped)
+{
+    using Stop = ReadOutcome::Stop;
+    DiskBuilder mus01;
+    mus01.sectors(29, 1, 16).sectors(30, 1, 16).sectors(31, 2, 16);
+    DiskBuilder shortSector;
+    shortSector.sectors(30, 1, 16).changeSectors(30, [](SectorPlan& plan) {
+        if (plan.r == 15) {
+            plan.data.resize(100);
+        }
+    });
+    DiskBuilder noData;
+    noData.sectors(30, 1, 16).changeSectors(30, [](SectorPlan& plan) {
+        if (plan.r == 14) {
+            plan.data.clear();
+        }
+    });
+    DiskBuilder outside;
+    outside.sectors(30, 1, 16).trackOffset(31, 0x7FFFFF00);
+    DiskBuilder whole;
+    whole.sectors(29, 1, 16).sectors(30, 1, 16);
+    DiskBuilder ranged;
+    ranged.sectors(2, 5, 10).sectors(3, 5, 5);
+    struct Case {
+        const char* name;
+        const DiskBuilder& disk;
+        OutcomeRead read;
+        SaidOutcome said;
+    };
+    const Case cases[] = {
+        {"a run to a missing first sector of the next track", mus01, runFrom({30, 15, 0, 13}, 1792),
+         delivers(1024).stoppedBy(Stop::sectorMissing).at({31, 15, 1, 1}).got(0).wanted(256)},
+        {"a run whose first sector is missing", mus01, runFrom({31, 15, 1, 1}, 512),
+         delivers(0).stoppedBy(Stop::sectorMissing).at({31, 15, 1, 1}).got(0).wanted(256)},
+        {"a run to a short sector", shortSector, runFrom({30, 15, 0, 13}, 1024),
+         delivers(512).stoppedBy(Stop::sectorShort).at({30, 15, 0, 15}).got(100).wanted(256)},
+        {"a run to a sector found without data", noData, runFrom({30, 15, 0, 13}, 512),
+         delivers(256).stoppedBy(Stop::sectorMissing).at({30, 15, 0, 14}).got(0).wanted(256)},
+        {"a run to an absent track", whole, runFrom({30, 15, 0, 16}, 512),
+         delivers(256).stoppedBy(Stop::trackAbsent).at({31, 15, 1, 1})},
+        {"a run to a track outside the disk", outside, runFrom({30, 15, 0, 16}, 512),
+         delivers(256).stoppedBy(Stop::trackOutsideDisk).at({31, 15, 1, 1}).trackOffset(0x7FFFFF00)},
+        {"a run past the track table", whole, runFrom({164, 82, 0, 1}, 256),
+         delivers(0).stoppedBy(Stop::trackOutsideTable).at({164, 82, 0, 1})},
+        {"a last chunk cut to what is left", shortSector, runFrom({30, 15, 0, 14}, 256 + 150),
+         delivers(256).stoppedBy(Stop::sectorShort).at({30, 15, 0, 15}).got(100).wanted(150)},
+        {"a whole run", whole, runFrom({29, 14, 1, 11}, 4608), delivers(4608)},
+        {"another sector range", ranged, runFrom({2, 1, 0, 9}, 4 * 256).sectorRange(5, 10),
+         delivers(3 * 256).stoppedBy(Stop::sectorMissing).at({3, 1, 1, 6}).got(0).wanted(256)},
+        {"a size code out of range", whole, runFrom({29, 14, 1, 11}, 256).sizeCode(24),
+         delivers(0).stoppedBy(Stop::sizeCode).at({29, 14, 1, 11})},
+        {"a sector with fewer bytes than asked", shortSector, sectorAt({30, 15, 0, 15}, 256),
+         delivers(100).stoppedBy(Stop::sectorShort).at({30, 15, 0, 15}).got(100).wanted(256)},
+        {"a sector read whole", shortSector, sectorAt({30, 15, 0, 15}, 100), delivers(100)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        selectOnly(c.disk);
+        const OutcomeRead& read = c.read;
+        image.setSectorRange(read.firstSector, read.lastSector);
+        Bytes buffer(static_cast<std::size_t>(read.length));
+        const SectorPosition& s = read.start;
+        const ReadOutcome outcome =
+            read.run ? image.readRunOutcome(s.track, s.c, s.h, s.r, read.n, buffer.data(), read.length)
+                     : image.readSectorOutcome(s.track, s.c, s.h, s.r, read.n, buffer.data(), read.length);
+        const ReadOutcome& expected = c.said.outcome;
+        EXPECT_EQ(outcome.count, expected.count);
+        EXPECT_EQ(static_cast<int>(outcome.stop), static_cast<int>(expected.stop));
+        if (expected.stop != Stop::none) {
+            EXPECT_EQ(outcome.at.track, expected.at.track);
+            EXPECT_EQ(outcome.at.c, expected.at.c);
+            EXPECT_EQ(outcome.at.h, expected.at.h);
+            EXPECT_EQ(outcome.at.r, expected.at.r);
+        }
+        if (expected.stop == Stop::sectorMissing || expected.stop == Stop::sectorShort) {
+            EXPECT_EQ(outcome.got, expected.got);
+            EXPECT_EQ(outcome.wanted, expected.wanted);
+        }
+        if (expected.stop == Stop::trackOutsideDisk) {
+            EXPECT_EQ(outcome.trackOffset, expected.trackOffset);
+        }
+        // The count is the very result of the plain call.
+        const std::int32_t plain =
+            read.run ? image.readRun(s.track, s.c, s.h, s.r, read.n, buffer.data(), read.length)
+                     : image.readSector(s.track, s.c, s.h, s.r, read.n, buffer.data(), read.length);
+        EXPECT_EQ(plain, expected.count);
+    }
+}
+
 // ---- Listing a track -------------------------------------------------------
 
 TEST_F(D88ImageTest, ListSectorIdsStoresWholeEntriesUpToCapacity)

@@ -24,6 +24,8 @@
 #include "tests/support/ImageBuilder.h"
 #include "tests/support/InfoOutput.h"
 #include "tests/support/JsonValue.h"
+#include "tests/support/LzhBuilder.h"
+#include "tests/support/Mounts.h"
 #include "tests/support/ProgramTest.h"
 #include "tests/support/Terminal.h"
 #include "tests/support/ZipBuilder.h"
@@ -194,6 +196,13 @@ TEST_F(InfoCollectionTest, WindowsPathKeepsItsSeparator)
     EXPECT_EQ(asText(drive.out), " 1  B                        DISK B                              Z:sub\\b.d88\n"
                                  " 1  A 6/6                    DISK A                              Z:a.d88\n" +
                                      totals(2, 1, 0, 1, 0));
+    // The drive alone (d88info D:) is its current folder, walked as one.
+    const ProcessResult bare = runProcess(program, {program.string(), "--summary", "Z:"}, imageDir() / "w", launcher);
+    EXPECT_EQ(bare.exitStatus, 0);
+    EXPECT_EQ(asText(bare.err), "");
+    EXPECT_EQ(asText(bare.out), " 1  A 6/6                    DISK A                              Z:a.d88\n"
+                                " 1  B                        DISK B                              Z:sub\\b.d88\n" +
+                                    totals(2, 1, 0, 1, 0));
 }
 
 TEST_F(InfoCollectionTest, ExitStatusTellsWhetherEveryImageWasRead)
@@ -316,7 +325,8 @@ TEST_F(InfoCollectionTest, JsonGivesOneObjectPerImageWithItsFacts)
 
         const JsonValue& a = image["disks"][0];
         EXPECT_EQ(a.keys, (std::vector<std::string>{"index", "offset", "size", "mediaType", "media", "writeProtected",
-                                                     "name", "nameEncoding", "tracks", "bootByte", "kind", "cuts"}));
+                                                     "name", "nameEncoding", "tracks", "bootByte", "kind", "cuts",
+                                                     "conversion"}));
         EXPECT_EQ(a["media"].text, "2D");
         EXPECT_FALSE(a["writeProtected"].boolean);
         EXPECT_EQ(a["index"].integer(), 0);
@@ -359,10 +369,21 @@ TEST_F(InfoCollectionTest, JsonGivesOneObjectPerImageWithItsFacts)
         EXPECT_EQ(stop["r"].integer(), 1);
         EXPECT_EQ(cuts[2]["problem"].text, "no sector C 15 H 1 R 1 N 1 with data in track 31");
         EXPECT_EQ(cuts[3]["stop"]["r"].integer(), 4);
+        // The verdict on a plain sector image, its losses by name.
+        const JsonValue& conversion = a["conversion"];
+        EXPECT_EQ(conversion.keys,
+                  (std::vector<std::string>{"plain", "tracks", "sectorsPerTrack", "sectorSize", "fmSectors",
+                                            "mixedSizes", "unevenTracks", "crcErrors", "otherErrors", "deletedMarks",
+                                            "duplicateIds", "missingTracks", "sectorsPastEnd", "countDisagrees"}));
+        EXPECT_FALSE(conversion["plain"].boolean);
+        EXPECT_TRUE(conversion["missingTracks"].boolean);
+        EXPECT_FALSE(conversion["fmSectors"].boolean);
+        EXPECT_EQ(conversion["tracks"].integer(), 6);
 
         const JsonValue& b = image["disks"][1];
         EXPECT_EQ(b.keys, (std::vector<std::string>{"index", "offset", "size", "mediaType", "media", "writeProtected",
-                                                     "name", "nameHex", "nameEncoding", "tracks", "bootByte", "kind"}));
+                                                     "name", "nameHex", "nameEncoding", "tracks", "bootByte", "kind",
+                                                     "conversion"}));
         EXPECT_EQ(b["media"].text, "2HD");
         EXPECT_EQ(b["index"].integer(), 1);
         EXPECT_EQ(b["offset"].integer(), static_cast<long long>(faultyDiskA().size()));
@@ -373,6 +394,9 @@ TEST_F(InfoCollectionTest, JsonGivesOneObjectPerImageWithItsFacts)
         EXPECT_EQ(b["nameHex"].text, "51225C0A0183658358E0808141E38141");
         EXPECT_EQ(b["bootByte"].integer(), 0x7F);
         EXPECT_EQ(b["kind"].text, "diskB");
+        EXPECT_TRUE(b["conversion"]["plain"].boolean);
+        EXPECT_EQ(b["conversion"]["sectorsPerTrack"].integer(), 1);
+        EXPECT_EQ(b["conversion"]["sectorSize"].integer(), 256);
     }
     {
         SCOPED_TRACE("a disk passed over and one without a boot sector");
@@ -383,7 +407,7 @@ TEST_F(InfoCollectionTest, JsonGivesOneObjectPerImageWithItsFacts)
         EXPECT_FALSE(disks[0].has("cuts"));
         EXPECT_EQ(disks[1].keys, (std::vector<std::string>{"index", "offset", "size", "mediaType", "media",
                                                             "writeProtected", "name", "nameEncoding", "tracks",
-                                                            "bootByte", "kind", "bootProblem"}));
+                                                            "bootByte", "kind", "bootProblem", "conversion"}));
         EXPECT_TRUE(disks[1]["bootByte"].isNull());
         EXPECT_EQ(disks[1]["kind"].text, "noBootSector");
         EXPECT_EQ(disks[1]["bootProblem"].text, "track 0 is not in the image");
@@ -810,6 +834,34 @@ TEST_F(InfoCollectionTest, LinkToAFolderAboveEndsNoWalk)
                                      separator + "b.d88\n" + totals(2, 0, 0, 2, 0));
 }
 
+// A folder mounted inside itself (a bind mount) is the folder on the way
+// down, under another path: it is not entered again, and each image is
+// read once, with one worker and with several.
+TEST_F(InfoCollectionTest, FolderMountedInsideItselfIsWalkedOnce)
+{
+    if (windowsBuild()) {
+        GTEST_SKIP() << "a bind mount is Linux's; the Windows build is not tried on one";
+    }
+    put("loop/a.d88", diskB());
+    put("loop/in/b.d88", diskB());
+    std::filesystem::create_directories(imageDir() / "loop/in/again");
+    const BindMount mount(imageDir() / "loop", imageDir() / "loop/in/again");
+    if (!mount.mounted()) {
+        GTEST_SKIP() << mount.whyNot();
+    }
+    ProcessOptions options;
+    options.timeout = std::chrono::seconds(60);
+    for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(std::string("-j ") + jobs);
+        const ProcessResult result = run({"-j", jobs, "--summary", images + "loop"}, options);
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(asText(result.out), summaryRow(" 1  B", "DISK B", images + "loop/a.d88") +
+                                          summaryRow(" 1  B", "DISK B", images + "loop/in/b.d88") +
+                                          totals(2, 0, 0, 2, 0));
+        EXPECT_EQ(asText(result.err), "");
+    }
+}
+
 // Folders nested past the 260 characters of Windows' old MAX_PATH, walked to
 // the bottom (on Windows in the long form of their paths), and an image
 // that deep, found and named, read, with one worker and with several.
@@ -1038,6 +1090,63 @@ TEST_F(InfoProgressTest, ReportAndNotesAreNeverWrittenOverTheLine)
     const std::vector<std::string> noteRows = wrapped(note, 60);
     EXPECT_NE(std::search(rows.begin(), rows.end(), noteRows.begin(), noteRows.end()), rows.end());
     EXPECT_NE(std::find(rows.begin(), rows.end(), "../images/long\\xC2\\x85walk/image-1999.d88: 1 disk"), rows.end());
+}
+
+// The last progress line counts every image found as read: images that
+// cannot be opened or read, an archive's members and the header that ends
+// it, the files named on the command line. The last of them has a listing
+// longer than the pipe of standard output holds, which the test reads only
+// after a second: the walk waits in the middle of it, and the line is
+// drawn once it is written, with every image done.
+TEST_F(InfoProgressTest, LastLineCountsEveryImageFoundAsRead)
+{
+    if (windowsBuild()) {
+        GTEST_SKIP() << "a pseudo-terminal is POSIX's; wine shows the program no console on it";
+    }
+    if (launched()) {
+        GTEST_SKIP() << "under a launcher the run may reach its last image after the output is no longer held";
+    }
+    for (int i = 0; i < 20; ++i) {
+        put("counted/image-" + std::to_string(10 + i) + ".d88", diskB());
+    }
+    std::filesystem::create_symlink("nowhere.d88", imageDir() / "counted/gone.d88");
+    ASSERT_EQ(mkfifo((imageDir() / "counted/passed-fifo.d88").c_str(), 0600), 0);
+    put("counted/notes.txt", textFile());
+    Bytes cut = LzhBuilder().member(lzhMember("first.d88", diskB())).member(lzhMember("second.d88", diskB())).build();
+    cut.resize(diskB().size() + 50);
+    put("counted/cut.lzh", cut);
+    ZipEntryPlan crc = storedMember("crc.d88", diskB());
+    crc.crc = crcOf(diskB()) ^ 1U;
+    put("counted/set.zip", ZipBuilder().member(storedMember("ok.d88", diskB())).member(crc).build());
+    put("named.img", diskB());
+    // 164 tracks of 100 sectors without data: some 16,400 lines listed.
+    DiskBuilder listed;
+    listed.name("LISTED");
+    for (int track = 0; track < 164; ++track) {
+        for (int r = 1; r <= 100; ++r) {
+            listed.sector(track, sectorPlan(static_cast<std::uint8_t>(track / 2), static_cast<std::uint8_t>(track % 2),
+                                            static_cast<std::uint8_t>(r), 0, {}));
+        }
+    }
+    put("listed.d88", listed.build());
+    // 20 images, the link, the LZH member and header, the ZIP's two
+    // members, and the three named.
+    const std::string last = "28 of 28 images read, in ../images/counted";
+    TerminalOptions options;
+    options.columns = 200;
+    options.holdOutput = std::chrono::milliseconds(1100);
+    for (const std::vector<std::string>& jobs : std::vector<std::vector<std::string>>{{"-j", "1"}, {}}) {
+        SCOPED_TRACE(jobs.empty() ? "the default workers" : "-j 1");
+        std::vector<std::string> argv = {program.string()};
+        argv.insert(argv.end(), jobs.begin(), jobs.end());
+        argv.insert(argv.end(), {"--tracks", images + "counted", images + "named.img", images + "missing.d88",
+                                 images + "listed.d88"});
+        const TerminalRun result = runOnTerminal(program, argv, workDir(), launcher, options);
+        EXPECT_EQ(result.exitStatus, 1);
+        const std::vector<std::string> lines = progressLines(result.terminal);
+        ASSERT_FALSE(lines.empty()) << hexDump(result.terminal);
+        EXPECT_EQ(lines.back().rfind(last, 0), 0U) << lines.back();
+    }
 }
 
 // Standard error that is no terminal gets no progress, however long the run.

@@ -93,6 +93,9 @@ TEST_F(InfoExplainTest, FullReportShowsProtectionMediaMarksAndIdsMetTwice)
                             "deleted-data mark, 16 of single density (FM)\n"
                             "  the same ID more than once: track 30 C 15 H 0 R 13 N 1 (2 times); d88cut reads the "
                             "first\n"
+                            "  conversion: a plain sector image would lose FM sectors, tracks of different sector "
+                            "counts, recorded CRC errors, deleted-data marks, IDs met twice, tracks missing inside "
+                            "the range\n"
                             "  boot sector: first byte 0xF3, Disk A: d88cut cuts its files\n"
                             "  cuts, in d88cut's order:\n"
                             "    DRIVER  track 28 sector 7   2560 bytes  sha1 " +
@@ -118,6 +121,7 @@ TEST_F(InfoExplainTest, FullReportShowsProtectionMediaMarksAndIdsMetTwice)
                   "\nDisk 1 \"B\"\n"
                   "  offset 22992 (0x59D0), 960 bytes, media type 0x00 (2D)\n"
                   "  1 track present: 0\n"
+                  "  conversion: plain (1 track \xC3\x97 1 sector \xC3\x97 256 bytes, MFM)\n"
                   "  boot sector: first byte 0x7F, Disk B: d88cut reports it and cuts nothing\n");
 }
 
@@ -231,7 +235,7 @@ TEST_F(InfoExplainTest, MarksAreCountedPerDisk)
         image(disk.build());
         const std::string out = info({});
         const std::string after = "  2 tracks present: 0-1\n";
-        const std::string before = "  boot sector: ";
+        const std::string before = "  conversion: ";
         const std::size_t at = out.find(after);
         ASSERT_NE(at, std::string::npos) << out;
         EXPECT_EQ(out.substr(at + after.size(), out.find(before) - at - after.size()), c.line) << out;
@@ -452,7 +456,7 @@ TEST_F(InfoExplainTest, JsonGivesValuesOutsideTheNamesAsNumbers)
     const JsonValue& d = facts["disks"][0];
     EXPECT_EQ(d.keys, (std::vector<std::string>{"index", "offset", "size", "mediaType", "media", "writeProtected",
                                                  "writeProtect", "reservedHex", "name", "nameEncoding", "tracks",
-                                                 "bootByte", "kind", "cuts", "trackSectors"}));
+                                                 "bootByte", "kind", "cuts", "conversion", "trackSectors"}));
     EXPECT_EQ(d["media"].text, "unknown");
     EXPECT_TRUE(d["writeProtected"].boolean);
     EXPECT_EQ(d["writeProtect"].integer(), 1);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <zlib.h>
@@ -223,6 +224,65 @@ TEST(ImageFacts, CutsFlagTheSectorsTheyCopyThatAreNotPlain)
     EXPECT_EQ(mus01.state, CutState::shortRun);
     ASSERT_EQ(mus01.flagged.size(), 1U);
     EXPECT_EQ(mus01.flagged[0].header.r, 14);
+}
+
+// With the listing, each cut says where each sector it copied whole lies:
+// its track, and the index of the first header of that track with the
+// sector's identification, as the search takes it; not the headers with
+// the same R of another identification, nor a second header with the same
+// one, nor the sectors after a run that stopped.
+TEST(ImageFacts, CutsSayWhereTheSectorsTheyCopyLieInTheListing)
+{
+    using Places = std::vector<std::pair<std::int32_t, std::int32_t>>;
+    const auto inOrder = [](std::int32_t track, std::int32_t first, std::int32_t count) {
+        Places places;
+        for (std::int32_t i = 0; i < count; ++i) {
+            places.emplace_back(track, first + i);
+        }
+        return places;
+    };
+    const auto joined = [](Places first, const Places& second) {
+        first.insert(first.end(), second.begin(), second.end());
+        return first;
+    };
+    // MUS00 reads track 29 R 11 to 16, then track 30 R 1 to 12; MUS01
+    // track 30 R 13 to 16, then track 31 R 1 to 3.
+    DiskBuilder interleaved;
+    interleaved.name("DISK A").bootSector(0xF3);
+    for (const int track : {28, 30, 31, 32}) {
+        interleaved.sectors(track, 1, 16);
+    }
+    interleaved.sector(29, sectorPlan(99, 0, 13, 1, Bytes(256, 0)));
+    for (const int r : {1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 8, 16, 12}) {
+        interleaved.sectors(29, r, r);
+    }
+    DiskBuilder stopped = diskA();
+    stopped.changeSector(30, 15, [](SectorPlan& plan) { plan.data.resize(128); });
+    struct Case {
+        const char* name;
+        DiskBuilder disk;
+        int cut;
+        Places copied;
+    };
+    const Case cases[] = {
+        {"in track order over two tracks", diskA(), 1, joined(inOrder(29, 10, 6), inOrder(30, 0, 12))},
+        {"interleaved, after another identification, before a second header",
+         interleaved, 1, joined({{29, 6}, {29, 8}, {29, 10}, {29, 12}, {29, 14}, {29, 16}}, inOrder(30, 0, 12))},
+        {"a run that stops early", stopped, 2, inOrder(30, 12, 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImageFacts facts = factsOf(c.disk.build(), true);
+        ASSERT_EQ(facts.disks.size(), 1U);
+        ASSERT_GT(facts.disks[0].cutCount, c.cut);
+        const std::vector<ListedSector>& listed = facts.disks[0].cuts[c.cut].copied;
+        Places copied(listed.size());
+        std::transform(listed.begin(), listed.end(), copied.begin(),
+                       [](const ListedSector& sector) { return std::make_pair(sector.track, sector.index); });
+        EXPECT_EQ(copied, c.copied);
+        // Without the listing there is nothing for them to lie in.
+        EXPECT_TRUE(factsOf(c.disk.build(), false).disks[0].cuts[c.cut].copied.empty());
+    }
 }
 
 // Each cut's SHA-1 is of the bytes d88cut writes: the run's, zeros after a

@@ -15,7 +15,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,8 @@
 #include "tests/support/ByteCompare.h"
 #include "tests/support/ImageBuilder.h"
 #include "tests/support/InfoOutput.h"
+#include "tests/support/LzhBuilder.h"
+#include "tests/support/ManyMembers.h"
 #include "tests/support/ProgramTest.h"
 #include "tests/support/ZipBuilder.h"
 
@@ -77,12 +82,11 @@ protected:
     // runUnprivileged).
     std::vector<ProcessResult> expectSameWithAnyJobs(const std::vector<std::string>& paths,
                                                      const std::vector<std::vector<std::string>>& reports,
-                                                     Unprivileged as = Unprivileged::no)
+                                                     Unprivileged as = Unprivileged::no, ProcessOptions options = {})
     {
-        const auto runOnce = [this, as](const std::vector<std::string>& arguments, const ProcessOptions& options) {
-            return as == Unprivileged::yes ? runUnprivileged(arguments, options) : ProgramTest::run(arguments, options);
+        const auto runOnce = [this, as](const std::vector<std::string>& arguments, const ProcessOptions& given) {
+            return as == Unprivileged::yes ? runUnprivileged(arguments, given) : ProgramTest::run(arguments, given);
         };
-        ProcessOptions options;
         std::vector<ProcessResult> alone;
         for (const std::vector<std::string>& report : reports) {
             for (const bool merged : {false, true}) {
@@ -196,6 +200,109 @@ TEST_F(InfoJobsTest, ZippedCollectionIsTheSameWithAnyJobs)
     EXPECT_NE(notes.find("(member crc.d88)': CRC-32 mismatch\n"), std::string::npos) << notes;
     EXPECT_NE(notes.find("'../images/zipped/box-07/broken.zip': directory cannot be read"), std::string::npos)
         << notes;
+}
+
+// ---- Archives of many members -------------------------------------------
+
+// Archives of many members among loose images, more than the files
+// waiting for their turn have room for: workers wait for room, or for their
+// archive's turn, and the report is still that of -j 1.
+TEST_F(InfoJobsTest, ArchivesOfManyMembersAreTheSameWithAnyJobs)
+{
+    const auto member = [](int m) { return m % 3 == 2 ? collectionImage(9, 300 + m) : collectionImage(m % 3 == 0 ? 3 : 6, 0); };
+    ZipBuilder zip;
+    LzhBuilder lzh;
+    for (int m = 0; m < 100; ++m) {
+        zip.member(deflatedMember(numbered("image", m, 3) + ".d88", member(m)));
+        lzh.member(lzhMember(numbered("image", m, 3) + ".d88", member(m)));
+    }
+    const Bytes zipBytes = zip.build();
+    const Bytes lzhBytes = lzh.build();
+    for (int i = 0; i < 24; ++i) {
+        const std::string folder = "a/" + numbered("box", i / 8, 2) + "/" + numbered("set", i, 2);
+        put(folder + ".lzh", lzhBytes);
+        put(folder + ".zip", zipBytes);
+        put(folder + "-loose.d88", collectionImage(i % 10, i));
+    }
+    ProcessOptions options;
+    // Workers that wait for each other for ever fail the test.
+    options.timeout = std::chrono::minutes(1);
+    const std::vector<ProcessResult> alone = expectSameWithAnyJobs({images + "a"}, plainReports, Unprivileged::no, options);
+    const std::vector<std::string> summary = linesOf(asText(alone[1].out));
+    ASSERT_EQ(summary.size(), 24U * 201 + 1);
+    EXPECT_EQ(alone[1].exitStatus, 0);
+}
+
+// Where the summary of a long run went: its lines are counted and its last
+// two kept, so that the test holds none of it.
+struct SummaryEnd {
+    std::uint64_t lines = 0;
+    std::string beforeLast;
+    std::string last;
+};
+
+SummaryEnd summaryEnd(const std::filesystem::path& path)
+{
+    SummaryEnd end;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        ++end.lines;
+        end.beforeLast = std::move(end.last);
+        end.last = std::move(line);
+    }
+    return end;
+}
+
+// An archive's members go to the writer as they are read, whatever their
+// number: 20,000 and 200,000 members of 1 KiB of zeros (each read as 64
+// disks without a boot sector, some 190 KB of facts), in an LZH and a ZIP
+// archive, read with several workers under a limit of the address space
+// that the facts of 20,000 members kept until the archive's end (3.7 GB)
+// pass by far. The archives are written a member at a time, and the
+// summary goes to a file that is only counted.
+TEST_F(InfoJobsTest, ArchiveMembersGoToTheWriterAsTheyAreRead)
+{
+    if (shadowMemorySanitizer) {
+        GTEST_SKIP() << "a sanitizer's shadow memory does not fit a limit of the address space";
+    }
+    if (launched()) {
+        GTEST_SKIP() << "a launcher (wine, valgrind) needs more address space than the limit gives";
+    }
+    struct Case {
+        const char* name;
+        void (*write)(const std::filesystem::path&, std::size_t, std::size_t);
+        std::size_t members;
+    };
+    const Case cases[] = {
+        {"zeros.lzh", writeLzhOfZeros, 20000},
+        {"zeros.zip", writeZipOfZeros, 20000},
+        {"zeros.lzh", writeLzhOfZeros, 200000},
+        {"zeros.zip", writeZipOfZeros, 200000},
+    };
+    const std::filesystem::path summary = dir.path() / "summary.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.members) + " members");
+        c.write(imageDir() / c.name, c.members, 1024);
+        writeFile(summary, {});
+        ProcessOptions options;
+        options.outputTo = summary;
+        // The one archive keeps one worker busy (a second may start and
+        // wait): the threads' stacks and allocator arenas fit with room.
+        options.addressSpaceLimit = std::uint64_t{256} << 20;
+        options.timeout = std::chrono::minutes(2);
+        const ProcessResult result = run({"-j", "16", "--summary", images + c.name}, options);
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(asText(result.err), "");
+        const SummaryEnd end = summaryEnd(summary);
+        EXPECT_EQ(end.lines, c.members + 1);
+        EXPECT_EQ(end.last + "\n", totals(static_cast<int>(c.members), 0, 0, 0, 0));
+        const std::string lastMember = images + c.name + " (member " + zerosMemberName(c.members - 1) + ")";
+        EXPECT_EQ(end.beforeLast.substr(end.beforeLast.size() - std::min(end.beforeLast.size(), lastMember.size())),
+                  lastMember);
+        std::filesystem::remove(imageDir() / c.name);
+        std::filesystem::remove(summary);
+    }
 }
 
 // ---- Every fault the walk survives ---------------------------------------

@@ -95,6 +95,7 @@ struct CutLines {
 const std::string diskAHead = "\nDisk 0 \"DISK A\"\n"
                               "  offset 0 (0x0), 22720 bytes, media type 0x00 (2D)\n"
                               "  6 tracks present: 0, 28-32\n"
+                              "  conversion: a plain sector image would lose tracks of different sector counts, tracks missing inside the range\n"
                               "  boot sector: first byte 0xF3, Disk A: d88cut cuts its files\n";
 
 // ---- Command line ----------------------------------------------------------
@@ -200,24 +201,29 @@ TEST_F(InfoTest, EveryDiskIsShownWithWhatD88cutMakesOfIt)
         "\nDisk 0 \"B\xE3\x81\x82\\\"\\\\\\x7Fx\"\n"
         "  offset 0 (0x0), 960 bytes, media type 0x20 (2HD)\n"
         "  1 track present: 0\n"
+        "  conversion: plain (1 track \xC3\x97 1 sector \xC3\x97 256 bytes, MFM)\n"
         "  boot sector: first byte 0x7F, Disk B: d88cut reports it and cuts nothing\n"
         "\nDisk 1 \"OTHER\"\n"
         "  offset 960 (0x3C0), 960 bytes, media type 0x10 (2DD)\n"
         "  1 track present: 0\n"
+        "  conversion: plain (1 track \xC3\x97 1 sector \xC3\x97 256 bytes, MFM)\n"
         "  boot sector: first byte 0x00, not a Disk A or B: d88cut passes it over\n"
         "\nDisk 2 \"DISK A\"\n"
         "  offset 1920 (0x780), 22720 bytes, media type 0x00 (2D)\n"
         "  6 tracks present: 0, 28-32\n"
+        "  conversion: a plain sector image would lose tracks of different sector counts, tracks missing inside the range\n"
         "  boot sector: first byte 0xF3, Disk A: d88cut cuts its files\n" +
         CutLines().text() +
         "\nDisk 3 \"\"\n"
         "  offset 24640 (0x6040), 1232 bytes, media type 0x00 (2D)\n"
         "  1 track present: 1\n"
+        "  conversion: plain (1 track \xC3\x97 2 sectors \xC3\x97 256 bytes, MFM)\n"
         "  boot sector: none readable, d88cut passes the disk over\n"
         "    track 0 is not in the image\n"
         "\nDisk 4 \"\"\n"
         "  offset 25872 (0x6510), 832 bytes, media type 0x00 (2D)\n"
         "  1 track present: 0\n"
+        "  conversion: plain (1 track \xC3\x97 1 sector \xC3\x97 128 bytes, MFM)\n"
         "  boot sector: none readable, d88cut passes the disk over\n"
         "    no sector C 0 H 0 R 1 N 1 with data in track 0\n";
     EXPECT_EQ(out, expected);
@@ -424,6 +430,8 @@ TEST_F(InfoTest, TracksListsEverySectorWithItsDataSize)
                                  "\nDisk 0 \"T\"\n"
                                  "  offset 0 (0x0), 1376 bytes, media type 0x00 (2D)\n"
                                  "  2 tracks present: 0-1\n"
+                                 "  conversion: a plain sector image would lose mixed sector sizes, tracks of "
+                                 "different sector counts\n"
                                  "  boot sector: first byte 0x7F, Disk B: d88cut reports it and cuts nothing\n"
                                  "  sectors of each track present:\n"
                                  "  track 0 at 0x2B0 in the disk, 1 sector:\n"
@@ -752,7 +760,10 @@ TEST_F(InfoTest, TableEntriesPastTheFirstTrackAreNotTracks)
         disk.trackTableEntries(c.entries).bootSector(0x7F).sectors(1, 1, 1);
         const Bytes bytes = disk.build();
         const std::string out = info(bytes, {"--tracks"});
-        EXPECT_NE(out.find(c.present + c.table + "  boot sector: first byte 0x7F"), std::string::npos) << out;
+        EXPECT_NE(out.find(c.present + c.table + "  conversion: plain (2 tracks \xC3\x97 1 sector \xC3\x97 256 bytes, MFM)\n"
+                           "  boot sector: first byte 0x7F"),
+                  std::string::npos)
+            << out;
         EXPECT_EQ(out.find("  track 16"), std::string::npos) << out;
         EXPECT_EQ(out.find("  track 1 at "), out.rfind("  track ")) << out;
 

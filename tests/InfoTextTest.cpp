@@ -5,13 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <string>
+#include <string_view>
 
 #include "info/text/DisplayWidth.h"
 #include "info/text/JsonText.h"
+#include "info/text/JsonWriter.h"
 #include "info/text/ProgressLine.h"
 #include "info/text/TerminalText.h"
+#include "info/text/TextFormat.h"
 #include "info/walk/FileSystem.h"
 #include "info/walk/ImageNames.h"
 
@@ -182,6 +188,107 @@ TEST(JsonText, WritesEveryByteAsValidText)
         std::string hex;
         appendHex(hex, c.bytes);
         EXPECT_EQ(hex, c.hex);
+    }
+}
+
+// The writer puts a comma between members and between elements, and
+// nowhere else: not after a bracket that opens, nor after a key, nor before
+// one that closes, at any depth.
+TEST(JsonWriter, PlacesEveryCommaAndKey)
+{
+    struct Case {
+        const char* name;
+        std::function<void(JsonWriter&)> write;
+        std::string json;
+    };
+    const Case cases[] = {
+        {"an empty object", [](JsonWriter& json) { json.beginObject(); json.endObject(); }, "{}"},
+        {"an empty array", [](JsonWriter& json) { json.beginArray(); json.endArray(); }, "[]"},
+        {"one member",
+         [](JsonWriter& json) {
+             json.beginObject();
+             json.key("a").number(1);
+             json.endObject();
+         },
+         "{\"a\":1}"},
+        {"members of every kind",
+         [](JsonWriter& json) {
+             json.beginObject();
+             json.key("n").number(-2);
+             json.key("t").text("x");
+             json.key("b").boolean(false);
+             json.key("z").null();
+             json.key("h").hex(std::string_view("\x00\xFF", 2));
+             json.endObject();
+         },
+         "{\"n\":-2,\"t\":\"x\",\"b\":false,\"z\":null,\"h\":\"00FF\"}"},
+        {"elements",
+         [](JsonWriter& json) {
+             json.beginArray();
+             json.number(1);
+             json.text("2");
+             json.null();
+             json.endArray();
+         },
+         "[1,\"2\",null]"},
+        {"objects and arrays in one another",
+         [](JsonWriter& json) {
+             json.beginObject();
+             json.key("a").beginArray();
+             json.beginArray();
+             json.endArray();
+             json.beginObject();
+             json.key("b").beginObject();
+             json.endObject();
+             json.key("c").number(3);
+             json.endObject();
+             json.number(4);
+             json.endArray();
+             json.key("d").beginObject();
+             json.endObject();
+             json.key("e").boolean(true);
+             json.endObject();
+         },
+         "{\"a\":[[],{\"b\":{},\"c\":3},4],\"d\":{},\"e\":true}"},
+        {"texts escaped",
+         [](JsonWriter& json) {
+             json.beginObject();
+             json.key("q").text("\"line\n\x82");
+             json.endObject();
+         },
+         "{\"q\":\"\\\"line\\n\\u0082\"}"},
+        {"numbers of every width",
+         [](JsonWriter& json) {
+             json.beginArray();
+             json.number(std::uint8_t{255});
+             json.number(std::numeric_limits<std::int32_t>::min());
+             json.number(std::numeric_limits<std::uint32_t>::max());
+             json.number(std::numeric_limits<std::int64_t>::min());
+             json.number(std::numeric_limits<std::uint64_t>::max());
+             json.endArray();
+         },
+         "[255,-2147483648,4294967295,-9223372036854775808,18446744073709551615]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out = "before ";
+        JsonWriter json(out);
+        c.write(json);
+        EXPECT_EQ(out, "before " + c.json);
+    }
+}
+
+// printf's formatting appended after what the text holds, whole at any
+// length: on both sides of the buffer it is first formatted in.
+TEST(TextFormat, AppendsTheWholeFormattingAtAnyLength)
+{
+    for (const std::size_t length : {std::size_t{0}, std::size_t{254}, std::size_t{255}, std::size_t{256},
+                                     std::size_t{257}, std::size_t{5000}}) {
+        SCOPED_TRACE(length);
+        const std::string value(length, 'v');
+        std::string out = "before ";
+        EXPECT_TRUE(appendFormat(out, "%s;%d", value.c_str(), 7));
+        EXPECT_EQ(out, "before " + value + ";7");
     }
 }
 

@@ -45,7 +45,8 @@ std::int64_t diskBStart(const Bytes& image) { return DiskHeader::diskSize(image.
 // them out.
 std::int64_t sectorAt(const Bytes& image, std::int64_t disk, int track, int r)
 {
-    const std::uint32_t offset = readLe32(image.data() + disk + DiskHeader::trackTableAt + 4 * track);
+    const std::int64_t entry = disk + DiskHeader::trackTableAt + std::int64_t{4} * track;
+    const std::uint32_t offset = readLe32(image.data() + entry);
     return disk + offset + static_cast<std::int64_t>(r - 1) * (SectorHeader::size + 256);
 }
 
@@ -210,6 +211,16 @@ TEST(RefusedRead, ATrackListingEndsAtTheRefusal)
         }
     }
     EXPECT_TRUE(seen);
+    // Said as the refusal it is, never as the end of the file.
+    std::string listing;
+    appendTrackListing(listing, facts.disks[0]);
+    EXPECT_NE(listing.find("  track 31 at 0x"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("    the system refused a read after sector 4: input/output error\n  track 32 at 0x"),
+              std::string::npos)
+        << listing;
+    EXPECT_EQ(listing.find("the file ends"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("  track 32 at 0x"), std::string::npos);
+    EXPECT_NE(listing.find(": the system refused a read of it: input/output error\n"), std::string::npos) << listing;
 }
 
 // What d88info says of an image that a refused read cut short: what was

@@ -302,9 +302,10 @@ allCases() {
     runCase full/cut-usage-to-dev-full /dev/full d88cut
     runCase full/cut-stdout-closed closed d88cut "$in/sample.d88"
 
-    # Paths that cannot be read, or are no file.
+    # Paths that cannot be read, or are no file. (A FIFO named is read to its
+    # end, waiting for a writer, so it is met only in the folder walks.)
     local bad=("$in/missing.d88" "$in/sample.d88/child.d88" "$in/$(printf 'n%.0s' {1..300}).d88" "$misc/loop.d88"
-        "$misc/dangling.d88" "$misc/fifo.d88" "$misc/locked.d88" "$misc/empty.d88" /dev/null "$misc/sub"
+        "$misc/dangling.d88" "$misc/locked.d88" "$misc/empty.d88" /dev/null "$misc/sub"
         "$misc/folder.d88" "$misc/link-to-folder.d88" "")
     local i=0
     for path in "${bad[@]}"; do

@@ -2,14 +2,11 @@
 
 #include <cstdint>
 
-// Reads skip + length bytes from the run that starts at the given sector and
-// writes the last length of them to fileName, in the place OutputPlace
-// chooses (an older file of that name is replaced only by a whole file).
-// True when the file was written whole; false when the run's first sector
-// cannot be read (nothing is printed) or the file cannot be opened, written,
-// flushed, closed or put in its place (counted in unwrittenFiles and reported
-// on standard error). The arguments are a CutRequest's fields, in their
-// order.
+// Reads skip + length bytes of the run from the given sector (a CutRequest's
+// fields, in order) and writes the last length of them to fileName through
+// OutputPlace. False when the run's first sector cannot be read (silently),
+// or when the file is not written whole and put in place (counted in
+// unwrittenFiles and reported on standard error).
 bool cutFile(const char* fileName, std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
              std::int32_t n, std::int32_t skip, std::int32_t length);
 

@@ -9,14 +9,12 @@
 #endif
 
 // Where one cut file is written, so that a failed cut never leaves a damaged
-// file where a good one stood. A name that is absent or a regular file (or a
-// link to one) is written into a temporary beside the file it replaces, and
-// moved over that file only once it is whole and closed; a link stays a link.
-// Any other name (a device, a FIFO, a directory in the way) is opened as it
-// stands, as before, and never waits for a reader.
-//
-// The temporary is ".NAME.d88cut-partial", made afresh (never through
-// something that stands there) and removed on every failure.
+// file where a good one stood:
+//   absent, a regular file or a link to one      written to ".NAME.d88cut-partial" beside it,
+//                                                moved over it once whole and closed
+//   anything else (a device, a FIFO, a folder)   opened as it stands, never waiting for a reader
+// The temporary is made afresh, never through what stands there, and removed
+// on every failure; a link stays a link.
 class OutputPlace {
 public:
     // Opens the stream to write fileName through. nullptr when that fails,

@@ -7,8 +7,9 @@
 
 #include "d88/MemorySource.h"
 #include "info/report/FullReport.h"
+#include "info/report/JsonReport.h"
 #include "info/report/ReportText.h"
-#include "info/text/JsonText.h"
+#include "info/text/JsonWriter.h"
 #include "web/PageSource.h"
 
 // Everything goes to the page through one call: what it is, two runs of
@@ -28,36 +29,6 @@ void emit(const char* kind, const std::string& first, const std::string& second 
 {
     jsEmit(kind, reinterpret_cast<const unsigned char*>(first.data()), static_cast<int>(first.size()),
            reinterpret_cast<const unsigned char*>(second.data()), static_cast<int>(second.size()), number);
-}
-
-const char* kindName(DiskKind kind)
-{
-    switch (kind) {
-    case DiskKind::diskA:
-        return "A";
-    case DiskKind::diskB:
-        return "B";
-    case DiskKind::passedOver:
-        return "other";
-    case DiskKind::noBootSector:
-        break;
-    }
-    return "none";
-}
-
-const char* cutStateName(CutState state)
-{
-    switch (state) {
-    case CutState::complete:
-        return "complete";
-    case CutState::shortRun:
-        return "short";
-    case CutState::unread:
-        return "unread";
-    case CutState::notCut:
-        break;
-    }
-    return "notCut";
 }
 
 }  // namespace
@@ -130,44 +101,53 @@ void PageReading::imageDone()
     jsProgress(static_cast<double>(done), static_cast<double>(found > done ? found : done));
 }
 
+namespace {
+
+// What the map shows beyond the JSON line: each disk's name as the report
+// shows it; where each sector a cut copied lies in the listing (its track
+// and the index of its header there); and of each sector the count of
+// sectors its header gives, whether it is flagged, and its marks as the
+// listing words them.
+class MapAdditions : public JsonAdditions {
+public:
+    void disk(JsonWriter& json, const DiskFacts& disk) const override
+    {
+        json.key("nameShown").text(printableName(disk.name));
+    }
+    void cut(JsonWriter& json, const CutFacts& cut) const override
+    {
+        json.key("copiedSectors").beginArray();
+        for (const ListedSector& sector : cut.copied) {
+            json.beginObject();
+            json.key("track").number(sector.track);
+            json.key("index").number(sector.index);
+            json.endObject();
+        }
+        json.endArray();
+    }
+    void sector(JsonWriter& json, const SectorHeader& header) const override
+    {
+        json.key("sectorCount").number(header.sectorCount);
+        json.key("flagged").boolean(header.flagged());
+        json.key("marks").text(sectorMarks(header, true));
+    }
+};
+
+}  // namespace
+
 std::string mapFactsJson(const ImageFacts& facts)
 {
-    std::string out = "{\"disks\":[";
-    for (std::size_t d = 0; d < facts.disks.size(); ++d) {
-        const DiskFacts& disk = facts.disks[d];
-        out += d == 0 ? "{" : ",{";
-        out += "\"index\":" + std::to_string(disk.index) + ",\"name\":";
-        appendJsonString(out, printableName(disk.name));
-        out += ",\"kind\":\"" + std::string(kindName(disk.kind)) + "\",\"tracks\":[";
-        for (std::size_t t = 0; t < disk.tracks.size(); ++t) {
-            const TrackFacts& track = disk.tracks[t];
-            out += t == 0 ? "{" : ",{";
-            out += "\"track\":" + std::to_string(track.track) + ",\"offset\":" + std::to_string(track.offset) +
-                   ",\"outside\":" + (track.outsideDisk ? "true" : "false") + ",\"sectors\":[";
-            for (std::size_t s = 0; s < track.headers.size(); ++s) {
-                const SectorHeader& h = track.headers[s];
-                out += s == 0 ? "[" : ",[";
-                out += std::to_string(h.c) + "," + std::to_string(h.h) + "," + std::to_string(h.r) + "," +
-                       std::to_string(h.n) + "," + std::to_string(h.sectorCount) + "," +
-                       std::to_string(h.dataSize) + "," + (h.flagged() ? "true" : "false") + ",";
-                // What is not plain about it, as the listing says it.
-                appendJsonString(out, sectorMarks(h, true));
-                out += "]";
-            }
-            out += "]}";
-        }
-        out += "],\"cuts\":[";
-        for (std::int32_t i = 0; i < disk.cutCount; ++i) {
-            const CutFacts& cut = disk.cuts[i];
-            out += i == 0 ? "{" : ",{";
-            out += "\"name\":\"" + std::string(cut.cut.fileName) + "\",\"track\":" + std::to_string(cut.cut.track) +
-                   ",\"r\":" + std::to_string(cut.cut.r) + ",\"length\":" + std::to_string(cut.cut.length) +
-                   ",\"read\":" + std::to_string(cut.run.count) + ",\"state\":\"" + cutStateName(cut.state) +
-                   "\"}";
-        }
-        out += "]}";
+    const MapAdditions additions;
+    std::string out;
+    JsonWriter json(out);
+    json.beginObject();
+    writePlaceMembers(json, facts.place);
+    json.key("disks").beginArray();
+    for (const DiskFacts& disk : facts.disks) {
+        writeJsonDisk(json, disk, true, &additions);
     }
-    out += "]}";
+    json.endArray();
+    json.endObject();
     return out;
 }
 

@@ -42,7 +42,9 @@ private:
     std::int64_t done = 0;
 };
 
-// The facts the page draws a disk map from, as JSON: each disk's index,
-// name, kind, present tracks with their sectors' headers in track order,
-// and for a Disk A each cut's run and how it went.
+// The facts the page draws a disk map from and names downloads by, as JSON,
+// under the names of d88info's JSON line with its track listing: the
+// image's file and member, each disk's header, track table and kind, for a
+// Disk A each cut's run and how it went, and every present track's sectors
+// in track order; with what the map shows besides.
 std::string mapFactsJson(const ImageFacts& facts);

@@ -82,6 +82,7 @@ void countMarks(const TrackFacts& track, SectorMarks& marks)
 
 void listTracks(D88Image& reader, DiskFacts& disk)
 {
+    disk.listed = true;
     SectorHeader headers[TrackFacts::listCapacity];
     for (std::int32_t i = 0; i < disk.presentCount; ++i) {
         TrackFacts track;
@@ -100,11 +101,18 @@ void listTracks(D88Image& reader, DiskFacts& disk)
     }
 }
 
+// A sector a run copied: its track and its header's identification.
+struct RunSector {
+    std::int32_t track = 0;
+    std::uint32_t key = 0;
+};
+
 // One cut's run, read as d88cut's cutFile reads it, with the headers of the
-// sectors it copied (room for maxRunSectors); with hashes, the bytes
-// cutFile writes are hashed.
+// sectors it copied (room for maxRunSectors), and with the listing the
+// track and identification of each; with hashes, the bytes cutFile writes
+// are hashed.
 void readCut(D88Image& reader, const CutRequest& cut, std::uint8_t* buffer, const FactsWanted& wanted,
-             SectorHeader* copiedHeaders, CutFacts& facts)
+             SectorHeader* copiedHeaders, CutFacts& facts, std::vector<RunSector>& runSectors)
 {
     facts.cut = cut;
     RunHeaders copied;
@@ -117,12 +125,16 @@ void readCut(D88Image& reader, const CutRequest& cut, std::uint8_t* buffer, cons
     // start.
     SectorPosition at{cut.track, cut.c, cut.h, cut.r};
     const std::int32_t stored = std::min(copied.count, copied.capacity);
-    // Most runs copy no sector that is not plain: then no step is needed.
+    // Most runs copy no sector that is not plain: then, without the
+    // listing, no step is needed.
     const bool anyFlagged =
         std::any_of(copiedHeaders, copiedHeaders + stored, [](const SectorHeader& header) { return header.flagged(); });
-    for (std::int32_t i = 0; anyFlagged && i < stored; ++i) {
+    for (std::int32_t i = 0; (anyFlagged || wanted.listing) && i < stored; ++i) {
         if (copiedHeaders[i].flagged()) {
             facts.flagged.push_back({at.track, copiedHeaders[i]});
+        }
+        if (wanted.listing) {
+            runSectors.push_back({at.track, copiedHeaders[i].key()});
         }
         at = nextInRun(at, reader.sectorRangeFirst(), reader.sectorRangeLast());
     }
@@ -133,6 +145,24 @@ void readCut(D88Image& reader, const CutRequest& cut, std::uint8_t* buffer, cons
         }
         if (wanted.cutBytes) {
             facts.written.assign(written, written + cut.length);
+        }
+    }
+}
+
+// Where each sector of a run lies in the listing: in its track, the first
+// header with its identification.
+void placeCopied(const DiskFacts& disk, const std::vector<RunSector>& runSectors, CutFacts& facts)
+{
+    for (const RunSector& sector : runSectors) {
+        const auto track = std::find_if(disk.tracks.begin(), disk.tracks.end(),
+                                        [&sector](const TrackFacts& listed) { return listed.track == sector.track; });
+        if (track == disk.tracks.end()) {
+            continue;
+        }
+        const auto header = std::find_if(track->headers.begin(), track->headers.end(),
+                                         [&sector](const SectorHeader& listed) { return listed.key() == sector.key; });
+        if (header != track->headers.end()) {
+            facts.copied.push_back({sector.track, static_cast<std::int32_t>(header - track->headers.begin())});
         }
     }
 }
@@ -160,15 +190,21 @@ void readDisk(D88Image& reader, std::int32_t index, std::uint8_t* buffer, Sector
     if (disk.kind != DiskKind::noBootSector) {
         disk.bootByte = buffer[0];
     }
+    // The cuts are read first, as d88cut reads them; where their sectors
+    // lie in the listing is found once it is made.
+    std::vector<RunSector> runSectors[maxDiskACuts];
     if (disk.kind == DiskKind::diskA) {
         CutRequest cuts[maxDiskACuts];
         disk.cutCount = listDiskACuts(cuts);
         for (std::int32_t i = 0; i < disk.cutCount; ++i) {
-            readCut(reader, cuts[i], buffer, wanted, copiedHeaders, disk.cuts[i]);
+            readCut(reader, cuts[i], buffer, wanted, copiedHeaders, disk.cuts[i], runSectors[i]);
         }
     }
     if (wanted.listing) {
         listTracks(reader, disk);
+        for (std::int32_t i = 0; i < disk.cutCount; ++i) {
+            placeCopied(disk, runSectors[i], disk.cuts[i]);
+        }
     }
 }
 
@@ -226,17 +262,15 @@ int firstRefusal(const DiskFacts& disk)
     if (disk.boot.stop == ReadOutcome::Stop::readRefused) {
         return disk.boot.error;
     }
-    for (std::int32_t i = 0; i < disk.cutCount; ++i) {
-        if (disk.cuts[i].state == CutState::unread) {
-            return disk.cuts[i].run.error;
-        }
+    const CutFacts* cutsEnd = disk.cuts + disk.cutCount;
+    const CutFacts* cut =
+        std::find_if(disk.cuts, cutsEnd, [](const CutFacts& facts) { return facts.state == CutState::unread; });
+    if (cut != cutsEnd) {
+        return cut->run.error;
     }
-    for (const TrackFacts& track : disk.tracks) {
-        if (track.readError != 0) {
-            return track.readError;
-        }
-    }
-    return 0;
+    const auto track = std::find_if(disk.tracks.begin(), disk.tracks.end(),
+                                    [](const TrackFacts& facts) { return facts.readError != 0; });
+    return track != disk.tracks.end() ? track->readError : 0;
 }
 
 }  // namespace

@@ -37,6 +37,13 @@ struct FlaggedSector {
     SectorHeader header;
 };
 
+// Where a sector lies in the track listing: its track index, and the index
+// of its header in that track's headers.
+struct ListedSector {
+    std::int32_t track = 0;
+    std::int32_t index = 0;
+};
+
 // One cut of a Disk A as d88cut would make it on this disk: the run read
 // with the very call d88cut's cutFile makes.
 struct CutFacts {
@@ -48,6 +55,11 @@ struct CutFacts {
     // The sectors the run copied whole that carry a status or a
     // deleted-data mark, in run order.
     std::vector<FlaggedSector> flagged;
+    // With the listing: where each sector the run copied whole lies in it,
+    // in run order. A search takes the first header of its track with the
+    // identification it looks for, and so does this; a sector whose header
+    // lies past the listing's end is left out.
+    std::vector<ListedSector> copied;
     // When asked for and the cut is made: the SHA-1 of the very bytes
     // d88cut writes, zeros where the run ended early; and those bytes.
     std::optional<Sha1::Digest> sha1;
@@ -112,12 +124,12 @@ struct DiskFacts {
     unsigned writeProtect = 0;
     std::array<std::uint8_t, DiskHeader::reservedLength> reserved = {};
     char name[DiskHeader::nameLength + 1] = {};
-    // Unless the track table was not wanted. Many D88 writers end the track
-    // table where the first track starts (a first track at 0x2A0 leaves
-    // room for 160 entries), so the entries at or past the first track's
-    // start hold bytes of that track, not track offsets. The reader, as d88cut, still takes all 164; d88info shows
-    // only the tableLength entries before firstTrackStart, the smallest
-    // offset among them or the end of the disk header when that comes first.
+    // Unless the track table was not wanted. Many writers end the table where
+    // the first track starts (at 0x2A0 it leaves room for 160 entries), so
+    // the entries from there hold track bytes: the reader, as d88cut, takes
+    // all 164, but d88info shows only the tableLength entries before
+    // firstTrackStart (the smallest offset among them, or the header's end
+    // if that is smaller).
     std::int32_t tableLength = 0;
     std::uint32_t firstTrackStart = 0;
     // The entries of the table that hold a track, in track order.
@@ -131,7 +143,8 @@ struct DiskFacts {
     std::int32_t cutCount = 0;
     CutFacts cuts[maxDiskACuts];
     // Every present track's sectors and the marks on them, when the
-    // listing is asked for.
+    // listing is asked for (listed says it was).
+    bool listed = false;
     std::vector<TrackFacts> tracks;
     SectorMarks marks;
     // With the file's hashes: the SHA-1 of the disk's bytes, its declared
@@ -161,17 +174,13 @@ struct ImageFacts {
 };
 
 // What is gathered beyond each disk's header, kind and cuts, so that no
-// work is done for facts that nobody shows: the track table (its length,
-// first track and present tracks), every present track's sectors (which
-// need the table), the SHA-1 of each cut, and the hashes of the file and
-// its disks (which read the whole file), and the bytes of each cut.
+// work is done for facts that nobody shows.
 struct FactsWanted {
-    bool trackTable = true;
-    bool listing = false;
-    bool cutHashes = false;
-    bool fileHashes = false;
-    // The bytes each cut writes, for a reader that gives the files itself.
-    bool cutBytes = false;
+    bool trackTable = true;   // its length, first track and present tracks
+    bool listing = false;     // every present track's sectors (reads the table too)
+    bool cutHashes = false;   // each cut's SHA-1
+    bool fileHashes = false;  // the file's and each disk's hashes (reads the whole file)
+    bool cutBytes = false;    // the bytes each cut writes, for a reader that gives the files itself
 };
 
 class D88Image;
@@ -180,11 +189,10 @@ class D88Image;
 // smallest size code.
 constexpr std::int32_t maxRunSectors = transferBufferSize / SectorHeader::sizeOfCode(0);
 
-// Reads every disk of the image that reader has open, as d88cut's disk loop
-// does (it selects each disk, and reads the boot sector and, for a Disk A,
-// each cut's run, into buffer, transferBufferSize bytes), with the facts
-// wanted besides; the file's hashes are read through buffer too. The run's
-// headers land in copiedHeaders, room for maxRunSectors. directoryError is
-// the reason the reader's open gave for a directory it could not read whole.
+// Reads every disk of the image that reader has open as d88cut's disk loop
+// does, with the facts wanted besides. Every read lands in buffer
+// (transferBufferSize bytes), each run's headers in copiedHeaders (room for
+// maxRunSectors); directoryError is the reason open gave for a directory it
+// could not read whole.
 ImageFacts gatherImageFacts(D88Image& reader, std::uint8_t* buffer, SectorHeader* copiedHeaders,
                             ImagePlace place, const FactsWanted& wanted, int directoryError = 0);

@@ -117,28 +117,9 @@ std::string marksCounted(const SectorMarks& marks)
                      !first ? "" : count == 1 ? " sector" : " sectors", what.c_str());
     };
     for (unsigned status = 1; status < marks.statusCounts.size(); ++status) {
-        std::string what;
-        switch (status) {
-        case 0x10:
-            what = "with a deleted-data status";
-            break;
-        case 0xA0:
-            what = "with an ID CRC error";
-            break;
-        case 0xB0:
-            what = "with a data CRC error";
-            break;
-        case 0xE0:
-            what = "with no address mark";
-            break;
-        case 0xF0:
-            what = "with no data mark";
-            break;
-        default:
-            appendFormat(what, "with status 0x%02X", status);
-            break;
+        if (marks.statusCounts[status] != 0) {
+            add(marks.statusCounts[status], statusCounted(status));
         }
-        add(marks.statusCounts[status], what);
     }
     add(marks.deleted, "with a deleted-data mark");
     add(marks.singleDensity, "of single density (FM)");
@@ -218,6 +199,9 @@ void appendDisk(std::string& out, const DiskFacts& disk, bool tracks)
     }
     if (!tracks) {
         appendDuplicates(out, disk);
+    }
+    if (const std::optional<ConversionVerdict> verdict = judgeConversion(disk)) {
+        appendFormat(out, "  conversion: %s\n", conversionText(*verdict).c_str());
     }
     appendBootSector(out, disk);
     if (disk.kind == DiskKind::diskA) {

@@ -5,11 +5,23 @@
 
 #include "info/report/ReportText.h"
 #include "info/text/DiskNameText.h"
-#include "info/text/JsonText.h"
 #include "info/text/OutputStream.h"
 #include "info/text/Utf8Char.h"
 
 namespace {
+
+const char* encodingName(DiskNameText::Reading reading)
+{
+    switch (reading) {
+    case DiskNameText::Reading::ShiftJis:
+        return "shift_jis";
+    case DiskNameText::Reading::RawBytes:
+        return "raw";
+    case DiskNameText::Reading::PlainAscii:
+        break;
+    }
+    return "ascii";
+}
 
 const char* kindName(DiskKind kind)
 {
@@ -26,7 +38,7 @@ const char* kindName(DiskKind kind)
     return "noBootSector";
 }
 
-const char* stateName(CutState state)
+const char* cutStateName(CutState state)
 {
     switch (state) {
     case CutState::shortRun:
@@ -41,339 +53,269 @@ const char* stateName(CutState state)
     return "complete";
 }
 
-const char* encodingName(DiskNameText::Reading reading)
+void writeSha1(JsonWriter& json, const char* key, const Sha1::Digest& digest)
 {
-    switch (reading) {
-    case DiskNameText::Reading::ShiftJis:
-        return "shift_jis";
-    case DiskNameText::Reading::RawBytes:
-        return "raw";
-    case DiskNameText::Reading::PlainAscii:
-        break;
-    }
-    return "ascii";
-}
-
-void appendKey(std::string& out, const char* key)
-{
-    out += '"';
-    out += key;
-    out += "\":";
-}
-
-void appendNumber(std::string& out, const char* key, long long value)
-{
-    appendKey(out, key);
-    out += std::to_string(value);
-}
-
-void appendText(std::string& out, const char* key, std::string_view text)
-{
-    appendKey(out, key);
-    appendJsonString(out, text);
-}
-
-void appendBool(std::string& out, const char* key, bool value)
-{
-    appendKey(out, key);
-    out += value ? "true" : "false";
-}
-
-void appendSha1(std::string& out, const char* key, const Sha1::Digest& digest)
-{
-    appendText(out, key, hexDigits(digest));
+    json.key(key).text(hexDigits(digest));
 }
 
 // The deleted-data mark as a flag, and its byte beside it when it is
 // neither 0 nor 0x10.
-void appendDeleted(std::string& out, const SectorHeader& header)
+void writeDeleted(JsonWriter& json, const SectorHeader& header)
 {
-    appendBool(out, "deleted", header.hasDeletedMark());
+    json.key("deleted").boolean(header.hasDeletedMark());
     if (header.hasDeletedMark() && header.deleted != SectorHeader::deletedMark) {
-        out += ',';
-        appendNumber(out, "deletedMark", header.deleted);
+        json.key("deletedMark").number(header.deleted);
     }
 }
 
-void appendFlagged(std::string& out, const FlaggedSector& sector)
+void writeFlagged(JsonWriter& json, const FlaggedSector& sector)
 {
-    out += '{';
-    appendNumber(out, "track", sector.track);
-    out += ',';
-    appendNumber(out, "sector", sector.header.r);
-    out += ',';
-    appendNumber(out, "status", sector.header.status);
-    out += ',';
-    appendKey(out, "statusName");
+    json.beginObject();
+    json.key("track").number(sector.track);
+    json.key("sector").number(sector.header.r);
+    json.key("status").number(sector.header.status);
     const char* name = statusName(sector.header.status);
     if (name != nullptr) {
-        appendJsonString(out, name);
+        json.key("statusName").text(name);
     } else {
-        out += "null";
+        json.key("statusName").null();
     }
-    out += ',';
-    appendDeleted(out, sector.header);
-    out += '}';
+    writeDeleted(json, sector.header);
+    json.endObject();
 }
 
-void appendCut(std::string& out, const CutFacts& facts)
+void writeCut(JsonWriter& json, const CutFacts& facts, const JsonAdditions* additions)
 {
     const CutRequest& cut = facts.cut;
-    out += '{';
-    appendText(out, "file", cut.fileName);
-    out += ',';
-    appendNumber(out, "track", cut.track);
-    out += ',';
-    appendNumber(out, "sector", cut.r);
-    out += ',';
-    appendNumber(out, "length", cut.length);
-    out += ',';
-    appendText(out, "state", stateName(facts.state));
-    out += ',';
-    appendNumber(out, "bytesRead", facts.run.count);
+    json.beginObject();
+    json.key("file").text(cut.fileName);
+    json.key("track").number(cut.track);
+    json.key("sector").number(cut.r);
+    json.key("length").number(cut.length);
+    json.key("state").text(cutStateName(facts.state));
+    json.key("bytesRead").number(facts.run.count);
     if (facts.sha1) {
-        out += ',';
-        appendSha1(out, "sha1", *facts.sha1);
+        writeSha1(json, "sha1", *facts.sha1);
     }
     if (facts.state != CutState::complete) {
         const SectorPosition& stop = facts.run.at;
-        out += ',';
-        appendKey(out, "stop");
-        out += '{';
-        appendNumber(out, "track", stop.track);
-        out += ',';
-        appendNumber(out, "c", stop.c);
-        out += ',';
-        appendNumber(out, "h", stop.h);
-        out += ',';
-        appendNumber(out, "r", stop.r);
-        out += "},";
-        appendText(out, "problem", stopReason(facts.run, cut.n));
+        json.key("stop").beginObject();
+        json.key("track").number(stop.track);
+        json.key("c").number(stop.c);
+        json.key("h").number(stop.h);
+        json.key("r").number(stop.r);
+        json.endObject();
+        json.key("problem").text(stopReason(facts.run, cut.n));
     }
     if (!facts.flagged.empty()) {
-        out += ',';
-        appendKey(out, "flaggedSectors");
-        out += '[';
-        for (std::size_t i = 0; i < facts.flagged.size(); ++i) {
-            out += i == 0 ? "" : ",";
-            appendFlagged(out, facts.flagged[i]);
+        json.key("flaggedSectors").beginArray();
+        for (const FlaggedSector& sector : facts.flagged) {
+            writeFlagged(json, sector);
         }
-        out += ']';
+        json.endArray();
     }
-    out += '}';
+    if (additions != nullptr) {
+        additions->cut(json, facts);
+    }
+    json.endObject();
 }
 
-void appendSector(std::string& out, const SectorHeader& header)
+void writeSector(JsonWriter& json, const SectorHeader& header, const JsonAdditions* additions)
 {
-    out += '{';
-    appendNumber(out, "c", header.c);
-    out += ',';
-    appendNumber(out, "h", header.h);
-    out += ',';
-    appendNumber(out, "r", header.r);
-    out += ',';
-    appendNumber(out, "n", header.n);
-    out += ',';
-    appendNumber(out, "size", header.dataSize);
-    out += ',';
-    appendKey(out, "density");
+    json.beginObject();
+    json.key("c").number(header.c);
+    json.key("h").number(header.h);
+    json.key("r").number(header.r);
+    json.key("n").number(header.n);
+    json.key("size").number(header.dataSize);
     const char* density = densityName(header.density);
     if (density != nullptr) {
-        appendJsonString(out, density);
+        json.key("density").text(density);
     } else {
-        out += std::to_string(header.density);
+        json.key("density").number(header.density);
     }
-    out += ',';
-    appendDeleted(out, header);
-    out += ',';
-    appendNumber(out, "status", header.status);
-    out += '}';
+    writeDeleted(json, header);
+    json.key("status").number(header.status);
+    if (additions != nullptr) {
+        additions->sector(json, header);
+    }
+    json.endObject();
 }
 
-void appendTrack(std::string& out, const TrackFacts& track)
+void writeTrack(JsonWriter& json, const TrackFacts& track, const JsonAdditions* additions)
 {
-    out += '{';
-    appendNumber(out, "track", track.track);
-    out += ',';
-    appendNumber(out, "offset", track.offset);
+    json.beginObject();
+    json.key("track").number(track.track);
+    json.key("offset").number(track.offset);
     if (track.outsideDisk) {
-        out += ',';
-        appendBool(out, "outsideDisk", true);
+        json.key("outsideDisk").boolean(true);
     }
-    out += ',';
-    appendKey(out, "sectors");
-    out += '[';
-    for (std::size_t i = 0; i < track.headers.size(); ++i) {
-        out += i == 0 ? "" : ",";
-        appendSector(out, track.headers[i]);
+    json.key("sectors").beginArray();
+    for (const SectorHeader& header : track.headers) {
+        writeSector(json, header, additions);
     }
-    out += "],";
-    appendKey(out, "duplicateIds");
-    out += '[';
-    for (std::size_t i = 0; i < track.duplicates.size(); ++i) {
-        const DuplicateId& id = track.duplicates[i];
-        out += i == 0 ? "{" : ",{";
-        appendNumber(out, "c", id.c);
-        out += ',';
-        appendNumber(out, "h", id.h);
-        out += ',';
-        appendNumber(out, "r", id.r);
-        out += ',';
-        appendNumber(out, "n", id.n);
-        out += ',';
-        appendNumber(out, "count", id.count);
-        out += '}';
+    json.endArray();
+    json.key("duplicateIds").beginArray();
+    for (const DuplicateId& id : track.duplicates) {
+        json.beginObject();
+        json.key("c").number(id.c);
+        json.key("h").number(id.h);
+        json.key("r").number(id.r);
+        json.key("n").number(id.n);
+        json.key("count").number(id.count);
+        json.endObject();
     }
-    out += "]}";
+    json.endArray();
+    json.endObject();
 }
 
-void appendDisk(std::string& out, const DiskFacts& disk, bool listTracks)
+}  // namespace
+
+void writePlaceMembers(JsonWriter& json, const ImagePlace& place)
 {
-    out += '{';
-    appendNumber(out, "index", disk.index);
-    out += ',';
-    appendNumber(out, "offset", disk.offset);
-    out += ',';
-    appendNumber(out, "size", disk.size);
-    out += ',';
-    if (disk.sha1) {
-        appendSha1(out, "sha1", *disk.sha1);
-        out += ',';
+    json.key("path").text(place.path);
+    if (!isValidUtf8(place.path)) {
+        json.key("pathHex").hex(place.path);
     }
-    appendNumber(out, "mediaType", disk.mediaType);
-    out += ',';
-    appendText(out, "media", mediaName(disk.mediaType));
-    out += ',';
-    appendBool(out, "writeProtected", disk.writeProtect != 0);
-    out += ',';
+    if (place.member) {
+        json.key("member").text(place.member->text);
+        if (!isPrintableAscii(place.member->raw) || !isPrintableAscii(place.member->text)) {
+            json.key("memberHex").hex(place.member->raw);
+        }
+    }
+}
+
+namespace {
+
+// The verdict on a plain sector image: whether the disk is one, its
+// geometry, and each loss by name.
+void writeConversion(JsonWriter& json, const ConversionVerdict& verdict)
+{
+    json.key("conversion").beginObject();
+    json.key("plain").boolean(verdict.plain());
+    json.key("tracks").number(verdict.tracks);
+    json.key("sectorsPerTrack").number(verdict.sectorsPerTrack);
+    json.key("sectorSize").number(verdict.sectorSize);
+    const std::pair<const char*, bool> losses[] = {
+        {"fmSectors", verdict.fmSectors},       {"mixedSizes", verdict.mixedSizes},
+        {"unevenTracks", verdict.unevenTracks}, {"crcErrors", verdict.crcErrors},
+        {"otherErrors", verdict.otherErrors},   {"deletedMarks", verdict.deletedMarks},
+        {"duplicateIds", verdict.duplicateIds}, {"missingTracks", verdict.missingTracks},
+        {"sectorsPastEnd", verdict.sectorsPastEnd}, {"countDisagrees", verdict.countDisagrees},
+    };
+    for (const auto& [name, lost] : losses) {
+        json.key(name).boolean(lost);
+    }
+    json.endObject();
+}
+
+}  // namespace
+
+void writeJsonDisk(JsonWriter& json, const DiskFacts& disk, bool listTracks, const JsonAdditions* additions)
+{
+    json.beginObject();
+    json.key("index").number(disk.index);
+    json.key("offset").number(disk.offset);
+    json.key("size").number(disk.size);
+    if (disk.sha1) {
+        writeSha1(json, "sha1", *disk.sha1);
+    }
+    json.key("mediaType").number(disk.mediaType);
+    json.key("media").text(mediaName(disk.mediaType));
+    json.key("writeProtected").boolean(disk.writeProtect != 0);
     if (disk.writeProtect != 0 && disk.writeProtect != 0x10) {
-        appendNumber(out, "writeProtect", disk.writeProtect);
-        out += ',';
+        json.key("writeProtect").number(disk.writeProtect);
     }
     bool reservedZero = true;
     for (const std::uint8_t byte : disk.reserved) {
         reservedZero = reservedZero && byte == 0;
     }
     if (!reservedZero) {
-        appendKey(out, "reservedHex");
-        out += '"';
-        appendHex(out, std::string_view(reinterpret_cast<const char*>(disk.reserved.data()), disk.reserved.size()));
-        out += "\",";
+        json.key("reservedHex").hex(
+            std::string_view(reinterpret_cast<const char*>(disk.reserved.data()), disk.reserved.size()));
     }
     // The name as read, its bytes beside it unless it is plain ASCII, and
     // how it was read: a name that is not code page 932 keeps its bytes.
     const std::string_view name = disk.name;
     const DiskNameText decoded = decodeDiskName(name);
-    appendText(out, "name", decoded.reading == DiskNameText::Reading::RawBytes ? name : decoded.text);
+    json.key("name").text(decoded.reading == DiskNameText::Reading::RawBytes ? name : decoded.text);
     if (decoded.reading != DiskNameText::Reading::PlainAscii) {
-        out += ',';
-        appendKey(out, "nameHex");
-        out += '"';
-        appendHex(out, name);
-        out += '"';
+        json.key("nameHex").hex(name);
     }
-    out += ',';
-    appendText(out, "nameEncoding", encodingName(decoded.reading));
-    out += ',';
-    appendKey(out, "tracks");
-    out += '[';
+    json.key("nameEncoding").text(encodingName(decoded.reading));
+    json.key("tracks").beginArray();
     for (std::int32_t i = 0; i < disk.presentCount; ++i) {
-        out += i == 0 ? "" : ",";
-        out += std::to_string(disk.presentTracks[i]);
+        json.number(disk.presentTracks[i]);
     }
-    out += "],";
-    appendKey(out, "bootByte");
-    out += disk.kind == DiskKind::noBootSector ? "null" : std::to_string(disk.bootByte);
-    out += ',';
-    appendText(out, "kind", kindName(disk.kind));
+    json.endArray();
     if (disk.kind == DiskKind::noBootSector) {
-        out += ',';
-        appendText(out, "bootProblem", stopReason(disk.boot, 1));
+        json.key("bootByte").null();
+    } else {
+        json.key("bootByte").number(disk.bootByte);
+    }
+    json.key("kind").text(kindName(disk.kind));
+    if (disk.kind == DiskKind::noBootSector) {
+        json.key("bootProblem").text(stopReason(disk.boot, 1));
     }
     if (disk.kind == DiskKind::diskA) {
-        out += ',';
-        appendKey(out, "cuts");
-        out += '[';
+        json.key("cuts").beginArray();
         for (std::int32_t i = 0; i < disk.cutCount; ++i) {
-            out += i == 0 ? "" : ",";
-            appendCut(out, disk.cuts[i]);
+            writeCut(json, disk.cuts[i], additions);
         }
-        out += ']';
+        json.endArray();
+    }
+    if (const std::optional<ConversionVerdict> verdict = judgeConversion(disk)) {
+        writeConversion(json, *verdict);
     }
     if (listTracks) {
-        out += ',';
-        appendKey(out, "trackSectors");
-        out += '[';
-        for (std::size_t i = 0; i < disk.tracks.size(); ++i) {
-            out += i == 0 ? "" : ",";
-            appendTrack(out, disk.tracks[i]);
+        json.key("trackSectors").beginArray();
+        for (const TrackFacts& track : disk.tracks) {
+            writeTrack(json, track, additions);
         }
-        out += ']';
+        json.endArray();
     }
-    out += '}';
+    if (additions != nullptr) {
+        additions->disk(json, disk);
+    }
+    json.endObject();
 }
-
-void beginObject(std::string& line, const ImagePlace& place)
-{
-    const std::string& path = place.path;
-    line += '{';
-    appendText(line, "path", path);
-    if (!isValidUtf8(path)) {
-        line += ',';
-        appendKey(line, "pathHex");
-        line += '"';
-        appendHex(line, path);
-        line += '"';
-    }
-    if (place.member) {
-        line += ',';
-        appendText(line, "member", place.member->text);
-        if (!isPrintableAscii(place.member->raw) || !isPrintableAscii(place.member->text)) {
-            line += ',';
-            appendKey(line, "memberHex");
-            line += '"';
-            appendHex(line, place.member->raw);
-            line += '"';
-        }
-    }
-}
-
-}  // namespace
 
 void appendJsonLine(std::string& line, const ImageFacts& facts, bool tracks)
 {
-    beginObject(line, facts.place);
-    line += ',';
-    appendKey(line, "size");
-    line += facts.size ? std::to_string(*facts.size) : "null";
+    JsonWriter json(line);
+    json.beginObject();
+    writePlaceMembers(json, facts.place);
+    if (facts.size) {
+        json.key("size").number(*facts.size);
+    } else {
+        json.key("size").null();
+    }
     if (facts.readError != 0) {
-        line += ',';
-        appendText(line, "reason", refusalReason(facts.readError));
+        json.key("reason").text(refusalReason(facts.readError));
     }
     if (facts.crc32 && facts.sha1) {
         char crc[16];
         std::snprintf(crc, sizeof crc, "%08lx", static_cast<unsigned long>(*facts.crc32));
-        line += ',';
-        appendText(line, "crc32", crc);
-        line += ',';
-        appendSha1(line, "sha1", *facts.sha1);
+        json.key("crc32").text(crc);
+        writeSha1(json, "sha1", *facts.sha1);
     }
-    line += ',';
-    appendKey(line, "disks");
-    line += '[';
-    for (std::size_t i = 0; i < facts.disks.size(); ++i) {
-        line += i == 0 ? "" : ",";
-        appendDisk(line, facts.disks[i], tracks);
+    json.key("disks").beginArray();
+    for (const DiskFacts& disk : facts.disks) {
+        writeJsonDisk(json, disk, tracks);
     }
-    line += "]}\n";
+    json.endArray();
+    json.endObject();
+    line += '\n';
 }
 
 void appendJsonUnreadableLine(std::string& line, const ImagePlace& place, const std::string& reason)
 {
-    beginObject(line, place);
-    line += ',';
-    appendText(line, "reason", reason);
-    line += "}\n";
+    JsonWriter json(line);
+    json.beginObject();
+    writePlaceMembers(json, place);
+    json.key("reason").text(reason);
+    json.endObject();
+    line += '\n';
 }
 
 void JsonReport::image(const ImageFacts& facts)

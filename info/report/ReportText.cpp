@@ -1,5 +1,8 @@
 #include "info/report/ReportText.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <cstdio>
 #include <string_view>
 
@@ -68,6 +71,42 @@ std::string refusedNote(const ImagePlace& place, int error)
     return "cannot read the image '" + printablePlace(place) + "': " + refusalReason(error);
 }
 
+std::string conversionText(const ConversionVerdict& verdict)
+{
+    if (verdict.tracks == 0) {
+        return "no tracks to convert";
+    }
+    if (verdict.plain()) {
+        std::string text;
+        appendFormat(text, "plain (%d track%s \xC3\x97 %d sector%s \xC3\x97 %d bytes, MFM)", static_cast<int>(verdict.tracks),
+                     verdict.tracks == 1 ? "" : "s", static_cast<int>(verdict.sectorsPerTrack),
+                     verdict.sectorsPerTrack == 1 ? "" : "s", static_cast<int>(verdict.sectorSize));
+        return text;
+    }
+    const std::pair<bool, const char*> losses[] = {
+        {verdict.fmSectors, "FM sectors"},
+        {verdict.mixedSizes, "mixed sector sizes"},
+        {verdict.unevenTracks, "tracks of different sector counts"},
+        {verdict.crcErrors, "recorded CRC errors"},
+        {verdict.otherErrors, "other recorded errors"},
+        {verdict.deletedMarks, "deleted-data marks"},
+        {verdict.duplicateIds, "IDs met twice"},
+        {verdict.missingTracks, "tracks missing inside the range"},
+        {verdict.sectorsPastEnd, "sectors past their track's end"},
+        {verdict.countDisagrees, "a sector count that disagrees with the headers"},
+    };
+    std::string text = "a plain sector image would lose ";
+    bool first = true;
+    for (const auto& [lost, words] : losses) {
+        if (lost) {
+            text += first ? "" : ", ";
+            text += words;
+            first = false;
+        }
+    }
+    return text;
+}
+
 std::string identification(std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n)
 {
     char text[64];
@@ -134,24 +173,52 @@ const char* mediaName(unsigned mediaType)
     }
 }
 
+namespace {
+
+// Each status value a dumping tool records that has a name. A count of
+// sectors says it with its article, "with an ID CRC error", or in words
+// of its own.
+struct StatusWords {
+    unsigned status;
+    const char* name;
+    const char* article;
+    const char* counted = nullptr;
+};
+
+constexpr StatusWords statusWords[] = {
+    {0x00, "normal", "a "},
+    {0x10, "deleted data", "a ", "deleted-data status"},
+    {0xA0, "ID CRC error", "an "},
+    {0xB0, "data CRC error", "a "},
+    {0xE0, "no address mark", ""},
+    {0xF0, "no data mark", ""},
+};
+
+const StatusWords* wordsOf(unsigned status)
+{
+    const auto* const end = std::end(statusWords);
+    const auto* const words =
+        std::find_if(std::begin(statusWords), end, [status](const StatusWords& named) { return named.status == status; });
+    return words != end ? words : nullptr;
+}
+
+}  // namespace
+
 const char* statusName(unsigned status)
 {
-    switch (status) {
-    case 0x00:
-        return "normal";
-    case 0x10:
-        return "deleted data";
-    case 0xA0:
-        return "ID CRC error";
-    case 0xB0:
-        return "data CRC error";
-    case 0xE0:
-        return "no address mark";
-    case 0xF0:
-        return "no data mark";
-    default:
-        return nullptr;
+    const StatusWords* words = wordsOf(status);
+    return words != nullptr ? words->name : nullptr;
+}
+
+std::string statusCounted(unsigned status)
+{
+    const StatusWords* words = wordsOf(status);
+    std::string out = "with ";
+    if (words == nullptr) {
+        appendFormat(out, "status 0x%02X", status);
+        return out;
     }
+    return out + words->article + (words->counted != nullptr ? words->counted : words->name);
 }
 
 const char* densityName(unsigned density)

@@ -2,35 +2,16 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "d88/ByteSource.h"
 #include "d88/ReadOutcome.h"
+#include "info/facts/ConversionVerdict.h"
 #include "info/facts/ImageFacts.h"
+// appendFormat, which the reports write their lines with.
+#include "info/text/TextFormat.h"
 
 // The pieces of text that the reports share.
-
-// Appends printf's formatting of at least one value to out (a text without
-// values is appended as it is, so that no format string is made of data).
-template <typename First, typename... Rest>
-void appendFormat(std::string& out, const char* format, First first, Rest... rest)
-{
-    char small[256];
-    const int length = std::snprintf(small, sizeof small, format, first, rest...);
-    if (length < 0) {
-        return;
-    }
-    const auto size = static_cast<std::size_t>(length);
-    if (size < sizeof small) {
-        out.append(small, size);
-        return;
-    }
-    const std::size_t at = out.size();
-    out.resize(at + size + 1);
-    (void)std::snprintf(&out[at], size + 1, format, first, rest...);
-    out.resize(at + size);
-}
 
 // The disk name as the report shows it, read as code page 932 (see
 // decodeDiskName): its characters as UTF-8, with a backslash and a double
@@ -54,6 +35,11 @@ std::string archiveNote(const ImagePlace& place, const std::string& reason);
 // "cannot read the image 'PLACE': REASON".
 std::string refusedNote(const ImagePlace& place, int error);
 
+// The verdict on a disk converted to a plain sector image: "plain (80
+// tracks × 16 sectors × 256 bytes, MFM)", "no tracks to convert", or "a
+// plain sector image would lose FM sectors, deleted-data marks".
+std::string conversionText(const ConversionVerdict& verdict);
+
 // "C 15 H 1 R 1 N 1"
 std::string identification(std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n);
 
@@ -65,10 +51,14 @@ std::string stopReason(const ReadOutcome& read, std::int32_t n);
 // The media type's name: 2D, 2DD, 2HD, 1D, 1DD, or "unknown".
 const char* mediaName(unsigned mediaType);
 
-// A sector's status as a dumping tool recorded it, named: "normal",
-// "deleted data", "ID CRC error", "data CRC error", "no address mark",
-// "no data mark"; null for any other value, which is shown as a number.
+// A sector's status as a dumping tool recorded it, named ("data CRC
+// error" for 0xB0); null for a value without a name, which is shown as a
+// number.
 const char* statusName(unsigned status);
+
+// How a count of sectors says a status: "with a data CRC error", or for a
+// value without a name "with status 0x42".
+std::string statusCounted(unsigned status);
 
 // A sector's density byte named, "MFM" or "FM"; null for any other value.
 const char* densityName(unsigned density);

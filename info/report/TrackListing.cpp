@@ -115,6 +115,12 @@ void appendTrackListing(std::string& out, const DiskFacts& disk)
             out += ": starts outside the disk, not read\n";
             continue;
         }
+        // A listing that a refused read cut short ends there, not at the
+        // end of the file.
+        if (track.headers.empty() && track.readError != 0) {
+            appendFormat(out, ": the system refused a read of it: %s\n", refusalReason(track.readError).c_str());
+            continue;
+        }
         if (track.headers.empty()) {
             out += ": no sector header can be read\n";
             continue;
@@ -123,6 +129,11 @@ void appendTrackListing(std::string& out, const DiskFacts& disk)
         appendFormat(out, ", %d sector%s:\n", listed, listed == 1 ? "" : "s");
         for (std::size_t i = 0; i < track.headers.size(); ++i) {
             appendSector(out, track.headers, i);
+        }
+        if (track.readError != 0) {
+            appendFormat(out, "    the system refused a read after sector %d: %s\n", listed,
+                         refusalReason(track.readError).c_str());
+            continue;
         }
         appendSectorCount(out, disk, track);
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "info/text/ConsoleStream.h"
+#include "info/text/TextFormat.h"
 
 // One of d88info's standard streams. Every text the program prints goes
 // through one of these, so that a Windows console is given UTF-16 and a
@@ -24,20 +25,12 @@ public:
     template <typename First, typename... Rest>
     void print(const char* format, First first, Rest... rest)
     {
-        char small[256];
-        const int length = std::snprintf(small, sizeof small, format, first, rest...);
-        if (length < 0) {
+        std::string formatted;
+        if (!appendFormat(formatted, format, first, rest...)) {
             failed = true;
             return;
         }
-        const auto size = static_cast<std::size_t>(length);
-        if (size < sizeof small) {
-            write(std::string_view(small, size));
-            return;
-        }
-        std::string large(size + 1, '\0');
-        (void)std::snprintf(large.data(), large.size(), format, first, rest...);
-        write(std::string_view(large.data(), size));
+        write(formatted);
     }
 
     // Flushes what the C stream holds, so that a line on the other stream

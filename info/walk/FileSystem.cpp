@@ -38,6 +38,11 @@ bool nativePath(const std::string& path, std::filesystem::path& native)
     if (!toWide(path, wide)) {
         return false;
     }
+    // A drive alone ("D:") is its current folder, which the C runtime's
+    // look at a path does not find under that name.
+    if (wide.size() == 2 && wide[1] == L':') {
+        wide += L'.';
+    }
     // Past MAX_PATH, in the form the wide calls take at any length.
     native = std::filesystem::path(longPathForm(wide));
     return true;

@@ -7,48 +7,58 @@
 #include <thread>
 #include <utility>
 
-#include "info/walk/ImageReading.h"
+// A worker: its reading, whose output it records as the steps of the task
+// at hand, and its thread.
+struct ParallelReading::Worker : public ReadingOutput {
+    explicit Worker(ParallelReading& owner)
+        : parallel(owner), wanted(owner.writer.factsWanted()), reading(std::make_unique<ImageReading>(*this))
+    {
+    }
 
-namespace {
-
-// What a worker's reading gives, kept as the steps of the task at hand.
-class RecordedOutput : public ReadingOutput {
-public:
-    explicit RecordedOutput(FactsWanted factsWanted) : wanted(factsWanted) {}
-
-    void into(std::vector<ParallelReading::Step>& taskSteps) { steps = &taskSteps; }
+    // The task read next, whose steps start with room for one.
+    void into(std::size_t taskIndex, Task& taskAtHand)
+    {
+        index = taskIndex;
+        task = &taskAtHand;
+        kept = 1;
+    }
 
     FactsWanted factsWanted() const override { return wanted; }
-    void image(ImageFacts&& facts) override { steps->emplace_back(std::move(facts)); }
-    void unreadable(const ImagePlace& place, const std::string& reason) override
+    void image(ImageFacts&& facts) override { record(Step(std::move(facts))); }
+    void unreadable(const ImagePlace& place, const std::string& reason) override { record(Unreadable{place, reason}); }
+    void addFound(std::int64_t count) override { record(Found{count}); }
+    void note(const std::string& text) override { record(Note{text}); }
+
+    void record(Step&& step)
     {
-        steps->emplace_back(ParallelReading::Unreadable{place, reason});
+        if (task->steps.size() >= kept) {
+            kept = parallel.makeRoom(index, *task);
+        }
+        task->steps.push_back(std::move(step));
     }
-    void addFound(std::int64_t count) override { steps->emplace_back(ParallelReading::Found{count}); }
-    void note(const std::string& text) override { steps->emplace_back(ParallelReading::Note{text}); }
 
-private:
+    ParallelReading& parallel;
     FactsWanted wanted;
-    std::vector<ParallelReading::Step>* steps = nullptr;
-};
-
-}  // namespace
-
-struct ParallelReading::Worker {
-    explicit Worker(FactsWanted wanted) : output(wanted), reading(std::make_unique<ImageReading>(output)) {}
-
-    RecordedOutput output;
+    std::size_t index = 0;
+    Task* task = nullptr;
+    // The steps the task may hold before it makes room for more.
+    std::size_t kept = 1;
     std::unique_ptr<ImageReading> reading;
     std::thread thread;
 };
 
 ParallelReading::ParallelReading(ReportWriter& reportWriter, int workerCount)
-    : writer(reportWriter), mostWorkers(static_cast<std::size_t>(workerCount)),
-      tasks(static_cast<std::size_t>(workerCount) * tasksPerWorker)
+    : writer(reportWriter), mostWorkers(workerCount > 0 ? static_cast<std::size_t>(workerCount) : 0),
+      tasks(mostWorkers * tasksPerWorker), room(mostWorkers * roomPerWorker)
 {
     // Room for every worker, so that keeping a started one never fails.
     workers.reserve(mostWorkers);
-    startWorker();
+    if (mostWorkers > 0) {
+        startWorker();
+    }
+    if (workers.empty()) {
+        alone = std::make_unique<ImageReading>(writer);
+    }
 }
 
 // One worker more, unless the system gives no more threads: the walk goes
@@ -59,7 +69,7 @@ void ParallelReading::startWorker()
     // the threads at hand give no more, the workers there are go on.
     std::unique_ptr<Worker> worker;
     try {
-        worker = std::make_unique<Worker>(writer.factsWanted());
+        worker = std::make_unique<Worker>(*this);
         worker->thread = std::thread(&ParallelReading::work, this, std::ref(*worker));
     } catch (const std::system_error&) {
         mostWorkers = workers.size();
@@ -93,6 +103,10 @@ void ParallelReading::finish()
 
 void ParallelReading::handOn(TaskKind kind, const std::string& path, const std::string& text)
 {
+    if (alone) {
+        read(*alone, kind, path, text);
+        return;
+    }
     while (filled - written == tasks.size()) {
         writeOldest();
     }
@@ -107,10 +121,18 @@ void ParallelReading::handOn(TaskKind kind, const std::string& path, const std::
     if (filled % batch == 0) {
         publish();
     }
-    // What is done already goes out now, so that the report keeps pace
-    // with the walk.
-    while (written < filled && tasks[written % tasks.size()].done.load(std::memory_order_acquire)) {
-        writeOldest();
+    // What is done already goes out now, and what the oldest handed on, so
+    // that the report keeps pace with the walk.
+    while (written < filled) {
+        Task& oldest = tasks[written % tasks.size()];
+        if (oldest.done.load(std::memory_order_acquire)) {
+            writeOldest();
+            continue;
+        }
+        if (oldest.handedOver.load(std::memory_order_acquire)) {
+            writeHanded(oldest);
+        }
+        break;
     }
 }
 
@@ -136,11 +158,15 @@ void ParallelReading::publish()
     }
 }
 
-// Waits for the oldest task, then writes what it gave.
+// Writes what the oldest task gives as it is handed on, until it is done.
 void ParallelReading::writeOldest()
 {
     Task& task = tasks[written % tasks.size()];
-    if (!task.done.load(std::memory_order_acquire)) {
+    while (!task.done.load(std::memory_order_acquire)) {
+        if (task.handedOver.load(std::memory_order_acquire)) {
+            writeHanded(task);
+            continue;
+        }
         std::unique_lock<std::mutex> lock(mutex);
         // Before the walk waits, every task it filled in is being read.
         handedOn = filled;
@@ -151,10 +177,50 @@ void ParallelReading::writeOldest()
         }
         writerWaits = true;
         awaited = written;
-        taskDone.wait(lock, [&task] { return task.done.load(std::memory_order_acquire); });
+        taskDone.wait(lock, [&task] {
+            return task.done.load(std::memory_order_acquire) || task.handedOver.load(std::memory_order_acquire);
+        });
         writerWaits = false;
     }
-    for (Step& step : task.steps) {
+    // What was handed on came before the steps that the worker kept.
+    if (task.handedOver.load(std::memory_order_acquire)) {
+        writeHanded(task);
+    }
+    writeSteps(task.steps);
+    if (task.room > 0) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        room += task.room;
+        task.room = 0;
+    }
+    ++written;
+    // A worker that waits for room, or for its task's turn, looks again.
+    beingWritten.store(written);
+    if (makingRoom.load() > 0) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        roomMade.notify_all();
+    }
+}
+
+// Takes the steps that the worker of task handed on, and writes them while
+// it reads on.
+void ParallelReading::writeHanded(Task& task)
+{
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        takenSteps.swap(task.handed);
+        room += task.handedRoom;
+        task.handedRoom = 0;
+        task.handedOver.store(false, std::memory_order_relaxed);
+        if (makingRoom.load() > 0) {
+            roomMade.notify_all();
+        }
+    }
+    writeSteps(takenSteps);
+}
+
+void ParallelReading::writeSteps(std::vector<Step>& steps)
+{
+    for (Step& step : steps) {
         if (auto* facts = std::get_if<ImageFacts>(&step)) {
             writer.image(std::move(*facts));
         } else if (const auto* failed = std::get_if<Unreadable>(&step)) {
@@ -165,8 +231,53 @@ void ParallelReading::writeOldest()
             writer.note(noted->text);
         }
     }
-    task.steps.clear();
-    ++written;
+    steps.clear();
+}
+
+// Room for more steps of the task at index, which holds as many as it may:
+// the task being written hands them on to the writer, once the writer has
+// taken those handed on before; any other takes more of the shared room,
+// or waits for it or for its turn. Gives the steps the task may hold now.
+std::size_t ParallelReading::makeRoom(std::size_t index, Task& task)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    // Counted before the turn is looked at, so that the writer, which moves
+    // on and then looks at this count, wakes this worker or is seen to
+    // have moved on.
+    makingRoom.fetch_add(1);
+    std::size_t kept = 0;
+    while (kept == 0) {
+        if (stopping) {
+            // Nobody writes them any more.
+            task.steps.clear();
+            kept = membersAtOnce;
+        } else if (index == beingWritten.load()) {
+            if (!task.handedOver.load(std::memory_order_relaxed)) {
+                task.handed.swap(task.steps);
+                task.handedRoom = task.room;
+                task.room = 0;
+                task.handedOver.store(true, std::memory_order_release);
+                if (writerWaits && awaited == index) {
+                    taskDone.notify_one();
+                }
+                kept = membersAtOnce;
+            }
+        } else if (room >= membersAtOnce) {
+            room -= membersAtOnce;
+            task.room += membersAtOnce;
+            kept = task.steps.size() + membersAtOnce;
+        }
+        if (kept == 0) {
+            // The writer may wait for a task this worker read before this
+            // one and has not said so yet.
+            if (writerWaits) {
+                taskDone.notify_one();
+            }
+            roomMade.wait(lock);
+        }
+    }
+    makingRoom.fetch_sub(1);
+    return kept;
 }
 
 // Takes the next tasks in walk order, up to a batch, and reads them; the
@@ -193,7 +304,8 @@ void ParallelReading::work(Worker& worker)
         lock.unlock();
         for (std::size_t index = first; index < end; ++index) {
             Task& task = tasks[index % tasks.size()];
-            read(worker, task);
+            worker.into(index, task);
+            read(*worker.reading, task.kind, task.path, task.text);
             task.done.store(true, std::memory_order_release);
         }
         lock.lock();
@@ -203,25 +315,23 @@ void ParallelReading::work(Worker& worker)
     }
 }
 
-void ParallelReading::read(Worker& worker, Task& task)
+void ParallelReading::read(ImageReading& reading, TaskKind kind, const std::string& path, const std::string& text)
 {
-    worker.output.into(task.steps);
-    ImageReading& reading = *worker.reading;
-    switch (task.kind) {
+    switch (kind) {
     case TaskKind::image:
-        reading.image(task.path);
+        reading.image(path);
         break;
     case TaskKind::archive:
-        reading.archive(task.path);
+        reading.archive(path);
         break;
     case TaskKind::named:
-        reading.named(task.path);
+        reading.named(path);
         break;
     case TaskKind::unreadable:
-        reading.unreadable(task.path, task.text);
+        reading.unreadable(path, text);
         break;
     case TaskKind::note:
-        reading.note(task.text);
+        reading.note(text);
         break;
     }
 }
@@ -233,6 +343,7 @@ void ParallelReading::stop()
         stopping = true;
     }
     taskReady.notify_all();
+    roomMade.notify_all();
     for (const std::unique_ptr<Worker>& worker : workers) {
         if (worker->thread.joinable()) {
             worker->thread.join();

@@ -33,20 +33,20 @@ SmallFileSystem::~SmallFileSystem()
     }
 }
 
-FileOverFile::FileOverFile(const std::filesystem::path& file, const std::filesystem::path& point) : mountPoint(point)
+BindMount::BindMount(const std::filesystem::path& source, const std::filesystem::path& point) : mountPoint(point)
 {
     if (geteuid() != 0) {
         reason = "a bind mount takes root";
         return;
     }
-    if (mount(file.c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr) != 0) {
-        reason = std::string("a file could not be mounted over another here: ") + std::strerror(errno);
+    if (mount(source.c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        reason = std::string("a bind mount could not be made here: ") + std::strerror(errno);
         return;
     }
     isMounted = true;
 }
 
-FileOverFile::~FileOverFile()
+BindMount::~BindMount()
 {
     if (isMounted) {
         umount2(mountPoint.c_str(), MNT_DETACH);

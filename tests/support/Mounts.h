@@ -28,14 +28,15 @@ private:
     std::string reason;
 };
 
-// A file mounted over another (a bind mount): the file at the mount point
-// takes writing, but no rename replaces it.
-class FileOverFile {
+// One file or folder mounted at a second place as well (a bind mount), for
+// the length of one test: a folder inside itself, say, one folder under
+// endless paths.
+class BindMount {
 public:
-    FileOverFile(const std::filesystem::path& file, const std::filesystem::path& mountPoint);
-    ~FileOverFile();
-    FileOverFile(const FileOverFile&) = delete;
-    FileOverFile& operator=(const FileOverFile&) = delete;
+    BindMount(const std::filesystem::path& source, const std::filesystem::path& mountPoint);
+    ~BindMount();
+    BindMount(const BindMount&) = delete;
+    BindMount& operator=(const BindMount&) = delete;
 
     bool mounted() const { return isMounted; }
     const std::string& whyNot() const { return reason; }
@@ -44,4 +45,11 @@ private:
     std::filesystem::path mountPoint;
     bool isMounted = false;
     std::string reason;
+};
+
+// A file mounted over another: the file at the mount point takes writing,
+// but no rename replaces it.
+class FileOverFile : public BindMount {
+public:
+    using BindMount::BindMount;
 };

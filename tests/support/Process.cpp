@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <sstream>
@@ -141,7 +142,8 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
         const int stderrFd = options.errorsWithOutput ? stdoutFd : errFd;
         if (nullFd < 0 || stdoutFd < 0 || dup2(nullFd, 0) < 0 || dup2(stdoutFd, 1) < 0 || dup2(stderrFd, 2) < 0 ||
             chdir(workDir.c_str()) != 0 || (options.runAs.unprivileged() && !dropPrivileges()) ||
-            !limitTo(RLIMIT_AS, options.addressSpaceLimit) || !limitTo(RLIMIT_NOFILE, options.openFilesLimit)) {
+            !limitTo(RLIMIT_AS, options.addressSpaceLimit) || !limitTo(RLIMIT_NOFILE, options.openFilesLimit) ||
+            !limitTo(RLIMIT_NPROC, options.processesLimit)) {
             _exit(127);
         }
         command.execute();
@@ -212,6 +214,33 @@ std::thread writeFifoLater(const std::filesystem::path& fifo, const Bytes& bytes
         }
         close(fd);
     });
+}
+
+int runInChild(const std::function<int()>& body, const ProcessOptions& options, bool unprivileged)
+{
+    // Nothing of this process's buffers is copied into the child, to come
+    // out twice.
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (child == 0) {
+        if (((unprivileged || options.runAs.unprivileged()) && !dropPrivileges()) ||
+            !limitTo(RLIMIT_AS, options.addressSpaceLimit) ||
+            !limitTo(RLIMIT_NOFILE, options.openFilesLimit) || !limitTo(RLIMIT_NPROC, options.processesLimit)) {
+            _exit(127);
+        }
+        int status = 125;
+        try {
+            status = body();
+        } catch (...) {
+            status = 125;
+        }
+        std::fflush(nullptr);
+        _exit(status);
+    }
+    return waitFor(child, options.timeout);
 }
 
 ProcessOptions heldOutput(const std::filesystem::path& fifo, const std::function<void()>& atFirstOutput, Bytes& out)

@@ -57,6 +57,10 @@ struct ProcessOptions {
     // (RLIMIT_NOFILE); zero leaves a limit as it is.
     std::uint64_t addressSpaceLimit = 0;
     std::uint64_t openFilesLimit = 0;
+    // The limit of the processes and threads of its user (RLIMIT_NPROC),
+    // which the system does not hold root to: 1, for a user who runs at
+    // least the program, lets it start no thread.
+    std::uint64_t processesLimit = 0;
     // Called while the program runs, with the path of the capture of its
     // standard output (empty when outputTo is given).
     std::function<void(const std::filesystem::path& outCapture)> whileRunning;
@@ -95,3 +99,12 @@ std::thread writeFifoLater(const std::filesystem::path& fifo, const Bytes& bytes
 // executable first.
 std::vector<std::string> commandWords(const std::filesystem::path& program, const std::vector<std::string>& argv,
                                       const std::optional<std::string>& launcher);
+
+// Runs body in a child process of this one (a fork of it), as the user and
+// under the limits that options give, and waits for it as runProcess does:
+// gives the status the child exits with, which is body's result (125 when
+// body throws), or -1 when it did not end of itself.
+// Run as root with unprivileged, the child takes the unprivileged user
+// (whose limits apply, as root's do not): it runs no program, so it needs
+// no copy of one where that user reaches it.
+int runInChild(const std::function<int()>& body, const ProcessOptions& options, bool unprivileged = false);

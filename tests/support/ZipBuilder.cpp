@@ -107,6 +107,12 @@ ZipBuilder& ZipBuilder::repeatLastEntry(std::uint64_t times)
     return *this;
 }
 
+ZipBuilder& ZipBuilder::startsAt(std::uint64_t offset)
+{
+    start = offset;
+    return *this;
+}
+
 Bytes ZipBuilder::build() const
 {
     Bytes out = head;
@@ -115,7 +121,7 @@ Bytes ZipBuilder::build() const
     for (const ZipEntryPlan& plan : plans) {
         lastEntry = directory.size();
         const Bytes written = plan.payload ? *plan.payload : plan.method == 8 ? deflateRaw(plan.data) : plan.data;
-        const std::uint64_t offset = out.size() - head.size();
+        const std::uint64_t offset = start + out.size() - head.size();
         const std::uint32_t crc = plan.crc.value_or(crcOf(plan.data));
         const std::uint64_t compressed = plan.compressedSize.value_or(written.size());
         const std::uint64_t uncompressed = plan.uncompressedSize.value_or(plan.data.size());
@@ -199,12 +205,12 @@ Bytes ZipBuilder::build() const
         append(directory, last);
     }
 
-    const std::uint64_t offset = offsetOverride.value_or(out.size() - head.size());
+    const std::uint64_t offset = offsetOverride.value_or(start + out.size() - head.size());
     const std::uint64_t size = sizeOverride.value_or(directory.size());
     const std::uint64_t count = countOverride.value_or(plans.size() + repeats);
     append(out, directory);
     if (zip64End) {
-        const std::uint64_t recordOffset = out.size() - head.size();
+        const std::uint64_t recordOffset = start + out.size() - head.size();
         put32(out, 0x06064B50);
         put64(out, 44);  // the record's size after this field
         put16(out, 45);

@@ -68,6 +68,10 @@ public:
     // The last member's directory entry written this many times more, each
     // pointing at its one local header; the counts take them in.
     ZipBuilder& repeatLastEntry(std::uint64_t times);
+    // The bytes built are a piece of an archive written in pieces, the
+    // offset bytes of the pieces before them ahead: every offset counts
+    // those.
+    ZipBuilder& startsAt(std::uint64_t offset);
 
     Bytes build() const;
 
@@ -82,6 +86,7 @@ private:
     Bytes tail;
     Bytes head;
     std::uint64_t repeats = 0;
+    std::uint64_t start = 0;
 };
 
 // zlib's CRC-32 and raw deflate (no zlib header), as the archive uses them.

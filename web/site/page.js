@@ -91,11 +91,10 @@ function imageView(view, place, className) {
     return image;
 }
 
-// The name a download of an image's files starts with: the image's (or
-// the member's) name without its ending.
+// The name a download of an image's files starts with: the name of the
+// image's file, or of its member, without its folders and its ending.
 function baseName(place) {
-    const member = /\(member (.*)\)$/.exec(place);
-    const name = (member ? member[1] : place).split(/[\\/]/).pop();
+    const name = (place.member ?? place.path).split(/[\\/]/).pop();
     return name.replace(/\.[^.]*$/, '') || 'image';
 }
 
@@ -115,7 +114,7 @@ function diskGroup(image, index) {
     const facts = image.map ? image.map.disks.find((disk) => disk.index === index) : null;
     group = {files: [], box: element('div', 'disk-files')};
     group.box.dataset.disk = String(index);
-    group.box.append(element('h4', '', 'Disk ' + index + (facts ? ' "' + facts.name + '"' : '') + ': its files'));
+    group.box.append(element('h4', '', 'Disk ' + index + (facts ? ' "' + facts.nameShown + '"' : '') + ': its files'));
     group.list = element('p', 'links');
     group.box.append(group.list);
     image.section.append(group.box);
@@ -139,12 +138,12 @@ function finishImage(view) {
             entries[file.name] = file.bytes;
         }
         all['disk ' + index] = entries;
-        const zipName = baseName(image.place) + '-disk' + index + '.zip';
+        const zipName = baseName(image.map) + '-disk' + index + '.zip';
         group.list.append(blobLink(fflate.zipSync(entries, options), zipName, 'all six as one ZIP', 'application/zip'));
         group.list.lastChild.classList.add('zip');
     }
     if (image.disks.size > 1) {
-        const link = blobLink(fflate.zipSync(all, options), baseName(image.place) + '-files.zip',
+        const link = blobLink(fflate.zipSync(all, options), baseName(image.map) + '-files.zip',
             'every Disk A\'s files as one ZIP', 'application/zip');
         link.classList.add('zip', 'zip-all');
         const line = element('p', 'links');
@@ -217,16 +216,13 @@ function received(message) {
     }
 }
 
-// Which cut, if any, takes each sector: a run steps through R 1 to 16 of a
-// track, then on to the next track, as far as it read.
-function cutSectors(disk) {
+// Which cut, if any, takes each sector of the listing: those its run
+// copied, as the facts place them, by track and index in the track.
+function cutSectors(cuts) {
     const taken = new Map();
-    disk.cuts.forEach((cut, order) => {
-        const sectors = Math.ceil(cut.read / 256);
-        for (let k = 0; k < sectors; ++k) {
-            const track = cut.track + Math.floor((cut.r - 1 + k) / 16);
-            const r = ((cut.r - 1 + k) % 16) + 1;
-            taken.set(track + ':' + r, order);
+    cuts.forEach((cut, order) => {
+        for (const sector of cut.copiedSectors) {
+            taken.set(sector.track + ':' + sector.index, order);
         }
     });
     return taken;
@@ -234,29 +230,31 @@ function cutSectors(disk) {
 
 function drawMaps(image) {
     for (const disk of image.map.disks) {
-        if (disk.tracks.length === 0) {
+        const tracks = disk.trackSectors;
+        // Only a Disk A has cuts.
+        const cuts = disk.cuts || [];
+        if (tracks.length === 0) {
             continue;
         }
         const box = element('figure', 'map');
-        const lastTrack = Math.max(39, ...disk.tracks.map((track) => track.track));
-        const rows = Math.min(64, Math.max(16, ...disk.tracks.map((track) => track.sectors.length)));
+        const lastTrack = Math.max(39, ...tracks.map((track) => track.track));
+        const rows = Math.min(64, Math.max(16, ...tracks.map((track) => track.sectors.length)));
         const canvas = element('canvas');
         canvas.width = (lastTrack + 1) * cellSize + 1;
         canvas.height = rows * cellSize + 1;
-        const taken = cutSectors(disk);
+        const taken = cutSectors(cuts);
         const context = canvas.getContext('2d');
         context.fillStyle = '#f3f3f3';
         context.fillRect(0, 0, canvas.width, canvas.height);
         const cells = new Map();
-        for (const track of disk.tracks) {
+        for (const track of tracks) {
             track.sectors.slice(0, rows).forEach((sector, slot) => {
-                const [c, h, r, n] = sector;
-                const cut = c * 2 + h === track.track && n === 1 ? taken.get(track.track + ':' + r) : undefined;
-                const short = sector[5] < (128 << Math.min(n, 7));
+                const cut = taken.get(track.track + ':' + slot);
+                const short = sector.size < (128 << Math.min(sector.n, 7));
                 context.fillStyle = cut !== undefined ? cutColours[cut % cutColours.length] : short ? '#c33' : '#8a97a3';
                 context.fillRect(track.track * cellSize + 1, slot * cellSize + 1, cellSize - 1, cellSize - 1);
                 // A sector with a status or a deleted-data mark gets a dot.
-                if (sector[6]) {
+                if (sector.flagged) {
                     context.fillStyle = '#000';
                     context.fillRect(track.track * cellSize + 2, slot * cellSize + 2, cellSize - 3, cellSize - 3);
                     context.fillStyle = '#fff';
@@ -265,12 +263,12 @@ function drawMaps(image) {
                 cells.set(track.track + ':' + slot, {track, sector, cut});
             });
         }
-        const caption = element('figcaption', '', 'Disk ' + disk.index + ' "' + disk.name + '": tracks left to right (0 to ' +
+        const caption = element('figcaption', '', 'Disk ' + disk.index + ' "' + disk.nameShown + '": tracks left to right (0 to ' +
             lastTrack + '), each track\'s sectors top to bottom in file order.');
         const legend = element('p', 'legend');
         legend.append(swatch('#8a97a3', 'sector'), swatch('#c33', 'holds fewer bytes than its size code says'),
             swatch('#000', 'framed: a status or a deleted-data mark'));
-        disk.cuts.forEach((cut, order) => legend.append(swatch(cutColours[order % cutColours.length], cut.name)));
+        cuts.forEach((cut, order) => legend.append(swatch(cutColours[order % cutColours.length], cut.file)));
         const shown = element('p', 'sector-header', 'Point at or tap a sector to see its header.');
         const show = (event) => {
             const bounds = canvas.getBoundingClientRect();
@@ -278,13 +276,13 @@ function drawMaps(image) {
             const y = Math.floor(((event.clientY - bounds.top) * canvas.height) / bounds.height / cellSize);
             const cell = cells.get(x + ':' + y);
             if (!cell) {
-                shown.textContent = 'Track ' + x + ': ' + (disk.tracks.some((track) => track.track === x) ? 'no sector here' : 'absent');
+                shown.textContent = 'Track ' + x + ': ' + (tracks.some((track) => track.track === x) ? 'no sector here' : 'absent');
                 return;
             }
-            const [c, h, r, n, count, size, , marks] = cell.sector;
+            const {c, h, r, n, sectorCount, size, marks} = cell.sector;
             shown.textContent = 'Track ' + cell.track.track + ', sector ' + (y + 1) + ' of the track: C ' + c + ' H ' + h +
-                ' R ' + r + ' N ' + n + ', ' + count + ' sectors in the track, ' + size + ' data bytes' +
-                (marks ? ', ' + marks : '') + (cell.cut !== undefined ? ', part of ' + disk.cuts[cell.cut].name : '');
+                ' R ' + r + ' N ' + n + ', ' + sectorCount + ' sectors in the track, ' + size + ' data bytes' +
+                (marks ? ', ' + marks : '') + (cell.cut !== undefined ? ', part of ' + cuts[cell.cut].file : '');
         };
         canvas.addEventListener('mousemove', show);
         canvas.addEventListener('click', show);

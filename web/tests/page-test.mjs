@@ -63,6 +63,19 @@ function sameText(what, actual, expected) {
     check(actual === expected, what, actual === expected ? '' : '--- page\n' + actual + '--- native\n' + expected);
 }
 
+// Whether the page's facts hold every one of d88info's JSON, under the same
+// name and with the same value, at every depth; they may hold more.
+function covers(page, native) {
+    if (Array.isArray(native)) {
+        return Array.isArray(page) && page.length === native.length && native.every((value, i) => covers(page[i], value));
+    }
+    if (native !== null && typeof native === 'object') {
+        return page !== null && typeof page === 'object' && !Array.isArray(page) &&
+            Object.entries(native).every(([key, value]) => key in page && covers(page[key], value));
+    }
+    return page === native;
+}
+
 // The inputs, made here: the sample image, a ZIP holding it, an image with
 // two Disk A, one cut short (its last cuts end early), a damaged archive
 // and a file that is no image.
@@ -79,11 +92,22 @@ const firstDiskSize = sample.readUInt32LE(0x1C);
 fs.writeFileSync(path.join(inputs, 'two-disk-a.d88'),
     Buffer.concat([sample.subarray(0, firstDiskSize), sample.subarray(0, firstDiskSize)]));
 fs.writeFileSync(path.join(inputs, 'cut-short.d88'), sample.subarray(0, firstDiskSize - 5000));
+// Files whose names read as an archive's member, as the page shows one.
+for (const name of ['x (member y).d88', 'x (member y.d88)']) {
+    fs.writeFileSync(path.join(inputs, name),
+        Buffer.concat([sample.subarray(0, firstDiskSize), sample.subarray(0, firstDiskSize)]));
+}
 // The sample with a data CRC error recorded on DRIVER's first sector
 // (track 28, its seventh sector; the status is byte 8 of its header).
 const flagged = Buffer.from(sample);
 flagged[sample.readUInt32LE(0x20 + 4 * 28) + 6 * (16 + 256) + 8] = 0xB0;
 fs.writeFileSync(path.join(inputs, 'flagged.d88'), flagged);
+// The sample with track 28's first header (R 1, before DRIVER) made R 8:
+// DRIVER's run finds it first and copies it in place of the eighth, which
+// carries the same identification and is not read.
+const duplicateId = Buffer.from(sample);
+duplicateId[sample.readUInt32LE(0x20 + 4 * 28) + 2] = 8;
+fs.writeFileSync(path.join(inputs, 'duplicate-id.d88'), duplicateId);
 fs.writeFileSync(path.join(inputs, 'sample.zip'),
     fflate.zipSync({'sample.d88': [sample, {level: 6}], 'readme.txt': new TextEncoder().encode('a sample\n')}));
 const damaged = Buffer.from(fflate.zipSync({'sample.d88': [sample, {level: 6}]}));
@@ -140,7 +164,8 @@ function storedLzh(name, data) {
 }
 fs.writeFileSync(path.join(inputs, 'sample.lzh'), storedLzh('sample.d88', sample));
 const names = ['sample.d88', 'sample.zip', 'two-disk-a.d88', 'cut-short.d88', 'damaged.zip', 'notes.d88',
-    'trailing.zip', 'cut-off.zip', 'flagged.d88', 'sample.lzh'];
+    'trailing.zip', 'cut-off.zip', 'flagged.d88', 'sample.lzh', 'duplicate-id.d88', 'x (member y).d88',
+    'x (member y.d88)'];
 
 // What the native programs say and write, run where the inputs are, so
 // that they name them as the page does.
@@ -162,10 +187,18 @@ function cutNatively(label, bytes) {
 }
 // For each image the page shows, by its place: an image file, or a member
 // of an archive (which d88cut cannot read: it is given the member's bytes).
+// The name each one's downloads start with: its member's or its file's,
+// without the ending.
 const expectedFiles = {};
+const expectedBase = {};
+const withoutEnding = (name) => name.replace(/\.[^.]*$/, '');
 const expected = {};
 for (const name of names) {
     expected[name] = {info: runNative(d88info, [name], inputs)};
+    // The facts of each image it reads, as d88info's JSON with its track
+    // listing gives them.
+    expected[name].json = runNative(d88info, ['--json', '--tracks', name], inputs).stdout.split('\n')
+        .filter((line) => line !== '').map((line) => JSON.parse(line));
     const bytes = fs.readFileSync(path.join(inputs, name));
     if (name.endsWith('.zip')) {
         let members = {};
@@ -176,12 +209,15 @@ for (const name of names) {
         }
         for (const [member, memberBytes] of Object.entries(members)) {
             expectedFiles[`${name} (member ${member})`] = () => cutNatively(`${name}-${member}`, memberBytes);
+            expectedBase[`${name} (member ${member})`] = withoutEnding(member);
         }
     } else if (name.endsWith('.lzh')) {
         // Its one member, stored: the sample.
         expectedFiles[`${name} (member sample.d88)`] = () => cutNatively(`${name}-sample.d88`, sample);
+        expectedBase[`${name} (member sample.d88)`] = 'sample';
     } else {
         expectedFiles[name] = () => cutNatively(name, bytes);
+        expectedBase[name] = withoutEnding(name);
     }
 }
 const summary = runNative(d88info, ['--summary', ...names], inputs);
@@ -216,6 +252,23 @@ async function browse(browser, pageUrl, allowed, label) {
         }
     });
     await page.setViewport({width: 900, height: 1200});
+    // The facts each image's map is drawn from, as the worker hands them to
+    // the page.
+    await page.evaluateOnNewDocument(() => {
+        const PageWorker = window.Worker;
+        window.mapFacts = [];
+        window.Worker = class extends PageWorker {
+            constructor(...args) {
+                super(...args);
+                this.addEventListener('message', (event) => {
+                    if (event.data.type === 'map') {
+                        window.mapFacts.push({file: event.data.file,
+                                              facts: JSON.parse(new TextDecoder().decode(event.data.first))});
+                    }
+                });
+            }
+        };
+    });
     await page.goto(pageUrl, {waitUntil: 'load'});
     const chooser = await page.$('input#images');
     await chooser.uploadFile(...names.map((name) => path.join(inputs, name)));
@@ -249,7 +302,8 @@ async function browse(browser, pageUrl, allowed, label) {
                         message: file.querySelector(':scope > .message')?.textContent ?? null});
         }
         const summaryBox = document.getElementById('summary');
-        return {files, summary: summaryBox.hidden ? null : summaryBox.querySelector('pre').textContent};
+        return {files, summary: summaryBox.hidden ? null : summaryBox.querySelector('pre').textContent,
+                maps: window.mapFacts};
     });
 
     check(shown.files.length === names.length, `${label}: a section for each of the ${names.length} files`);
@@ -266,7 +320,17 @@ async function browse(browser, pageUrl, allowed, label) {
         check(reports.every((image) => image.maps > 0 || /: no disks /.test(image.report)), `${label}: ${name}: every image has its disk map`);
         for (const image of reports) {
             checkFiles(`${label}: ${image.place}`, image, expectedFiles[image.place]());
+            checkZipNames(`${label}: ${image.place}`, image, expectedBase[image.place]);
         }
+        // An image of which nothing could be read has no disks to map.
+        const maps = shown.maps.filter((map) => map.file === index && map.facts.disks.length > 0);
+        const lines = want.json.filter((line) => line.disks?.length > 0);
+        const place = (line) => Object.fromEntries(Object.entries(line).filter(([key]) => /^(path|member)(Hex)?$/.test(key)));
+        check(maps.length === lines.length && lines.every((line, i) => covers(maps[i].facts.disks, line.disks) &&
+            covers(maps[i].facts, place(line))),
+            `${label}: ${name}: the map's facts are d88info's JSON, under its names`,
+            `  page:   ${JSON.stringify(maps.map((map) => map.facts)).slice(0, 2000)}\n` +
+            `  native: ${JSON.stringify(lines).slice(0, 2000)}`);
     }
     sameText(`${label}: the summary is d88info --summary's`, shown.summary ?? '', summary.stdout);
     const outside = requests.filter((url) => !allowed(url));
@@ -317,6 +381,19 @@ function checkFiles(label, image, files) {
     }
 }
 
+// The ZIPs of an image's files are named after its file or its member:
+// BASE-diskN.zip for disk N, BASE-files.zip for every disk's.
+function checkZipNames(label, image, base) {
+    const names = image.disks.flatMap((disk) => disk.links.filter((link) => link.zip).map((link) => link.name));
+    const want = image.disks.map((disk) => `${base}-disk${disk.disk}.zip`);
+    check(JSON.stringify(names) === JSON.stringify(want), `${label}: each disk's ZIP is named after the image`,
+        `  page: ${names}\n  want: ${want}`);
+    if (image.disks.length > 1) {
+        check(image.all?.name === `${base}-files.zip`, `${label}: the ZIP of every disk is named after the image`,
+            `  page: ${image.all?.name}`);
+    }
+}
+
 // A file dropped onto the page is read as a chosen one is; pointing at a
 // sector of the map shows its header and the cut that takes it.
 async function dropAndPoint(browser, pageUrl, label, image = sample, name = 'sample.d88') {
@@ -344,6 +421,32 @@ async function dropAndPoint(browser, pageUrl, label, image = sample, name = 'sam
         `${label}: pointing at DRIVER's first sector on the map shows its header`, shown);
     check((image === flagged) === shown.includes('256 data bytes, data CRC error (status 0xB0), part of DRIVER'),
         `${label}: the map says what a dumping tool recorded of a sector, and only where it did`, shown);
+    await page.close();
+}
+
+// The map colours as DRIVER's the very sectors its run copies: of track 28,
+// those at the given places in the track, counted from 0.
+async function driverOnTheMap(browser, pageUrl, label, image, places) {
+    const page = await browser.newPage();
+    await page.goto(pageUrl, {waitUntil: 'load'});
+    await page.evaluate((content) => window.d88webReadFiles([{name: 'image.d88', bytes: new Uint8Array(content)}]),
+        Array.from(image));
+    await page.waitForSelector('body[data-state="done"]', {timeout: 60000});
+    // The middle of each cell of track 28, in DRIVER's colour or not.
+    const coloured = await page.$eval('figure.map canvas', (canvas) => {
+        const context = canvas.getContext('2d');
+        const driver = [0xd9, 0x5f, 0x02];
+        const found = [];
+        for (let slot = 0; slot < 16; ++slot) {
+            const pixel = context.getImageData(28 * 7 + 4, slot * 7 + 4, 1, 1).data;
+            if (driver.every((value, i) => pixel[i] === value)) {
+                found.push(slot);
+            }
+        }
+        return found;
+    });
+    check(JSON.stringify(coloured) === JSON.stringify(places),
+        `${label}: the map colours as DRIVER's the sectors its run copies`, `  coloured: ${coloured}\n  copied: ${places}`);
     await page.close();
 }
 
@@ -392,6 +495,10 @@ try {
     await dropAndPoint(browser, siteUrl + 'index.html', 'file://');
     await dropAndPoint(browser, siteUrl + 'index.html', 'file://, a flagged sector', flagged, 'flagged.d88');
     await bytesAndPhone(browser, siteUrl + 'index.html', 'file://');
+    const run = (first, count) => Array.from({length: count}, (_, i) => first + i);
+    await driverOnTheMap(browser, siteUrl + 'index.html', 'file://, the sample', sample, run(6, 10));
+    await driverOnTheMap(browser, siteUrl + 'index.html', 'file://, an identification met twice', duplicateId,
+        [0, 6, ...run(8, 8)]);
     if (options.screenshot) {
         // The README's picture: the page with the sample image read.
         const page = await browser.newPage();
