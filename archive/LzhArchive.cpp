@@ -104,6 +104,29 @@ bool walkLevel2Extended(const std::uint8_t* header, std::size_t headerSize, Visi
     return true;
 }
 
+// The method's window: 13, 15 or 16 bits, 0 for -lh0-; or why the member is
+// not read.
+ArchiveStatus windowOf(const LzhMember& member, int& windowBits)
+{
+    windowBits = 0;
+    if (member.folder()) {
+        return ArchiveStatus::folder;
+    }
+    if (member.method == "-lh5-") {
+        windowBits = 13;
+    } else if (member.method == "-lh6-") {
+        windowBits = 15;
+    } else if (member.method == "-lh7-") {
+        windowBits = 16;
+    } else if (member.method != "-lh0-") {
+        return ArchiveStatus::unsupportedMethod;
+    }
+    if (member.originalSize > LzhArchive::largestMember) {
+        return ArchiveStatus::largerThan2GiB;
+    }
+    return ArchiveStatus::ok;
+}
+
 // The folder and the name as one name, every path separator read as '/':
 // LHA's 0xFF, and '\' where it is not the second byte of a Shift_JIS
 // character (as in ソ, 0x83 0x5C).
@@ -324,26 +347,6 @@ std::string LzhArchive::reason(ArchiveStatus status) const
     return lzhStatusText(status, current.method, current.level, refusal);
 }
 
-ArchiveStatus LzhArchive::windowOf(const LzhMember& member, int& windowBits) const
-{
-    windowBits = 0;
-    if (member.folder()) {
-        return ArchiveStatus::folder;
-    }
-    if (member.method == "-lh5-") {
-        windowBits = 13;
-    } else if (member.method == "-lh6-") {
-        windowBits = 15;
-    } else if (member.method == "-lh7-") {
-        windowBits = 16;
-    } else if (member.method != "-lh0-") {
-        return ArchiveStatus::unsupportedMethod;
-    }
-    if (member.originalSize > largestMember) {
-        return ArchiveStatus::largerThan2GiB;
-    }
-    return ArchiveStatus::ok;
-}
 
 ArchiveStatus LzhArchive::readStart(const LzhMember& member, std::uint8_t* destination, std::size_t count)
 {

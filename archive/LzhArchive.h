@@ -69,10 +69,6 @@ private:
     ArchiveStatus fetch(std::uint64_t at, std::size_t count, const std::uint8_t*& bytes, ArchiveStatus shortRead);
     ArchiveStatus readLevel1Extended(const LzhHeader& fields, const std::uint8_t* raw, std::uint64_t size,
                                      LzhExtended& taken, std::uint64_t& headerSize, bool& crcHolds);
-    // The method's window: 13, 15 or 16 bits, 0 for -lh0-; or why the
-    // member is not read.
-    ArchiveStatus windowOf(const LzhMember& member, int& windowBits) const;
-
     ByteSource* source = nullptr;
     // Where the first header starts, and the next.
     std::uint64_t start = 0;
