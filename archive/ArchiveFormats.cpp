@@ -1,5 +1,7 @@
 #include "archive/ArchiveFormats.h"
 
+#include <algorithm>
+
 #include "archive/LzhArchive.h"
 #include "archive/ZipArchive.h"
 
@@ -40,12 +42,10 @@ const std::vector<ArchiveFormat>& archiveFormats()
 
 const ArchiveFormat* formatOfName(std::string_view name)
 {
-    for (const ArchiveFormat& format : archiveFormats()) {
-        for (const std::string_view ending : format.endings) {
-            if (hasEnding(name, ending)) {
-                return &format;
-            }
-        }
-    }
-    return nullptr;
+    const std::vector<ArchiveFormat>& formats = archiveFormats();
+    const auto found = std::find_if(formats.begin(), formats.end(), [&](const ArchiveFormat& format) {
+        return std::any_of(format.endings.begin(), format.endings.end(),
+                           [&](std::string_view ending) { return hasEnding(name, ending); });
+    });
+    return found != formats.end() ? &*found : nullptr;
 }

@@ -224,20 +224,20 @@ ArchiveStatus LzhArchive::fetch(std::uint64_t at, std::size_t count, const std::
     }
     aheadStart = at;
     aheadFilled = 0;
-    ExactRead read = readExact(*source, at, ahead.data(), wanted);
-    std::size_t got = wanted;
-    if (!read.whole && wanted > count) {
-        read = readExact(*source, at, ahead.data(), count);
-        got = count;
+    ExactRead got = readExact(*source, at, ahead.data(), wanted);
+    std::size_t kept = wanted;
+    if (!got.whole && wanted > count) {
+        got = readExact(*source, at, ahead.data(), count);
+        kept = count;
     }
-    if (read.error != 0) {
-        refusal = read.error;
+    if (got.error != 0) {
+        refusal = got.error;
         return ArchiveStatus::readRefused;
     }
-    if (!read.whole) {
+    if (!got.whole) {
         return shortRead;
     }
-    aheadFilled = got;
+    aheadFilled = kept;
     bytes = ahead.data();
     return ArchiveStatus::ok;
 }
@@ -306,12 +306,12 @@ std::optional<std::uint64_t> LzhArchive::firstHeaderAfterStub()
     const auto size = static_cast<std::uint64_t>(source->size());
     const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(size, largestStub + LzhHeader::fixedSize));
     std::vector<std::uint8_t> stub(room);
-    const ExactRead read = readExact(*source, 0, stub.data(), room);
-    if (read.error != 0) {
-        refusal = read.error;
+    const ExactRead stubRead = readExact(*source, 0, stub.data(), room);
+    if (stubRead.error != 0) {
+        refusal = stubRead.error;
         return std::nullopt;
     }
-    for (std::size_t at = 1; read.whole && at + LzhHeader::fixedSize <= room; ++at) {
+    for (std::size_t at = 1; stubRead.whole && at + LzhHeader::fixedSize <= room; ++at) {
         if (LzhHeader::hasMethod(stub.data() + at) && stub[at + LzhHeader::sizeAt] != 0 && headerChecksAt(at)) {
             return at;
         }

@@ -86,12 +86,21 @@ struct LzhHeader {
         const std::uint8_t* method = raw + methodAt;
         return method[0] == '-' && method[1] == 'l' && (method[2] == 'h' || method[2] == 'z') && method[4] == '-';
     }
+    // The base header's bytes as its level counts them: at levels 0 and 1
+    // after its first two.
+    static std::size_t baseSizeOf(const std::uint8_t* raw, int level)
+    {
+        if (level == 2) {
+            return readLe16(raw + sizeAt);
+        }
+        return static_cast<std::size_t>(raw[sizeAt]) + 2;
+    }
     // The fields of the fixed part, fixedSize bytes from raw.
     static LzhHeader decode(const std::uint8_t* raw)
     {
         LzhHeader header;
         header.level = raw[levelAt];
-        header.baseSize = header.level == 2 ? readLe16(raw + sizeAt) : std::size_t{raw[sizeAt]} + 2;
+        header.baseSize = baseSizeOf(raw, header.level);
         header.compressedSize = readLe32(raw + compressedSizeAt);
         header.originalSize = readLe32(raw + originalSizeAt);
         header.nameLength = raw[nameLengthAt];

@@ -253,6 +253,7 @@ TEST_F(InfoArchiveFormatsTest, ProgressCountsMembersAsImages)
     for (const Format& format : formats) {
         SCOPED_TRACE(format.name);
         std::vector<Member> members;
+        members.reserve(1001);
         for (int i = 0; i < 1000; ++i) {
             members.push_back({"image-" + std::to_string(1000 + i) + ".d88", diskB()});
         }

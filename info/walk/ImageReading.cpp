@@ -1,6 +1,8 @@
 #include "info/walk/ImageReading.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -62,11 +64,12 @@ ArchiveStatus startsAsImage(Archive& archive, const ArchiveMember& member)
 
 NamedKind tellNamed(ByteSource& bytes, std::string_view path)
 {
+    const std::vector<ArchiveFormat>& formats = archiveFormats();
     const bool image = startsAsImage(bytes);
-    for (const ArchiveFormat& format : archiveFormats()) {
-        if (format.startsAs(bytes)) {
-            return {&format, image};
-        }
+    const auto atStart =
+        std::find_if(formats.begin(), formats.end(), [&](const ArchiveFormat& format) { return format.startsAs(bytes); });
+    if (atStart != formats.end()) {
+        return {&*atStart, image};
     }
     if (image) {
         return {};
@@ -74,19 +77,19 @@ NamedKind tellNamed(ByteSource& bytes, std::string_view path)
     if (const ArchiveFormat* named = formatOfName(path)) {
         return {named, false};
     }
-    for (const ArchiveFormat& format : archiveFormats()) {
-        if (format.foundAfterPrefix(bytes)) {
-            return {&format, false};
-        }
+    const auto afterPrefix = std::find_if(formats.begin(), formats.end(),
+                                          [&](const ArchiveFormat& format) { return format.foundAfterPrefix(bytes); });
+    if (afterPrefix != formats.end()) {
+        return {&*afterPrefix, false};
     }
     return {};
 }
 
 ImageReading::ImageReading(ReadingOutput& readingOutput) : output(readingOutput)
 {
-    for (const ArchiveFormat& format : archiveFormats()) {
-        readers.push_back(format.makeReader());
-    }
+    const std::vector<ArchiveFormat>& formats = archiveFormats();
+    std::transform(formats.begin(), formats.end(), std::back_inserter(readers),
+                   [](const ArchiveFormat& format) { return format.makeReader(); });
 }
 
 Archive& ImageReading::reader(const ArchiveFormat& format)
@@ -141,8 +144,8 @@ void ImageReading::archive(const std::string& path)
         return;
     }
     const ArchiveFormat* format = formatOfName(path);
-    Archive& archive = reader(format != nullptr ? *format : archiveFormats().front());
-    readArchive(archive, path, archive.open(file));
+    Archive& members = reader(format != nullptr ? *format : archiveFormats().front());
+    readArchive(members, path, members.open(file));
     file.close();
 }
 
@@ -164,13 +167,13 @@ void ImageReading::readNamed(ByteSource& bytes, const std::string& path)
         readImage(bytes, path);
         return;
     }
-    Archive& archive = reader(*kind.format);
-    const ArchiveStatus opened = archive.open(bytes);
+    Archive& members = reader(*kind.format);
+    const ArchiveStatus opened = members.open(bytes);
     if (opened != ArchiveStatus::ok && kind.orImage) {
         readImage(bytes, path);
         return;
     }
-    readArchive(archive, path, opened);
+    readArchive(members, path, opened);
 }
 
 // The open file, read as an image.
@@ -198,35 +201,35 @@ void ImageReading::unreadable(const std::string& path, const std::string& reason
 // counted as one image found, and stands for their number and for the line
 // of a directory or header that cannot be read, which ends the archive
 // after the members before it. Neither walk keeps the members.
-void ImageReading::readArchive(Archive& archive, const std::string& path, ArchiveStatus opened)
+void ImageReading::readArchive(Archive& members, const std::string& path, ArchiveStatus opened)
 {
     ImagePlace archivePlace;
     archivePlace.path = path;
     archivePlace.archive = true;
     if (opened != ArchiveStatus::ok) {
-        unreadable(archivePlace, archive.reason(opened));
+        unreadable(archivePlace, members.reason(opened));
         return;
     }
     // A member without an ending is counted until its bytes say otherwise.
     std::int64_t images = 0;
     ArchiveStatus status = ArchiveStatus::ok;
-    while ((status = archive.nextMember(member)) == ArchiveStatus::ok) {
+    while ((status = members.nextMember(member)) == ArchiveStatus::ok) {
         images += isImageMember(member) || mayBeImageMember(member) ? 1 : 0;
     }
     output.addFound(images + (status != ArchiveStatus::end ? 1 : 0) - 1);
 
-    archive.rewind();
+    members.rewind();
     ImagePlace place = archivePlace;
-    while ((status = archive.nextMember(member)) == ArchiveStatus::ok) {
+    while ((status = members.nextMember(member)) == ArchiveStatus::ok) {
         if (!isImageMember(member) && !mayBeImageMember(member)) {
             continue;
         }
         place.member = readMemberName(member.rawName, member.utf8Flag, member.unicodePath);
         place.memberSize = member.size;
         if (!isImageMember(member)) {
-            const ArchiveStatus start = startsAsImage(archive, member);
+            const ArchiveStatus start = startsAsImage(members, member);
             if (start == ArchiveStatus::readRefused) {
-                unreadable(place, archive.reason(start));
+                unreadable(place, members.reason(start));
                 continue;
             }
             if (start != ArchiveStatus::ok) {
@@ -234,15 +237,15 @@ void ImageReading::readArchive(Archive& archive, const std::string& path, Archiv
                 continue;
             }
         }
-        const ArchiveStatus read = archive.readMember(memberBytes);
+        const ArchiveStatus read = members.readMember(memberBytes);
         if (read != ArchiveStatus::ok) {
-            unreadable(place, archive.reason(read));
+            unreadable(place, members.reason(read));
             continue;
         }
         MemorySource bytes(memberBytes.data(), static_cast<std::int64_t>(memberBytes.size()));
         output.image(facts.read(bytes, place, output.factsWanted()));
     }
     if (status != ArchiveStatus::end) {
-        unreadable(archivePlace, archive.reason(status));
+        unreadable(archivePlace, members.reason(status));
     }
 }

@@ -59,7 +59,7 @@ private:
     void readImage(ByteSource& bytes, const std::string& path);
     void unreadable(const ImagePlace& place, const std::string& reason);
     Archive& reader(const ArchiveFormat& format);
-    void readArchive(Archive& archive, const std::string& path, ArchiveStatus opened);
+    void readArchive(Archive& members, const std::string& path, ArchiveStatus opened);
 
     ReadingOutput& output;
     // The file being read, image or archive: one is open at a time.
