@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "d88/FileSource.h"
-#include "zip/LzhArchive.h"
+#include "archive/LzhArchive.h"
 
 namespace {
 
@@ -53,17 +53,17 @@ int main(int argc, char* argv[])
             }
             archive.open(file);
             LzhMember member;
-            LzhStatus header = LzhStatus::ok;
-            while ((header = archive.next(member)) == LzhStatus::ok) {
+            ArchiveStatus header = ArchiveStatus::ok;
+            while ((header = archive.next(member)) == ArchiveStatus::ok) {
                 if (!endsWith(member.rawName, ".d88")) {
                     continue;
                 }
                 ++members;
-                if (archive.read(member, bytes) != LzhStatus::ok) {
+                if (archive.read(member, bytes) != ArchiveStatus::ok) {
                     status = 1;
                 }
             }
-            if (header != LzhStatus::end) {
+            if (header != ArchiveStatus::end) {
                 status = 1;
             }
             file.close();

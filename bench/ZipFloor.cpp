@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "d88/FileSource.h"
-#include "zip/ZipArchive.h"
+#include "archive/ZipArchive.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ int main(int argc, char* argv[])
             archives.emplace_back(argv[i]);
         }
         for (const std::filesystem::path& path : archives) {
-            if (!file.open(path.string().c_str()) || archive.open(file) != ZipStatus::ok) {
+            if (!file.open(path.string().c_str()) || archive.open(file) != ArchiveStatus::ok) {
                 status = 1;
                 continue;
             }
@@ -57,7 +57,7 @@ int main(int argc, char* argv[])
                     continue;
                 }
                 ++members;
-                if (archive.read(member, bytes) != ZipStatus::ok) {
+                if (archive.read(member, bytes) != ArchiveStatus::ok) {
                     status = 1;
                 }
             }

@@ -1,6 +1,7 @@
 #include "d88/ByteSource.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace {
 
@@ -28,4 +29,18 @@ ExactRead readExact(ByteSource& source, std::uint64_t position, std::uint8_t* de
         got += static_cast<std::size_t>(read.count);
     }
     return {true, 0};
+}
+
+std::string refusalReason(int error)
+{
+    const std::error_code code(error, std::generic_category());
+    if (code == std::errc::permission_denied || code == std::errc::operation_not_permitted) {
+        return "permission denied";
+    }
+    std::string text = code.message();
+    // "Input/output error" reads as the sentence's other words do.
+    if (text.size() > 1 && text[0] >= 'A' && text[0] <= 'Z' && text[1] >= 'a' && text[1] <= 'z') {
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    }
+    return text;
 }

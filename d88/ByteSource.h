@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 // What one read of a source gave: the bytes that arrived and, when the
 // system refused the read, its reason as an errno value (0 when it did
@@ -47,3 +48,7 @@ struct ExactRead {
 // Reads count bytes from position on, in as many reads as the source needs
 // (a read's count is 32 bits; an archive's member may be larger).
 ExactRead readExact(ByteSource& source, std::uint64_t position, std::uint8_t* destination, std::size_t count);
+
+// The system's reason for a read it refused (an errno value), worded as the
+// programs word their other reasons: "input/output error".
+std::string refusalReason(int error);

@@ -42,6 +42,8 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/LzhArchive.h"
+#include "archive/ZipArchive.h"
 #include "d88/D88Image.h"
 #include "d88/MemorySource.h"
 #include "info/facts/ImageFacts.h"
@@ -59,8 +61,6 @@
 #include "rules/CutTable.h"
 #include "rules/Recognition.h"
 #include "tests/support/JsonValue.h"
-#include "zip/LzhArchive.h"
-#include "zip/ZipArchive.h"
 
 namespace {
 
@@ -768,8 +768,8 @@ void addZipMembers(const std::uint8_t* data, std::size_t size, const std::string
     ImagePlace place;
     place.path = path;
     place.archive = true;
-    const ZipStatus opened = zip.open(archiveBytes);
-    if (opened != ZipStatus::ok) {
+    const ArchiveStatus opened = zip.open(archiveBytes);
+    if (opened != ArchiveStatus::ok) {
         requireUnreadable(place, zipStatusText(opened));
         return;
     }
@@ -785,10 +785,10 @@ void addZipMembers(const std::uint8_t* data, std::size_t size, const std::string
         if (!atHand.take(member.uncompressedSize)) {
             continue;
         }
-        ZipStatus read = ZipStatus::ok;
+        ArchiveStatus read = ArchiveStatus::ok;
         if (zip.memberCount() <= membersRead) {
             ZipArchive alone;
-            require(alone.open(archiveBytes) == ZipStatus::ok, "an archive's directory reads once, not twice");
+            require(alone.open(archiveBytes) == ArchiveStatus::ok, "an archive's directory reads once, not twice");
             ZipMember same;
             for (std::size_t skipped = 0; skipped <= index; ++skipped) {
                 require(alone.next(same), "an archive's directory has fewer entries when read again");
@@ -797,7 +797,7 @@ void addZipMembers(const std::uint8_t* data, std::size_t size, const std::string
         } else {
             read = zip.read(member, memberBytes);
         }
-        if (read != ZipStatus::ok) {
+        if (read != ArchiveStatus::ok) {
             requireUnreadable(place, zipStatusText(read, member.method));
             continue;
         }
@@ -815,8 +815,8 @@ void addLzhMembers(const std::uint8_t* data, std::size_t size, const std::string
     place.path = path;
     place.archive = true;
     LzhMember member;
-    LzhStatus status = LzhStatus::ok;
-    for (std::size_t index = 0; (status = lzh.next(member)) == LzhStatus::ok; ++index) {
+    ArchiveStatus status = ArchiveStatus::ok;
+    for (std::size_t index = 0; (status = lzh.next(member)) == ArchiveStatus::ok; ++index) {
         if (index == membersRead) {
             atHand.everyMember = false;
             return;
@@ -830,14 +830,14 @@ void addLzhMembers(const std::uint8_t* data, std::size_t size, const std::string
         if (!atHand.take(member.originalSize)) {
             continue;
         }
-        const LzhStatus read = lzh.read(member, memberBytes);
-        if (read != LzhStatus::ok) {
+        const ArchiveStatus read = lzh.read(member, memberBytes);
+        if (read != ArchiveStatus::ok) {
             requireUnreadable(place, lzhStatusText(read, member.method));
             continue;
         }
         atHand.add(place, memberBytes);
     }
-    if (status != LzhStatus::end) {
+    if (status != ArchiveStatus::end) {
         place.member.reset();
         place.memberSize = 0;
         requireUnreadable(place, lzhStatusText(status, member.method, member.level));

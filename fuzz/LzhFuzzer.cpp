@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "d88/MemorySource.h"
-#include "zip/LzhArchive.h"
+#include "archive/LzhArchive.h"
 
 namespace {
 
@@ -71,11 +71,11 @@ Answers readAll(const std::uint8_t* data, std::size_t size)
     LzhMember member;
     std::size_t members = 0;
     for (;;) {
-        const LzhStatus status = archive.next(member);
+        const ArchiveStatus status = archive.next(member);
         answers.outcomes.push_back(static_cast<int>(status));
         require(!lzhStatusText(status, member.method, member.level).empty(), "a header outcome without a reason");
-        if (status != LzhStatus::ok) {
-            require(archive.next(member) == LzhStatus::end, "a member after the archive's end");
+        if (status != ArchiveStatus::ok) {
+            require(archive.next(member) == ArchiveStatus::end, "a member after the archive's end");
             break;
         }
         ++members;
@@ -88,12 +88,12 @@ Answers readAll(const std::uint8_t* data, std::size_t size)
             continue;
         }
         const std::size_t capacityBefore = bytes.capacity();
-        const LzhStatus read = archive.read(member, bytes);
+        const ArchiveStatus read = archive.read(member, bytes);
         answers.outcomes.push_back(static_cast<int>(read));
         require(!lzhStatusText(read, member.method).empty(), "a member outcome without a reason");
         require(bytes.capacity() <= capacityBefore || bytes.capacity() <= member.originalSize,
                 "the buffer grew past the claimed size");
-        if (read == LzhStatus::ok) {
+        if (read == ArchiveStatus::ok) {
             require(bytes.size() == member.originalSize, "a member read with a size other than its claim");
             require(readable(member) && !member.folder(), "an unreadable member read");
             const std::uint16_t crc = crcOf(bytes);

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "d88/MemorySource.h"
-#include "zip/ZipArchive.h"
+#include "archive/ZipArchive.h"
 
 namespace {
 
@@ -39,10 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     MemorySource memory(data, static_cast<std::int64_t>(size));
     ZipArchive archive;
-    const ZipStatus opened = archive.open(memory);
+    const ArchiveStatus opened = archive.open(memory);
     require(!zipStatusText(opened).empty(), "a directory outcome without a reason");
     ZipMember member;
-    if (opened != ZipStatus::ok) {
+    if (opened != ArchiveStatus::ok) {
         require(archive.memberCount() == 0 && !archive.next(member), "members listed by a directory that was not read");
         return 0;
     }
@@ -59,20 +59,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         // The start first, which leaves the member to read whole.
         std::uint8_t start[32] = {};
-        const ZipStatus started = archive.readStart(member, start, sizeof start);
+        const ArchiveStatus started = archive.readStart(member, start, sizeof start);
         require(!zipStatusText(started, member.method).empty(), "a start's outcome without a reason");
         const std::size_t capacityBefore = bytes.capacity();
-        const ZipStatus status = archive.read(member, bytes);
+        const ArchiveStatus status = archive.read(member, bytes);
         require(!zipStatusText(status, member.method).empty(), "a member outcome without a reason");
         require(bytes.capacity() <= capacityBefore || bytes.capacity() <= member.uncompressedSize + 1,
                 "the buffer grew past the claimed size");
-        if (status == ZipStatus::ok) {
+        if (status == ArchiveStatus::ok) {
             require(bytes.size() == member.uncompressedSize, "a member read with a size other than its claim");
             require(!member.encrypted() && (member.method == 0 || member.method == 8), "an unreadable member read");
             const uLong crc = crc32(crc32(0L, Z_NULL, 0), bytes.data(), static_cast<uInt>(bytes.size()));
             require(crc == member.crc32, "a member read with another CRC-32");
-            require(started == ZipStatus::ok || bytes.size() < sizeof start, "a start not read of a member read");
-            require(started != ZipStatus::ok || std::equal(start, start + sizeof start, bytes.begin()),
+            require(started == ArchiveStatus::ok || bytes.size() < sizeof start, "a start not read of a member read");
+            require(started != ArchiveStatus::ok || std::equal(start, start + sizeof start, bytes.begin()),
                     "a start other than the member's first bytes");
         } else {
             require(bytes.empty(), "a failed read left bytes");

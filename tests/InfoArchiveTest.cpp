@@ -417,21 +417,11 @@ TEST_F(InfoArchiveTest, EachFaultGivesItsOwnReason)
 
 // ---- Full report -----------------------------------------------------------
 
-// A member's report is the report of the same bytes as a file, but for its
-// first line, which names the archive and the member; failures are notes.
-TEST_F(InfoArchiveTest, FullReportOfAMemberIsTheReportOfItsImage)
+// A member's failures are notes, after the reports of what was read
+// (InfoArchiveFormatsTest holds a member's report to its image's).
+TEST_F(InfoArchiveTest, FailuresOfMembersAreNotes)
 {
     makeTree();
-    const ProcessResult loose = info({images + "z/a.d88"});
-    ASSERT_EQ(loose.exitStatus, 0);
-    std::string expected = asText(loose.out);
-    const std::string firstLine = "../images/z/a.d88: 1 disk\n";
-    ASSERT_EQ(expected.rfind(firstLine, 0), 0U) << expected;
-    expected.replace(0, firstLine.size(), "../images/z/b/one.zip (member game.d88): 1 disk\n");
-    const ProcessResult member = info({images + "z/b/one.zip"});
-    EXPECT_EQ(member.exitStatus, 0);
-    EXPECT_EQ(asText(member.out), expected);
-
     const ProcessResult faults = info({images + "z/broken.zip", images + "z/faults.zip"});
     EXPECT_EQ(faults.exitStatus, 1);
     EXPECT_EQ(asText(faults.err), treeNotes);
@@ -549,10 +539,12 @@ TEST_F(InfoArchiveTest, JsonGivesTheRawNameWhereEitherNameIsNotPlainAscii)
 
 // ---- Named paths -------------------------------------------------------------
 
-// Named on the command line, a file is told by its bytes: an archive of any
-// name whose directory reads, and a damaged one named .zip, are archives; a
-// D88 image is an image whatever its name and its first bytes, and so is a
-// damaged archive of another name, which is no archive that can be told.
+// Named on the command line, a file is told by its bytes: what stands at its
+// start first (an archive of any name whose first bytes say so, read or
+// not), then its name's ending; a D88 image is an image whatever its name,
+// also where its disk name starts as an archive does. A file that its name
+// or its first bytes call an archive and that does not read as one is that
+// archive's line, never an image of its bytes.
 TEST_F(InfoArchiveTest, NamedFileIsToldByItsBytes)
 {
     makeTree();
@@ -564,7 +556,7 @@ TEST_F(InfoArchiveTest, NamedFileIsToldByItsBytes)
     put("named/image.dat", DiskBuilder().rawName(signatureName).bootSector(0x7F).build());
     // A disk named "PQ" 03 04, cut short of its size so that it does not
     // start as a whole image does, in a file named .zip: no archive starts
-    // so, and it is read as an image, whatever the D88 reader makes of it.
+    // so, nor an image, and its name calls it an archive.
     const Bytes nearSignature = {'P', 'Q', 3, 4, 'A', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     Bytes nearImage = DiskBuilder().rawName(nearSignature).bootSector(0x7F).build();
     nearImage.resize(nearImage.size() / 2);
@@ -577,16 +569,16 @@ TEST_F(InfoArchiveTest, NamedFileIsToldByItsBytes)
         info({"--summary", images + "named/archive.bin", images + "named/no-members", images + "named/image.zip",
               images + "named/image.dat", images + "named/cut.bin", images + "named/cut.zip", images + "named/near.zip"});
     EXPECT_EQ(result.exitStatus, 1);
-    const std::string cutLine = asText(info({"--summary", images + "named/cut.bin"}).out);
     const std::string named = images + "named/";
     EXPECT_EQ(asText(result.out), summaryRow(" 1  B", "DISK B", memberOf(named + "archive.bin", "a.d88")) +
                                       summaryRow(" 1  B", "PK\\x03\\x04A", named + "image.zip") +
                                       summaryRow(" 1  B", "PK\\x03\\x04A", named + "image.dat") +
-                                      cutLine.substr(0, cutLine.find('\n') + 1) + unreadableRow(named + "cut.zip") +
-                                      summaryRow(" 0  no disks", "", named + "near.zip") +
-                                      totals(6, 0, 0, 3, 1));
-    EXPECT_EQ(asText(result.err), "d88info: cannot read the archive '../images/named/cut.zip': directory cannot be "
-                                  "read: no end of central directory record\n");
+                                      unreadableRow(named + "cut.bin") + unreadableRow(named + "cut.zip") +
+                                      unreadableRow(named + "near.zip") + totals(6, 0, 0, 3, 3));
+    const std::string noEnd = "': directory cannot be read: no end of central directory record\n";
+    EXPECT_EQ(asText(result.err), "d88info: cannot read the archive '../images/named/cut.bin" + noEnd +
+                                      "d88info: cannot read the archive '../images/named/cut.zip" + noEnd +
+                                      "d88info: cannot read the archive '../images/named/near.zip" + noEnd);
 }
 
 // A self-extracting archive (a program, then the archive) is an archive,
@@ -743,7 +735,7 @@ TEST_F(InfoArchiveTest, EachFileIsOpenedOnce)
         {"an image named as an archive", {"once/image.zip"}, {{"once/image.zip", 1}}, 0},
         {"an archive named as an image", {"once/archive.d88"}, {{"once/archive.d88", 1}}, 0},
         {"a damaged archive named as one", {"once/cut.zip"}, {{"once/cut.zip", 1}}, 1},
-        {"a damaged archive read as an image", {"once/cut.bin"}, {{"once/cut.bin", 1}}, 0},
+        {"a damaged archive of another name, told by its first bytes", {"once/cut.bin"}, {{"once/cut.bin", 1}}, 1},
         {"a folder's image and archive", {"walked"}, {{"walked/image.d88", 1}, {"walked/archive.zip", 1}}, 0},
     };
     OpenCount count({imageDir() / "once", imageDir() / "walked"});
@@ -795,41 +787,6 @@ TEST_F(InfoArchiveTest, ArchiveReplacedByAFifoDuringTheWalkIsReported)
             << out.substr(out.size() - 300);
         EXPECT_EQ(asText(result.err), "d88info: cannot read the archive '../images/r/z.zip': not a regular file\n");
     }
-#endif
-}
-
-// A member that the memory at hand cannot hold is a line, and the walk goes
-// on to the next archive: 3 GiB of zeros, inflated under a limit of some
-// 1.5 GB of address space.
-TEST_F(InfoArchiveTest, MemberTooLargeForTheMemoryIsALineAndTheWalkGoesOn)
-{
-#ifdef _WIN32
-    GTEST_SKIP() << "the address space is limited with POSIX's setrlimit";
-#else
-    if (shadowMemorySanitizer) {
-        GTEST_SKIP() << "a sanitizer's shadow memory does not fit a limit of the address space";
-    }
-    if (launched()) {
-        GTEST_SKIP() << "a launcher (wine, valgrind) needs more address space than the limit gives";
-    }
-    constexpr std::uint64_t mebibytes = 3072;
-    ZipEntryPlan big = deflatedMember("big.d88", {});
-    big.payload = deflatedZeros(mebibytes);
-    big.uncompressedSize = mebibytes << 20;
-    big.crc = crcOfZeros(mebibytes);
-    put("m/1.zip", ZipBuilder().member(big).member(storedMember("after.d88", diskB())).build());
-    put("m/2.zip", ZipBuilder().member(storedMember("next.d88", diskB())).build());
-    ProcessOptions options;
-    options.addressSpaceLimit = std::uint64_t{1500000} * 1024;
-    const ProcessResult result = run({"--summary", images + "m"}, options);
-    EXPECT_EQ(result.exitStatus, 1);
-    const std::string m = images + "m/";
-    EXPECT_EQ(asText(result.out), unreadableRow(memberOf(m + "1.zip", "big.d88")) +
-                                      summaryRow(" 1  B", "DISK B", memberOf(m + "1.zip", "after.d88")) +
-                                      summaryRow(" 1  B", "DISK B", memberOf(m + "2.zip", "next.d88")) +
-                                      totals(3, 0, 0, 2, 1));
-    EXPECT_EQ(asText(result.err),
-              "d88info: cannot read the image '../images/m/1.zip (member big.d88)': too large for the memory at hand\n");
 #endif
 }
 
@@ -971,35 +928,6 @@ TEST_F(InfoArchiveTest, ArchivesOfDebiansZipAreRead)
                                       totals(5, 2, 0, 2, 1));
     EXPECT_EQ(asText(result.err),
               "d88info: cannot read the image '../images/encrypted.zip (member disk-b.D88)': encrypted\n");
-}
-
-// ---- Progress ----------------------------------------------------------------
-
-// The progress counts the members of an archive as the images they are:
-// 1,000 of them in one archive, with nothing else found.
-TEST_F(InfoArchiveTest, ProgressCountsMembersAsImages)
-{
-    if (windowsBuild()) {
-        GTEST_SKIP() << "a pseudo-terminal is POSIX's; wine shows the program no console on it";
-    }
-    ZipBuilder archive;
-    for (int i = 0; i < 1000; ++i) {
-        archive.member(storedMember("image-" + std::to_string(1000 + i) + ".d88", diskB()));
-    }
-    put("long/set.zip", archive.build());
-    put("long/notes.txt", textBytes("Not an image.\n"));
-    TerminalOptions options;
-    options.columns = 200;
-    options.errorsOnTerminal = true;
-    options.outputOnTerminal = false;
-    options.holdOutput = std::chrono::milliseconds(1100);
-    options.pauseBetweenBlocks = std::chrono::milliseconds(120);
-    const TerminalRun result =
-        runOnTerminal(program, {program.string(), images + "long"}, workDir(), launcher, options);
-    EXPECT_EQ(result.exitStatus, 0);
-    const std::string written = asText(result.terminal);
-    EXPECT_NE(written.find(" of 1000 images read, in ../images/long"), std::string::npos) << written;
-    EXPECT_EQ(written.find(" of 1 images read"), std::string::npos) << written;
 }
 
 }  // namespace

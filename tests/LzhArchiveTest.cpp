@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -18,10 +19,11 @@
 
 #include "d88/FileSource.h"
 #include "d88/MemorySource.h"
+#include "tests/support/FailingSource.h"
 #include "tests/support/ImageBuilder.h"
 #include "tests/support/LzhBuilder.h"
-#include "zip/LzhArchive.h"
-#include "zip/LzhDecoder.h"
+#include "archive/LzhArchive.h"
+#include "archive/LzhDecoder.h"
 
 namespace {
 
@@ -44,15 +46,15 @@ protected:
 
     // The first member's header and, where it reads, the member.
     struct FirstMember {
-        LzhStatus header;
-        LzhStatus read;
+        ArchiveStatus header;
+        ArchiveStatus read;
         LzhMember member;
     };
     FirstMember first(const Bytes& bytes)
     {
         openArchive(bytes);
-        FirstMember result{archive.next(member), LzhStatus::end, {}};
-        if (result.header == LzhStatus::ok) {
+        FirstMember result{archive.next(member), ArchiveStatus::end, {}};
+        if (result.header == ArchiveStatus::ok) {
             result.read = archive.read(member, out);
         }
         result.member = member;
@@ -80,7 +82,7 @@ TEST_F(LzhArchiveTest, ReadsStoredMembersOfEveryLevelInOrder)
                         .member(folder)
                         .member(lzhMember("empty", {}, level))
                         .build());
-        ASSERT_EQ(archive.next(member), LzhStatus::ok);
+        ASSERT_EQ(archive.next(member), ArchiveStatus::ok);
         EXPECT_EQ(member.rawName, "a.d88");
         EXPECT_EQ(member.method, "-lh0-");
         EXPECT_EQ(member.level, level);
@@ -88,18 +90,18 @@ TEST_F(LzhArchiveTest, ReadsStoredMembersOfEveryLevelInOrder)
         EXPECT_EQ(member.compressedSize, image.size());
         EXPECT_EQ(member.crc16, lzhCrcOf(image));
         EXPECT_EQ(member.headerStart, 0U);
-        ASSERT_EQ(archive.read(member, out), LzhStatus::ok);
+        ASSERT_EQ(archive.read(member, out), ArchiveStatus::ok);
         EXPECT_EQ(out, image);
-        ASSERT_EQ(archive.next(member), LzhStatus::ok);
+        ASSERT_EQ(archive.next(member), ArchiveStatus::ok);
         EXPECT_EQ(member.rawName, "b.d77");
         EXPECT_EQ(member.osId, level == 0 ? 0 : 'U');
-        ASSERT_EQ(archive.read(member, out), LzhStatus::ok);
+        ASSERT_EQ(archive.read(member, out), ArchiveStatus::ok);
         EXPECT_EQ(out, textBytes("second"));
-        ASSERT_EQ(archive.next(member), LzhStatus::ok);
-        ASSERT_EQ(archive.read(member, out), LzhStatus::ok);
+        ASSERT_EQ(archive.next(member), ArchiveStatus::ok);
+        ASSERT_EQ(archive.read(member, out), ArchiveStatus::ok);
         EXPECT_TRUE(out.empty());
-        EXPECT_EQ(archive.next(member), LzhStatus::end);
-        EXPECT_EQ(archive.next(member), LzhStatus::end);
+        EXPECT_EQ(archive.next(member), ArchiveStatus::end);
+        EXPECT_EQ(archive.next(member), ArchiveStatus::end);
     }
 }
 
@@ -129,7 +131,7 @@ TEST_F(LzhArchiveTest, NamesKeepTheirFolderWithSlashes)
         SCOPED_TRACE(c.name);
         LzhEntryPlan plan = lzhMember(c.fileName, textBytes("x"), c.level);
         plan.folder = c.folder;
-        ASSERT_EQ(first(LzhBuilder().member(plan).build()).header, LzhStatus::ok);
+        ASSERT_EQ(first(LzhBuilder().member(plan).build()).header, ArchiveStatus::ok);
         EXPECT_EQ(member.rawName, c.expected);
     }
 }
@@ -155,11 +157,11 @@ TEST_F(LzhArchiveTest, ArchiveEndsAtTheEndMarkerOrTheFileEnd)
         SCOPED_TRACE(c.name);
         openArchive(c.bytes);
         int members = 0;
-        LzhStatus status = LzhStatus::ok;
-        while ((status = archive.next(member)) == LzhStatus::ok) {
+        ArchiveStatus status = ArchiveStatus::ok;
+        while ((status = archive.next(member)) == ArchiveStatus::ok) {
             ++members;
         }
-        EXPECT_EQ(status, LzhStatus::end);
+        EXPECT_EQ(status, ArchiveStatus::end);
         EXPECT_EQ(members, c.members);
     }
 }
@@ -243,53 +245,53 @@ TEST_F(LzhArchiveTest, FaultsAreReportedWithTheirReason)
     struct Case {
         const char* name;
         Bytes bytes;
-        LzhStatus header;
-        LzhStatus read;
+        ArchiveStatus header;
+        ArchiveStatus read;
         std::string text;
     };
     const auto one = [](const LzhEntryPlan& p) { return LzhBuilder().member(p).build(); };
     const Case cases[] = {
-        {"wrong CRC-16", one(wrongCrc), LzhStatus::ok, LzhStatus::crcMismatch, "CRC-16 mismatch"},
-        {"method -lh1-", one(lh1), LzhStatus::ok, LzhStatus::unsupportedMethod, "method -lh1- is not read"},
-        {"method -lz5-", one(lz5), LzhStatus::ok, LzhStatus::unsupportedMethod, "method -lz5- is not read"},
-        {"a folder", one(folder), LzhStatus::ok, LzhStatus::folder, "a folder"},
-        {"stored size lies", one(storedLie), LzhStatus::ok, LzhStatus::storedSizeMismatch,
+        {"wrong CRC-16", one(wrongCrc), ArchiveStatus::ok, ArchiveStatus::crc16Mismatch, "CRC-16 mismatch"},
+        {"method -lh1-", one(lh1), ArchiveStatus::ok, ArchiveStatus::unsupportedMethod, "method -lh1- is not read"},
+        {"method -lz5-", one(lz5), ArchiveStatus::ok, ArchiveStatus::unsupportedMethod, "method -lz5- is not read"},
+        {"a folder", one(folder), ArchiveStatus::ok, ArchiveStatus::folder, "a folder"},
+        {"stored size lies", one(storedLie), ArchiveStatus::ok, ArchiveStatus::storedSizeDiffersFromHeader,
          "stored size differs from its header"},
-        {"2 GiB claimed, stored in fewer", one(largest), LzhStatus::ok, LzhStatus::storedSizeMismatch,
+        {"2 GiB claimed, stored in fewer", one(largest), ArchiveStatus::ok, ArchiveStatus::storedSizeDiffersFromHeader,
          "stored size differs from its header"},
-        {"more than 2 GiB claimed", one(tooLarge), LzhStatus::ok, LzhStatus::tooLarge, "larger than 2 GiB"},
-        {"end marker taken as data", one(atEnd), LzhStatus::ok, LzhStatus::crcMismatch, "CRC-16 mismatch"},
-        {"no method at offset 2", one(notMethod), LzhStatus::badHeader, LzhStatus::end,
+        {"more than 2 GiB claimed", one(tooLarge), ArchiveStatus::ok, ArchiveStatus::largerThan2GiB, "larger than 2 GiB"},
+        {"end marker taken as data", one(atEnd), ArchiveStatus::ok, ArchiveStatus::crc16Mismatch, "CRC-16 mismatch"},
+        {"no method at offset 2", one(notMethod), ArchiveStatus::badHeader, ArchiveStatus::end,
          "header cannot be read: its sizes or extended headers are damaged"},
-        {"a method whose fifth byte is not '-'", one(badFifth), LzhStatus::badHeader, LzhStatus::end,
+        {"a method whose fifth byte is not '-'", one(badFifth), ArchiveStatus::badHeader, ArchiveStatus::end,
          "header cannot be read: its sizes or extended headers are damaged"},
-        {"level 0 checksum", one(checksum0), LzhStatus::badHeaderChecksum, LzhStatus::end,
+        {"level 0 checksum", one(checksum0), ArchiveStatus::badHeaderChecksum, ArchiveStatus::end,
          "header cannot be read: its checksum does not match"},
-        {"level 1 checksum", one(checksum1), LzhStatus::badHeaderChecksum, LzhStatus::end,
+        {"level 1 checksum", one(checksum1), ArchiveStatus::badHeaderChecksum, ArchiveStatus::end,
          "header cannot be read: its checksum does not match"},
-        {"level 1 header CRC", one(headerCrc1), LzhStatus::badHeaderCrc, LzhStatus::end,
+        {"level 1 header CRC", one(headerCrc1), ArchiveStatus::badHeaderCrc, ArchiveStatus::end,
          "header cannot be read: its CRC-16 does not match"},
-        {"level 2 header CRC", one(headerCrc2), LzhStatus::badHeaderCrc, LzhStatus::end,
+        {"level 2 header CRC", one(headerCrc2), ArchiveStatus::badHeaderCrc, ArchiveStatus::end,
          "header cannot be read: its CRC-16 does not match"},
-        {"data past the file's end", one(pastEnd), LzhStatus::dataPastEnd, LzhStatus::end,
+        {"data past the file's end", one(pastEnd), ArchiveStatus::dataPastEnd, ArchiveStatus::end,
          "header cannot be read: it claims more bytes than the file holds"},
-        {"level 3", one(level3), LzhStatus::unsupportedLevel, LzhStatus::end,
+        {"level 3", one(level3), ArchiveStatus::unsupportedLevel, ArchiveStatus::end,
          "header cannot be read: header level 3 is not read"},
-        {"level 3 in the archive's last 22 bytes", lastLevel3, LzhStatus::unsupportedLevel, LzhStatus::end,
+        {"level 3 in the archive's last 22 bytes", lastLevel3, ArchiveStatus::unsupportedLevel, ArchiveStatus::end,
          "header cannot be read: header level 3 is not read"},
-        {"level 3 in the archive's last 21 bytes", cutLevel3, LzhStatus::headerCutShort, LzhStatus::end,
+        {"level 3 in the archive's last 21 bytes", cutLevel3, ArchiveStatus::headerCutShort, ArchiveStatus::end,
          "header cannot be read: it is cut short by the end of the file"},
-        {"cut in level 1 extended headers", cutLevel1, LzhStatus::headerCutShort, LzhStatus::end,
+        {"cut in level 1 extended headers", cutLevel1, ArchiveStatus::headerCutShort, ArchiveStatus::end,
          "header cannot be read: it is cut short by the end of the file"},
-        {"cut in a level 2 header", cutLevel2, LzhStatus::headerCutShort, LzhStatus::end,
+        {"cut in a level 2 header", cutLevel2, ArchiveStatus::headerCutShort, ArchiveStatus::end,
          "header cannot be read: it is cut short by the end of the file"},
-        {"cut before the level", cutFixed, LzhStatus::headerCutShort, LzhStatus::end,
+        {"cut before the level", cutFixed, ArchiveStatus::headerCutShort, ArchiveStatus::end,
          "header cannot be read: it is cut short by the end of the file"},
-        {"extended header of 2 bytes", zeroExtended, LzhStatus::badHeader, LzhStatus::end,
+        {"extended header of 2 bytes", zeroExtended, ArchiveStatus::badHeader, ArchiveStatus::end,
          "header cannot be read: its sizes or extended headers are damaged"},
-        {"name's extended header of 2 bytes", zeroName, LzhStatus::badHeader, LzhStatus::end,
+        {"name's extended header of 2 bytes", zeroName, ArchiveStatus::badHeader, ArchiveStatus::end,
          "header cannot be read: its sizes or extended headers are damaged"},
-        {"level 1 size short of its extended headers", badLevel1Size, LzhStatus::badHeader, LzhStatus::end,
+        {"level 1 size short of its extended headers", badLevel1Size, ArchiveStatus::badHeader, ArchiveStatus::end,
          "header cannot be read: its sizes or extended headers are damaged"},
     };
     for (const Case& c : cases) {
@@ -300,11 +302,11 @@ TEST_F(LzhArchiveTest, FaultsAreReportedWithTheirReason)
         EXPECT_NO_THROW(result = first(c.bytes));
         EXPECT_EQ(result.header, c.header);
         EXPECT_EQ(result.read, c.read);
-        const LzhStatus shown = c.header != LzhStatus::ok ? c.header : c.read;
+        const ArchiveStatus shown = c.header != ArchiveStatus::ok ? c.header : c.read;
         EXPECT_EQ(lzhStatusText(shown, result.member.method, result.member.level), c.text);
         EXPECT_TRUE(out.empty());
-        if (c.header != LzhStatus::ok) {
-            EXPECT_EQ(archive.next(member), LzhStatus::end);
+        if (c.header != ArchiveStatus::ok) {
+            EXPECT_EQ(archive.next(member), ArchiveStatus::end);
         }
     }
 }
@@ -319,10 +321,10 @@ TEST_F(LzhArchiveTest, SizesOfTheExtendedHeaderAreTaken)
     plan.compressedSize64 = data.size();
     plan.originalSize64 = data.size();
     const FirstMember result = first(LzhBuilder().member(plan).member(lzhMember("t.d88", data)).build());
-    ASSERT_EQ(result.header, LzhStatus::ok);
-    EXPECT_EQ(result.read, LzhStatus::ok);
+    ASSERT_EQ(result.header, ArchiveStatus::ok);
+    EXPECT_EQ(result.read, ArchiveStatus::ok);
     EXPECT_EQ(out, data);
-    ASSERT_EQ(archive.next(member), LzhStatus::ok);
+    ASSERT_EQ(archive.next(member), ArchiveStatus::ok);
     EXPECT_EQ(member.rawName, "t.d88");
 }
 
@@ -332,10 +334,10 @@ TEST_F(LzhArchiveTest, MembersBeforeADamagedHeaderRead)
     LzhEntryPlan damaged = lzhMember("b.d88", textBytes("b"), 0);
     damaged.checksum = 1;
     openArchive(LzhBuilder().member(lzhMember("a.d88", textBytes("a"))).member(damaged).member(lzhMember("c.d88", {})).build());
-    ASSERT_EQ(archive.next(member), LzhStatus::ok);
-    EXPECT_EQ(archive.read(member, out), LzhStatus::ok);
-    EXPECT_EQ(archive.next(member), LzhStatus::badHeaderChecksum);
-    EXPECT_EQ(archive.next(member), LzhStatus::end);
+    ASSERT_EQ(archive.next(member), ArchiveStatus::ok);
+    EXPECT_EQ(archive.read(member, out), ArchiveStatus::ok);
+    EXPECT_EQ(archive.next(member), ArchiveStatus::badHeaderChecksum);
+    EXPECT_EQ(archive.next(member), ArchiveStatus::end);
 }
 
 TEST_F(LzhArchiveTest, StartsAsLzhWhenTheFirstHeaderChecks)
@@ -599,6 +601,191 @@ std::filesystem::path writerArchives()
     return folder == nullptr ? std::filesystem::path() : std::filesystem::u8path(folder);
 }
 
+// Bytes in memory that count the reads asked of them.
+class CountingSource final : public ByteSource {
+public:
+    explicit CountingSource(const Bytes& bytes) : memory(bytes.data(), static_cast<std::int64_t>(bytes.size())) {}
+    std::int64_t size() const override { return memory.size(); }
+    SourceRead readAt(std::int64_t position, std::uint8_t* destination, std::int32_t count) override
+    {
+        ++reads;
+        return memory.readAt(position, destination, count);
+    }
+
+    MemorySource memory;
+    std::int64_t reads = 0;
+};
+
+// A header, its extended headers with it, is fetched in one read at most,
+// whatever its level: the walk of an archive's headers costs no more reads
+// than it has members.
+TEST(LzhArchiveReads, AHeaderIsFetchedInOneReadAtMost)
+{
+    for (const int level : {0, 1, 2}) {
+        SCOPED_TRACE(level);
+        LzhBuilder builder;
+        constexpr int members = 100001;
+        for (int n = 0; n < members; ++n) {
+            LzhEntryPlan plan = lzhMember("m" + std::to_string(n) + ".d88", Bytes(static_cast<std::size_t>(n % 3), 'x'), level);
+            plan.folder = level == 0 ? "" : "disks";
+            builder.member(plan);
+        }
+        const Bytes bytes = builder.build();
+        CountingSource source(bytes);
+        LzhArchive archive;
+        archive.open(source);
+        LzhMember member;
+        int headers = 0;
+        while (archive.next(member) == ArchiveStatus::ok) {
+            ++headers;
+        }
+        EXPECT_EQ(headers, members);
+        EXPECT_LE(source.reads, members + 1);
+    }
+}
+
+// Level 1 extended headers are as long as their size fields say, together
+// past 64 KiB, as writers make them.
+TEST(LzhArchiveReads, ReadsLevel1ExtendedHeadersPast64KiB)
+{
+    LzhEntryPlan plan = lzhMember("game.d88", textBytes("a disk"), 1);
+    Bytes unknown(40000, 'u');
+    unknown[0] = 0x7F;
+    plan.moreExtended = {unknown, unknown};
+    plan.folder = std::string(40000, 'f');
+    const Bytes bytes = LzhBuilder().member(plan).member(lzhMember("b.d88", textBytes("b"), 1)).build();
+    MemorySource source(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    LzhArchive archive;
+    archive.open(source);
+    LzhMember member;
+    ASSERT_EQ(archive.next(member), ArchiveStatus::ok);
+    EXPECT_EQ(member.rawName, plan.folder + "/game.d88");
+    std::vector<std::uint8_t> out;
+    EXPECT_EQ(archive.read(member, out), ArchiveStatus::ok);
+    EXPECT_EQ(out, textBytes("a disk"));
+    ASSERT_EQ(archive.next(member), ArchiveStatus::ok);
+    EXPECT_EQ(member.rawName, "b.d88");
+    EXPECT_EQ(archive.next(member), ArchiveStatus::end);
+}
+
+// A member's start is read without the rest: copied, or decoded no further
+// than needed, and the member still reads whole after.
+TEST(LzhArchiveStart, ReadsTheStartOfAMemberAndLeavesItToReadWhole)
+{
+    BitWriter letters;
+    singleSymbolBlock(letters, 3, 'A', 0);
+    singleSymbolBlock(letters, 60000, 'B', 0);
+    LzhEntryPlan packed = lzhMember("b.d88", Bytes{'A', 'A', 'A'}, 1);
+    packed.data.insert(packed.data.end(), 60000, 'B');
+    packed.method = "-lh5-";
+    packed.payload = letters.bytes();
+    LzhEntryPlan folder = lzhMember("disks", {}, 2);
+    folder.method = "-lhd-";
+    const Bytes archiveBytes =
+        LzhBuilder().member(lzhMember("a", Bytes{'s', 't', 'o', 'r', 'e', 'd'})).member(packed).member(folder).build();
+    MemorySource source(archiveBytes.data(), static_cast<std::int64_t>(archiveBytes.size()));
+    LzhArchive archive;
+    archive.open(source);
+    LzhMember stored;
+    LzhMember decoded;
+    LzhMember folderMember;
+    ASSERT_EQ(archive.next(stored), ArchiveStatus::ok);
+    ASSERT_EQ(archive.next(decoded), ArchiveStatus::ok);
+    ASSERT_EQ(archive.next(folderMember), ArchiveStatus::ok);
+    struct Case {
+        const char* name;
+        const LzhMember& member;
+        std::size_t count;
+        ArchiveStatus status;
+        std::string start;
+    };
+    const Case cases[] = {
+        {"stored", stored, 4, ArchiveStatus::ok, "stor"},
+        {"stored, all of it", stored, 6, ArchiveStatus::ok, "stored"},
+        {"stored, past its size", stored, 7, ArchiveStatus::endsEarly, ""},
+        {"decoded, into the second block", decoded, 5, ArchiveStatus::ok, "AAABB"},
+        {"a folder", folderMember, 1, ArchiveStatus::folder, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> start(c.count);
+        ASSERT_EQ(archive.readStart(c.member, start.data(), start.size()), c.status);
+        if (c.status == ArchiveStatus::ok) {
+            EXPECT_EQ(start, textBytes(c.start));
+        }
+    }
+    std::vector<std::uint8_t> out;
+    EXPECT_EQ(archive.read(decoded, out), ArchiveStatus::ok);
+    EXPECT_EQ(out, packed.data);
+}
+
+// A read that the system refuses is a status of its own, with the system's
+// reason, wherever it falls: never the archive's end, a header cut short or
+// data that end early.
+TEST(LzhArchiveRefusals, ARefusedReadIsSaidWithTheSystemsReasonWhereverItFalls)
+{
+    BitWriter letters;
+    singleSymbolBlock(letters, 60000, 'A', 0);
+    singleSymbolBlock(letters, 40000, 'B', 0);
+    LzhEntryPlan packed = lzhMember("b.d88", Bytes(60000, 'A'), 1);
+    packed.data.insert(packed.data.end(), 40000, 'B');
+    packed.method = "-lh5-";
+    packed.payload = letters.bytes();
+    const Bytes archiveBytes = LzhBuilder()
+                                   .member(lzhMember("a.d88", Bytes(3000, 'a'), 2))
+                                   .member(packed)
+                                   .member(lzhMember("c.d88", Bytes(10, 'c'), 0))
+                                   .build();
+    // Where each member's header and data start, read without a fault.
+    MemorySource whole(archiveBytes.data(), static_cast<std::int64_t>(archiveBytes.size()));
+    LzhArchive plain;
+    plain.open(whole);
+    std::vector<LzhMember> members(3);
+    for (LzhMember& member : members) {
+        ASSERT_EQ(plain.next(member), ArchiveStatus::ok);
+    }
+    const auto at = [&](std::uint64_t position) { return static_cast<std::int64_t>(position); };
+    struct Case {
+        const char* name;
+        std::int64_t failFrom;
+        std::size_t member;  // the member whose header or data the failing byte is in
+        bool inHeader;
+    };
+    const Case cases[] = {
+        {"the first header's size", 0, 0, true},
+        {"a level 2 header", 10, 0, true},
+        {"inside a stored member's data", at(members[0].dataStart + 1000), 0, false},
+        {"a level 1 header", at(members[1].headerStart + 21), 1, true},
+        {"a level 1 header's extended headers", at(members[1].dataStart - 3), 1, true},
+        {"inside a member's compressed data", at(members[1].dataStart + 5), 1, false},
+        {"a level 0 header", at(members[2].headerStart + 3), 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // One bad byte: reads before and after it succeed.
+        FailingSource source(archiveBytes, c.failFrom, c.failFrom + 1);
+        LzhArchive archive;
+        archive.open(source);
+        LzhMember member;
+        for (std::size_t i = 0; i < c.member; ++i) {
+            ASSERT_EQ(archive.next(member), ArchiveStatus::ok);
+        }
+        std::vector<std::uint8_t> out{1, 2, 3};
+        if (c.inHeader) {
+            EXPECT_EQ(archive.next(member), ArchiveStatus::readRefused);
+            // No member follows a header that did not read.
+            EXPECT_EQ(archive.next(member), ArchiveStatus::end);
+        } else {
+            ASSERT_EQ(archive.next(member), ArchiveStatus::ok);
+            EXPECT_EQ(archive.read(member, out), ArchiveStatus::readRefused);
+            EXPECT_TRUE(out.empty());
+        }
+        EXPECT_EQ(archive.readError(), EIO);
+        EXPECT_EQ(lzhStatusText(ArchiveStatus::readRefused, member.method, member.level, archive.readError()),
+                  "input/output error");
+    }
+}
+
 TEST(LzhWriters, ArchivesOfJlhaReadInEveryLevelAndMethod)
 {
     const std::filesystem::path dir = writerArchives();
@@ -624,15 +811,15 @@ TEST(LzhWriters, ArchivesOfJlhaReadInEveryLevelAndMethod)
             bool packed = false;
             for (const char* name : names) {
                 SCOPED_TRACE(name);
-                ASSERT_EQ(archive.next(member), LzhStatus::ok);
+                ASSERT_EQ(archive.next(member), ArchiveStatus::ok);
                 EXPECT_EQ(member.rawName, name);
                 EXPECT_EQ(member.level, level);
                 packed = packed || member.method == "-lh" + method.substr(1) + "-";
-                EXPECT_EQ(archive.read(member, out), LzhStatus::ok);
+                EXPECT_EQ(archive.read(member, out), ArchiveStatus::ok);
                 EXPECT_EQ(out, fileBytes(dir / "in" / name));
                 ++read;
             }
-            EXPECT_EQ(archive.next(member), LzhStatus::end);
+            EXPECT_EQ(archive.next(member), ArchiveStatus::end);
             EXPECT_EQ(read, std::size(names));
             EXPECT_TRUE(method == "z" || packed);
         }
@@ -656,7 +843,7 @@ TEST(LzhWriters, DamagedDataOfARealMemberIsReported)
         LzhMember member;
         // The fourth member, letters.txt, with codes of every kind.
         for (int n = 0; n < 4; ++n) {
-            ASSERT_EQ(archive.next(member), LzhStatus::ok);
+            ASSERT_EQ(archive.next(member), ArchiveStatus::ok);
         }
         ASSERT_EQ(member.rawName, "letters.txt");
         std::vector<std::uint8_t> out;
@@ -669,9 +856,9 @@ TEST(LzhWriters, DamagedDataOfARealMemberIsReported)
             archive.open(source);
             LzhMember again;
             for (int n = 0; n < 4; ++n) {
-                ASSERT_EQ(archive.next(again), LzhStatus::ok);
+                ASSERT_EQ(archive.next(again), ArchiveStatus::ok);
             }
-            EXPECT_NE(archive.read(again, out), LzhStatus::ok);
+            EXPECT_NE(archive.read(again, out), ArchiveStatus::ok);
             EXPECT_TRUE(out.empty());
         }
         // The data cut short: the member's header is whole, its data ends
@@ -679,7 +866,7 @@ TEST(LzhWriters, DamagedDataOfARealMemberIsReported)
         LzhMember cut = member;
         cut.compressedSize = member.compressedSize / 2;
         archive.open(wholeSource);
-        EXPECT_EQ(archive.read(cut, out), LzhStatus::endsEarly);
+        EXPECT_EQ(archive.read(cut, out), ArchiveStatus::endsEarly);
     }
 }
 

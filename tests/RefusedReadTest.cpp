@@ -8,19 +8,26 @@
 #include <cerrno>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "archive/LzhArchive.h"
 #include "d88/ByteOrder.h"
 #include "d88/D88Image.h"
+#include "d88/MemorySource.h"
 #include "d88/DiskHeader.h"
 #include "d88/SectorHeader.h"
 #include "info/facts/ImageFacts.h"
 #include "info/report/FullReport.h"
 #include "info/report/JsonReport.h"
 #include "info/report/ReportText.h"
+#include "info/walk/ImageReading.h"
 #include "rules/CutRun.h"
 #include "tests/support/FailingSource.h"
 #include "tests/support/ImageBuilder.h"
+#include "tests/support/LinesOutput.h"
+#include "tests/support/LzhBuilder.h"
+#include "tests/support/ZipBuilder.h"
 
 namespace {
 
@@ -246,6 +253,64 @@ TEST(RefusedRead, ReportsSayWhatWasReadAndWhyTheRestWasNot)
     FailingSource none(image, 0);
     const ImageFacts nothing = factsThrough(none, false);
     EXPECT_EQ(fullReportText(nothing, false), "");
+}
+
+// A refused read of an archive reaches d88info's lines as the system's
+// reason, for the archive or for the member it falls in; the members before
+// and after it read.
+TEST(RefusedArchiveRead, IsSaidForTheArchiveOrTheMemberWithTheSystemsReason)
+{
+    const Bytes image = diskA().build();
+    const Bytes zip = ZipBuilder()
+                          .member(storedMember("a.d88", image))
+                          .member(storedMember("GAME", image))
+                          .member(storedMember("b.d88", image))
+                          .member(storedMember("pad.bin", Bytes(70000, 0xEE)))
+                          .build();
+    const std::int64_t memberSize = 30 + 5 + static_cast<std::int64_t>(image.size());
+    const Bytes lzh = LzhBuilder()
+                          .member(lzhMember("a.d88", image, 2))
+                          .member(lzhMember("b.d88", image, 1))
+                          .member(lzhMember("c.d88", image, 0))
+                          .build();
+    MemorySource lzhBytes(lzh.data(), static_cast<std::int64_t>(lzh.size()));
+    LzhArchive lzhArchive;
+    lzhArchive.open(lzhBytes);
+    LzhMember second;
+    ASSERT_EQ(lzhArchive.next(second), ArchiveStatus::ok);
+    ASSERT_EQ(lzhArchive.next(second), ArchiveStatus::ok);
+    const auto lzhSecond = static_cast<std::int64_t>(second.headerStart) + 3;
+    struct Case {
+        const char* name;
+        const char* path;
+        const Bytes& bytes;
+        std::int64_t failFrom;
+        std::vector<std::string> lines;
+    };
+    const std::string ioError = "': input/output error";
+    const Case cases[] = {
+        {"the end record", "set.zip", zip, static_cast<std::int64_t>(zip.size()) - 5,
+         {"cannot read the archive 'set.zip" + ioError}},
+        {"a member's data", "set.zip", zip, 30 + 5 + 1000,
+         {"cannot read the image 'set.zip (member a.d88)" + ioError, "image set.zip (member GAME): 1 disk",
+          "image set.zip (member b.d88): 1 disk"}},
+        {"the start of a member without an ending", "set.zip", zip, memberSize + 30 + 4 + 10,
+         {"image set.zip (member a.d88): 1 disk", "cannot read the image 'set.zip (member GAME)" + ioError,
+          "image set.zip (member b.d88): 1 disk"}},
+        {"an LZH header", "set.lzh", lzh, lzhSecond,
+         {"image set.lzh (member a.d88): 1 disk", "cannot read the archive 'set.lzh" + ioError}},
+        {"an LZH member's data", "set.lzh", lzh, 200,
+         {"cannot read the image 'set.lzh (member a.d88)" + ioError, "image set.lzh (member b.d88): 1 disk",
+          "image set.lzh (member c.d88): 1 disk"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FailingSource bytes(c.bytes, c.failFrom, c.failFrom + 1);
+        LinesOutput output;
+        ImageReading reading(output);
+        reading.readNamed(bytes, c.path);
+        EXPECT_EQ(output.lines, c.lines);
+    }
 }
 
 }  // namespace

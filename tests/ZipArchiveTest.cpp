@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -10,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "d88/ByteOrder.h"
 #include "d88/FileSource.h"
 #include "d88/MemorySource.h"
+#include "tests/support/FailingSource.h"
 #include "tests/support/ImageBuilder.h"
 #include "tests/support/ZipBuilder.h"
-#include "zip/ZipArchive.h"
+#include "archive/ZipArchive.h"
 
 namespace {
 
@@ -56,12 +59,12 @@ std::vector<ZipMember> listed(ZipArchive& archive)
 }
 
 // The member at index of the directory, read.
-ZipStatus readMember(ZipArchive& archive, std::size_t index, std::vector<std::uint8_t>& bytes)
+ArchiveStatus readMember(ZipArchive& archive, std::size_t index, std::vector<std::uint8_t>& bytes)
 {
     const std::vector<ZipMember> members = listed(archive);
     if (index >= members.size()) {
         ADD_FAILURE() << "no member " << index;
-        return ZipStatus::noSuchMember;
+        return ArchiveStatus::noSuchMember;
     }
     return archive.read(members[index], bytes);
 }
@@ -84,7 +87,7 @@ ZipEntryPlan flaggedPlan(ZipEntryPlan plan, std::uint16_t flags)
 
 class ZipArchiveTest : public ::testing::Test {
 protected:
-    ZipStatus openArchive(const Bytes& bytes)
+    ArchiveStatus openArchive(const Bytes& bytes)
     {
         archiveBytes = bytes;
         memory = std::make_unique<MemorySource>(archiveBytes.data(), static_cast<std::int64_t>(archiveBytes.size()));
@@ -106,7 +109,7 @@ TEST_F(ZipArchiveTest, ListsMembersInDirectoryOrderWithTheirFields)
                               .member(storedMember("a.txt", {'h', 'i'}))
                               .member(storedMember("empty", {}))
                               .build()),
-              ZipStatus::ok);
+              ArchiveStatus::ok);
     const auto& members = listed(archive);
     ASSERT_EQ(members.size(), 3U);
     EXPECT_EQ(members[0].rawName, "b.d88");
@@ -144,10 +147,10 @@ TEST_F(ZipArchiveTest, ReadsStoredAndDeflatedMembersOfEverySize)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(openArchive(ZipBuilder().member(storedMember("first", {'1'})).member(c.plan).build()), ZipStatus::ok);
-        ASSERT_EQ(readMember(archive, 1, out), ZipStatus::ok);
+        ASSERT_EQ(openArchive(ZipBuilder().member(storedMember("first", {'1'})).member(c.plan).build()), ArchiveStatus::ok);
+        ASSERT_EQ(readMember(archive, 1, out), ArchiveStatus::ok);
         EXPECT_EQ(Bytes(out.begin(), out.end()), c.plan.data);
-        ASSERT_EQ(readMember(archive, 0, out), ZipStatus::ok);
+        ASSERT_EQ(readMember(archive, 0, out), ArchiveStatus::ok);
         EXPECT_EQ(out, Bytes{'1'});
     }
 }
@@ -159,52 +162,52 @@ TEST_F(ZipArchiveTest, RefusesOrFailsEachMemberWithItsOwnStatus)
     struct Case {
         const char* name;
         ZipEntryPlan plan;
-        ZipStatus expected;
+        ArchiveStatus expected;
     };
     std::vector<Case> cases;
-    const auto add = [&](const char* name, ZipEntryPlan plan, ZipStatus expected) {
+    const auto add = [&](const char* name, ZipEntryPlan plan, ArchiveStatus expected) {
         cases.push_back({name, std::move(plan), expected});
     };
     ZipEntryPlan p = deflatedMember("m", image);
     p.crc = crcOf(image) ^ 1U;
-    add("CRC-32 of deflated data does not match", p, ZipStatus::crcMismatch);
+    add("CRC-32 of deflated data does not match", p, ArchiveStatus::crc32Mismatch);
     p = storedMember("m", image);
     p.crc = crcOf(image) ^ 0x80000000U;
-    add("CRC-32 of stored data does not match", p, ZipStatus::crcMismatch);
+    add("CRC-32 of stored data does not match", p, ArchiveStatus::crc32Mismatch);
     p = storedMember("m", image);
     p.uncompressedSize = image.size() + 1;
-    add("stored, its uncompressed size lies", p, ZipStatus::storedSizeMismatch);
+    add("stored, its uncompressed size lies", p, ArchiveStatus::storedSizeDiffersFromDirectory);
     p = deflatedMember("m", image);
     p.uncompressedSize = image.size() - 1;
-    add("inflates to one byte more than claimed", p, ZipStatus::inflatedSizeMismatch);
+    add("inflates to one byte more than claimed", p, ArchiveStatus::inflatedSizeMismatch);
     p = deflatedMember("m", image);
     p.uncompressedSize = image.size() + 1;
-    add("inflates to one byte less than claimed", p, ZipStatus::inflatedSizeMismatch);
+    add("inflates to one byte less than claimed", p, ArchiveStatus::inflatedSizeMismatch);
     p = deflatedMember("m", image);
     p.compressedSize = deflated.size() - 1;
-    add("compressed size cuts the stream short", p, ZipStatus::badDeflateData);
+    add("compressed size cuts the stream short", p, ArchiveStatus::badDeflateData);
     p = deflatedMember("m", image);
     p.payload = concat({deflated, Bytes{0, 0, 0, 0}});
-    add("stream ends before its compressed size", p, ZipStatus::badDeflateData);
+    add("stream ends before its compressed size", p, ArchiveStatus::badDeflateData);
     p = deflatedMember("m", image);
     p.payload = Bytes{0xFF, 0xFF, 0xFF, 0xFF};
-    add("not a deflate stream", p, ZipStatus::badDeflateData);
+    add("not a deflate stream", p, ArchiveStatus::badDeflateData);
     p = storedMember("m", image);
     p.flags = 0x0001;
-    add("encrypted (bit 0)", p, ZipStatus::encrypted);
+    add("encrypted (bit 0)", p, ArchiveStatus::encrypted);
     p = storedMember("m", image);
     p.flags = 0x0040;
-    add("strong encryption (bit 6)", p, ZipStatus::encrypted);
+    add("strong encryption (bit 6)", p, ArchiveStatus::encrypted);
     p = storedMember("m", image);
     p.method = 99;
     p.flags = 0x0001;
-    add("AES: encrypted before its method", p, ZipStatus::encrypted);
+    add("AES: encrypted before its method", p, ArchiveStatus::encrypted);
     p = storedMember("m", image);
     p.method = 14;
-    add("LZMA", p, ZipStatus::unsupportedMethod);
+    add("LZMA", p, ArchiveStatus::unsupportedMethod);
     p = storedMember("m", image);
     p.method = 9;
-    add("deflate64", p, ZipStatus::unsupportedMethod);
+    add("deflate64", p, ArchiveStatus::unsupportedMethod);
     // The methods before deflate are refused, though their data inflate.
     const char* const olderMethods[] = {"method 1, its data deflated", "method 2, its data deflated",
                                         "method 3, its data deflated", "method 4, its data deflated",
@@ -214,66 +217,66 @@ TEST_F(ZipArchiveTest, RefusesOrFailsEachMemberWithItsOwnStatus)
         p = storedMember("m", image);
         p.method = method;
         p.payload = deflated;
-        add(olderMethods[method - 1], p, ZipStatus::unsupportedMethod);
+        add(olderMethods[method - 1], p, ArchiveStatus::unsupportedMethod);
     }
     p = deflatedMember("m", image);
     p.zip64 = true;
     p.uncompressedSize = (std::uint64_t{4} << 30) + 1;
-    add("claims one byte more than 4 GiB", p, ZipStatus::tooLarge);
+    add("claims one byte more than 4 GiB", p, ArchiveStatus::largerThan4GiB);
     p = deflatedMember("m", image);
     p.zip64 = true;
     p.uncompressedSize = std::uint64_t{4} << 30;
-    add("claims 4 GiB: read, found short", p, ZipStatus::inflatedSizeMismatch);
+    add("claims 4 GiB: read, found short", p, ArchiveStatus::inflatedSizeMismatch);
     p = storedMember("m", image);
     p.localName = "n";
-    add("local name differs", p, ZipStatus::localHeaderMismatch);
+    add("local name differs", p, ArchiveStatus::localHeaderMismatch);
     p = storedMember("m", image);
     p.localName = "m/";
-    add("local name is longer", p, ZipStatus::localHeaderMismatch);
+    add("local name is longer", p, ArchiveStatus::localHeaderMismatch);
     p = deflatedMember("m", image);
     p.localMethod = 0;
-    add("local method differs", p, ZipStatus::localHeaderMismatch);
+    add("local method differs", p, ArchiveStatus::localHeaderMismatch);
     p = storedMember("m", image);
     p.localFlags = 0x0001;
-    add("local header says encrypted", p, ZipStatus::localHeaderMismatch);
+    add("local header says encrypted", p, ArchiveStatus::localHeaderMismatch);
     p = storedMember("m", image);
     p.localCrc = 0;
-    add("local CRC-32 differs", p, ZipStatus::localHeaderMismatch);
+    add("local CRC-32 differs", p, ArchiveStatus::localHeaderMismatch);
     p = deflatedMember("m", image);
     p.localUncompressedSize = 1;
-    add("local uncompressed size differs", p, ZipStatus::localHeaderMismatch);
+    add("local uncompressed size differs", p, ArchiveStatus::localHeaderMismatch);
     p = deflatedMember("m", image);
     p.zip64 = true;
     p.localUncompressedSize = image.size() + 1;
-    add("local ZIP64 size differs", p, ZipStatus::localHeaderMismatch);
+    add("local ZIP64 size differs", p, ArchiveStatus::localHeaderMismatch);
     p = storedMember("m", image);
     p.localUncompressedSize = 0xFFFFFFFF;
     p.localExtra = extraField(0x0001, le64(image.size()));
-    add("local size maxed, in a ZIP64 field of 8 bytes", p, ZipStatus::ok);
+    add("local size maxed, in a ZIP64 field of 8 bytes", p, ArchiveStatus::ok);
     p.localExtra = concat({extraField(0x0001, Bytes(4, 0)), extraField(0x0001, le64(image.size()))});
-    add("local ZIP64 field too short, then a whole one", p, ZipStatus::localHeaderMismatch);
+    add("local ZIP64 field too short, then a whole one", p, ArchiveStatus::localHeaderMismatch);
     p = storedMember("m", image);
     p.localHeaderOffset = 1;
-    add("offset is not at a local header", p, ZipStatus::badLocalHeader);
+    add("offset is not at a local header", p, ArchiveStatus::badLocalHeader);
     p = storedMember("m", image);
     // The directory starts after this member and the next, "next" with 1 byte.
     const std::uint64_t directoryAt = 30 + 1 + image.size() + 30 + 4 + 1;
     p.localHeaderOffset = directoryAt - 29;
-    add("local header runs into the directory", p, ZipStatus::badLocalHeader);
+    add("local header runs into the directory", p, ArchiveStatus::badLocalHeader);
     p = storedMember("m", image);
     p.localHeaderOffset = 0xFFFFFFF0;
-    add("offset far out", p, ZipStatus::badLocalHeader);
+    add("offset far out", p, ArchiveStatus::badLocalHeader);
     p = storedMember("m", image);
     p.compressedSize = image.size() + 36;
     p.uncompressedSize = image.size() + 36;
-    add("data runs into the directory", p, ZipStatus::dataOutsideArchive);
+    add("data runs into the directory", p, ArchiveStatus::dataOutsideArchive);
     p = deflatedMember("m", image);
     p.dataDescriptor = true;
-    add("data descriptor with signature", p, ZipStatus::ok);
+    add("data descriptor with signature", p, ArchiveStatus::ok);
     p = deflatedMember("m", image);
     p.dataDescriptor = true;
     p.zip64 = true;
-    add("ZIP64 data descriptor", p, ZipStatus::ok);
+    add("ZIP64 data descriptor", p, ArchiveStatus::ok);
     p = deflatedMember("m", image);
     p.dataDescriptor = true;
     p.descriptor = Bytes{};
@@ -286,15 +289,15 @@ TEST_F(ZipArchiveTest, RefusesOrFailsEachMemberWithItsOwnStatus)
         }
         p.descriptor = d;
     }
-    add("data descriptor without signature", p, ZipStatus::ok);
+    add("data descriptor without signature", p, ArchiveStatus::ok);
     p = deflatedMember("m", image);
     p.dataDescriptor = true;
     p.descriptor = Bytes{0x50, 0x4B, 0x07, 0x08, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0};
-    add("data descriptor disagrees", p, ZipStatus::dataDescriptorMismatch);
+    add("data descriptor disagrees", p, ArchiveStatus::dataDescriptorMismatch);
     p = deflatedMember("m", image);
     p.dataDescriptor = true;
     p.localFlags = 0;
-    add("only the directory says there is a descriptor", p, ZipStatus::localHeaderMismatch);
+    add("only the directory says there is a descriptor", p, ArchiveStatus::localHeaderMismatch);
     const auto descriptorOf = [&](std::uint32_t crc, int sizeBytes) {
         Bytes d = {0x50, 0x4B, 0x07, 0x08};
         const auto put = [&d](std::uint64_t v, int count) {
@@ -310,27 +313,27 @@ TEST_F(ZipArchiveTest, RefusesOrFailsEachMemberWithItsOwnStatus)
     p = deflatedMember("m", image);
     p.dataDescriptor = true;
     p.descriptor = descriptorOf(crcOf(image) ^ 1U, 4);
-    add("data descriptor's CRC-32 differs, its sizes agree", p, ZipStatus::dataDescriptorMismatch);
+    add("data descriptor's CRC-32 differs, its sizes agree", p, ArchiveStatus::dataDescriptorMismatch);
     p = deflatedMember("m", image);
     p.dataDescriptor = true;
     p.descriptor = descriptorOf(crcOf(image), 8);
-    add("data descriptor of 64-bit sizes, no local ZIP64 field", p, ZipStatus::ok);
+    add("data descriptor of 64-bit sizes, no local ZIP64 field", p, ArchiveStatus::ok);
     p = storedMember("m", image);
     p.localFlags = 0x0040;
-    add("local header says strong encryption", p, ZipStatus::localHeaderMismatch);
+    add("local header says strong encryption", p, ArchiveStatus::localHeaderMismatch);
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(openArchive(ZipBuilder().member(c.plan).member(storedMember("next", {'n'})).build()), ZipStatus::ok);
+        ASSERT_EQ(openArchive(ZipBuilder().member(c.plan).member(storedMember("next", {'n'})).build()), ArchiveStatus::ok);
         out.assign(10, 0xA5);
         EXPECT_EQ(readMember(archive, 0, out), c.expected);
-        if (c.expected == ZipStatus::ok) {
+        if (c.expected == ArchiveStatus::ok) {
             EXPECT_EQ(out, image);
         } else {
             EXPECT_TRUE(out.empty());
         }
         // The walk goes on: the next member reads.
-        ASSERT_EQ(readMember(archive, 1, out), ZipStatus::ok);
+        ASSERT_EQ(readMember(archive, 1, out), ArchiveStatus::ok);
         EXPECT_EQ(out, Bytes{'n'});
     }
 }
@@ -349,13 +352,13 @@ TEST_F(ZipArchiveTest, RefusesAMemberThatOverlapsAMemberRead)
         p.localHeaderOffset = 0;
         shared.member(p);
     }
-    ASSERT_EQ(openArchive(shared.build()), ZipStatus::ok);
-    ASSERT_EQ(readMember(archive, 0, out), ZipStatus::ok);
+    ASSERT_EQ(openArchive(shared.build()), ArchiveStatus::ok);
+    ASSERT_EQ(readMember(archive, 0, out), ArchiveStatus::ok);
     EXPECT_EQ(out, image);
     for (std::size_t i = 1; i < listed(archive).size(); ++i) {
         SCOPED_TRACE(i);
         out.assign(3, 0xA5);
-        ASSERT_EQ(readMember(archive, i, out), ZipStatus::overlappingMember);
+        ASSERT_EQ(readMember(archive, i, out), ArchiveStatus::overlappingMember);
         EXPECT_TRUE(out.empty());
     }
 
@@ -383,10 +386,10 @@ TEST_F(ZipArchiveTest, RefusesAMemberThatOverlapsAMemberRead)
         }
         // The hidden entry's own bytes are laid out too, where its offset
         // does not point.
-        ASSERT_EQ(openArchive(pointing.build()), ZipStatus::ok);
-        ASSERT_EQ(readMember(archive, 0, out), ZipStatus::ok);
+        ASSERT_EQ(openArchive(pointing.build()), ArchiveStatus::ok);
+        ASSERT_EQ(readMember(archive, 0, out), ArchiveStatus::ok);
         EXPECT_EQ(out, c.innerFirst ? inner : innerLocal);
-        EXPECT_EQ(readMember(archive, 1, out), ZipStatus::overlappingMember);
+        EXPECT_EQ(readMember(archive, 1, out), ArchiveStatus::overlappingMember);
     }
 
     // Members laid out one after another touch, and each reads once.
@@ -395,10 +398,10 @@ TEST_F(ZipArchiveTest, RefusesAMemberThatOverlapsAMemberRead)
                               .member(deflatedMember("b", image))
                               .member(storedMember("c", {'c'}))
                               .build()),
-              ZipStatus::ok);
+              ArchiveStatus::ok);
     for (const std::size_t i : {std::size_t{2}, std::size_t{0}, std::size_t{1}}) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(readMember(archive, i, out), ZipStatus::ok);
+        EXPECT_EQ(readMember(archive, i, out), ArchiveStatus::ok);
     }
 }
 
@@ -420,32 +423,32 @@ TEST_F(ZipArchiveTest, ReadsTheStartOfAMemberAndLeavesItToReadWhole)
         const char* name;
         ZipEntryPlan plan;
         std::size_t count;
-        ZipStatus expected;
+        ArchiveStatus expected;
     };
     const Case cases[] = {
-        {"stored", storedMember("m", image), 32, ZipStatus::ok},
-        {"deflated", deflatedMember("m", image), 32, ZipStatus::ok},
-        {"deflated, more than one chunk of input", deflatedMember("m", image), 200000, ZipStatus::ok},
-        {"deflated, many pieces of input", deflatedMember("m", noise(300000)), 200000, ZipStatus::ok},
-        {"all of a stored member", storedMember("m", image), image.size(), ZipStatus::ok},
-        {"all of a deflated member", deflatedMember("m", image), image.size(), ZipStatus::ok},
-        {"one byte more than a stored member has", storedMember("m", {1, 2}), 3, ZipStatus::inflatedSizeMismatch},
-        {"one byte more than a deflated member has", deflatedMember("m", {1, 2}), 3, ZipStatus::inflatedSizeMismatch},
-        {"past a stored member's compressed size", shortStored, 24, ZipStatus::memberUnreadable},
-        {"a CRC-32 that only the whole can fail", wrongCrc, 32, ZipStatus::ok},
-        {"not a deflate stream", damaged, 32, ZipStatus::badDeflateData},
-        {"encrypted", flaggedPlan(storedMember("m", image), 0x0001), 32, ZipStatus::encrypted},
-        {"bzip2", bzip2, 32, ZipStatus::unsupportedMethod},
+        {"stored", storedMember("m", image), 32, ArchiveStatus::ok},
+        {"deflated", deflatedMember("m", image), 32, ArchiveStatus::ok},
+        {"deflated, more than one chunk of input", deflatedMember("m", image), 200000, ArchiveStatus::ok},
+        {"deflated, many pieces of input", deflatedMember("m", noise(300000)), 200000, ArchiveStatus::ok},
+        {"all of a stored member", storedMember("m", image), image.size(), ArchiveStatus::ok},
+        {"all of a deflated member", deflatedMember("m", image), image.size(), ArchiveStatus::ok},
+        {"one byte more than a stored member has", storedMember("m", {1, 2}), 3, ArchiveStatus::inflatedSizeMismatch},
+        {"one byte more than a deflated member has", deflatedMember("m", {1, 2}), 3, ArchiveStatus::inflatedSizeMismatch},
+        {"past a stored member's compressed size", shortStored, 24, ArchiveStatus::memberUnreadable},
+        {"a CRC-32 that only the whole can fail", wrongCrc, 32, ArchiveStatus::ok},
+        {"not a deflate stream", damaged, 32, ArchiveStatus::badDeflateData},
+        {"encrypted", flaggedPlan(storedMember("m", image), 0x0001), 32, ArchiveStatus::encrypted},
+        {"bzip2", bzip2, 32, ArchiveStatus::unsupportedMethod},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(openArchive(ZipBuilder().member(c.plan).build()), ZipStatus::ok);
+        ASSERT_EQ(openArchive(ZipBuilder().member(c.plan).build()), ArchiveStatus::ok);
         const ZipMember member = listed(archive).at(0);
         std::vector<std::uint8_t> start(c.count, 0xA5);
         ASSERT_EQ(archive.readStart(member, start.data(), start.size()), c.expected);
-        if (c.expected == ZipStatus::ok) {
+        if (c.expected == ArchiveStatus::ok) {
             EXPECT_TRUE(std::equal(start.begin(), start.end(), c.plan.data.begin()));
-            EXPECT_EQ(archive.read(member, out), c.plan.crc ? ZipStatus::crcMismatch : ZipStatus::ok);
+            EXPECT_EQ(archive.read(member, out), c.plan.crc ? ArchiveStatus::crc32Mismatch : ArchiveStatus::ok);
         }
     }
 }
@@ -462,9 +465,9 @@ TEST_F(ZipArchiveTest, BombCostsNoMoreThanItsClaimedSize)
         p.payload = stream;
         p.uncompressedSize = claim;
         p.crc = crcOf(zeros);
-        ASSERT_EQ(openArchive(ZipBuilder().member(p).build()), ZipStatus::ok);
+        ASSERT_EQ(openArchive(ZipBuilder().member(p).build()), ArchiveStatus::ok);
         std::vector<std::uint8_t> bytes;
-        EXPECT_EQ(readMember(archive, 0, bytes), ZipStatus::inflatedSizeMismatch);
+        EXPECT_EQ(readMember(archive, 0, bytes), ArchiveStatus::inflatedSizeMismatch);
         EXPECT_LE(bytes.capacity(), claim + 1);
     }
 }
@@ -489,52 +492,52 @@ TEST_F(ZipArchiveTest, ReadsTheDirectoryOrSaysWhyNot)
     struct Case {
         const char* name;
         Bytes bytes;
-        ZipStatus expected;
+        ArchiveStatus expected;
     };
     const Case cases[] = {
-        {"empty file", {}, ZipStatus::noEndRecord},
-        {"21 bytes", Bytes(21, 0), ZipStatus::noEndRecord},
-        {"truncated: the end record's last byte missing", Bytes(whole.begin(), whole.end() - 1), ZipStatus::noEndRecord},
+        {"empty file", {}, ArchiveStatus::noEndRecord},
+        {"21 bytes", Bytes(21, 0), ArchiveStatus::noEndRecord},
+        {"truncated: the end record's last byte missing", Bytes(whole.begin(), whole.end() - 1), ArchiveStatus::noEndRecord},
         {"truncated in the directory", Bytes(whole.begin(), whole.begin() + static_cast<long>(directoryAt) + 50),
-         ZipStatus::noEndRecord},
-        {"not an archive", pattern(70000), ZipStatus::noEndRecord},
-        {"bytes after the end record", concat({whole, Bytes{'x', 'y'}}), ZipStatus::ok},
+         ArchiveStatus::noEndRecord},
+        {"not an archive", pattern(70000), ArchiveStatus::noEndRecord},
+        {"bytes after the end record", concat({whole, Bytes{'x', 'y'}}), ArchiveStatus::ok},
         {"directory offset past its end", ZipBuilder(good).directoryOffset(directoryAt + 1).build(),
-         ZipStatus::directoryOutsideArchive},
+         ArchiveStatus::directoryOutsideArchive},
         {"directory offset far out", ZipBuilder(good).directoryOffset(0xFFFFFFF0).build(),
-         ZipStatus::directoryOutsideArchive},
+         ArchiveStatus::directoryOutsideArchive},
         {"directory size one more", ZipBuilder(good).directorySize(directorySize + 1).build(),
-         ZipStatus::directoryOutsideArchive},
+         ArchiveStatus::directoryOutsideArchive},
         {"directory size one less", ZipBuilder(good).directorySize(directorySize - 1).build(),
-         ZipStatus::badDirectoryHeader},
+         ArchiveStatus::badDirectoryHeader},
         {"directory offset one early", ZipBuilder(good).directoryOffset(directoryAt - 1).build(),
-         ZipStatus::badDirectoryHeader},
-        {"a header's signature", badSignature, ZipStatus::badDirectoryHeader},
-        {"a header's name runs out", longName, ZipStatus::badDirectoryHeader},
-        {"one entry more than there are", ZipBuilder(good).entryCount(3).build(), ZipStatus::entryCountMismatch},
-        {"one entry fewer than there are", ZipBuilder(good).entryCount(1).build(), ZipStatus::entryCountMismatch},
+         ArchiveStatus::badDirectoryHeader},
+        {"a header's signature", badSignature, ArchiveStatus::badDirectoryHeader},
+        {"a header's name runs out", longName, ArchiveStatus::badDirectoryHeader},
+        {"one entry more than there are", ZipBuilder(good).entryCount(3).build(), ArchiveStatus::entryCountMismatch},
+        {"one entry fewer than there are", ZipBuilder(good).entryCount(1).build(), ArchiveStatus::entryCountMismatch},
         {"one entry more, room for it in a long name",
          ZipBuilder().member(storedMember(std::string(60, 'n'), image)).entryCount(2).build(),
-         ZipStatus::entryCountMismatch},
+         ArchiveStatus::entryCountMismatch},
         {"more entries than the directory can hold", ZipBuilder(good).entryCount(0xFFFF).build(),
-         ZipStatus::entryCountMismatch},
-        {"1,000 entries in 46 bytes, the one header damaged", crowded, ZipStatus::entryCountMismatch},
-        {"1 entry in 46 bytes, its header damaged", lone, ZipStatus::badDirectoryHeader},
-        {"second disk", ZipBuilder(good).disk(1).build(), ZipStatus::splitArchive},
-        {"ZIP64 end record", ZipBuilder(good).zip64EndRecord().build(), ZipStatus::ok},
+         ArchiveStatus::entryCountMismatch},
+        {"1,000 entries in 46 bytes, the one header damaged", crowded, ArchiveStatus::entryCountMismatch},
+        {"1 entry in 46 bytes, its header damaged", lone, ArchiveStatus::badDirectoryHeader},
+        {"second disk", ZipBuilder(good).disk(1).build(), ArchiveStatus::splitArchive},
+        {"ZIP64 end record", ZipBuilder(good).zip64EndRecord().build(), ArchiveStatus::ok},
         {"ZIP64 end record with an entry too many", ZipBuilder(good).zip64EndRecord().entryCount(3).build(),
-         ZipStatus::entryCountMismatch},
+         ArchiveStatus::entryCountMismatch},
         {"ZIP64 end record with a huge count", ZipBuilder(good).zip64EndRecord().entryCount(~std::uint64_t{0}).build(),
-         ZipStatus::entryCountMismatch},
-        {"ZIP64 end record on a second disk", ZipBuilder(good).zip64EndRecord().disk(1).build(), ZipStatus::splitArchive},
+         ArchiveStatus::entryCountMismatch},
+        {"ZIP64 end record on a second disk", ZipBuilder(good).zip64EndRecord().disk(1).build(), ArchiveStatus::splitArchive},
         {"ZIP64 directory offset far out",
          ZipBuilder(good).zip64EndRecord().directoryOffset(~std::uint64_t{0} - 10).build(),
-         ZipStatus::directoryOutsideArchive},
+         ArchiveStatus::directoryOutsideArchive},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(openArchive(c.bytes), c.expected);
-        if (c.expected != ZipStatus::ok) {
+        if (c.expected != ArchiveStatus::ok) {
             EXPECT_TRUE(listed(archive).empty());
         }
     }
@@ -551,23 +554,23 @@ TEST_F(ZipArchiveTest, ReadsACountModulo65536WhereTheDirectoryLiesWhereItsEndRec
     struct Case {
         const char* name;
         Bytes bytes;
-        ZipStatus expected;
+        ArchiveStatus expected;
         std::uint64_t count;
     };
     const Case cases[] = {
-        {"100,000 entries counted 34,464", ZipBuilder(many).build(), ZipStatus::ok, 100000},
-        {"65,536 entries counted 0", ZipBuilder(exact).build(), ZipStatus::ok, 65536},
+        {"100,000 entries counted 34,464", ZipBuilder(many).build(), ArchiveStatus::ok, 100000},
+        {"65,536 entries counted 0", ZipBuilder(exact).build(), ArchiveStatus::ok, 65536},
         // Bytes before the archive are looked for only where the end record
         // counts an entry: a count of 0 finds no directory behind them.
         {"65,536 entries counted 0, behind a prefix", ZipBuilder(exact).prefix({'M', 'Z'}).build(),
-         ZipStatus::entryCountMismatch, 0},
-        {"100,000 entries with a ZIP64 end record", ZipBuilder(many).zip64EndRecord().build(), ZipStatus::ok, 100000},
-        {"counted one fewer", ZipBuilder(many).entryCount(34463).build(), ZipStatus::entryCountMismatch, 0},
-        {"counted one more", ZipBuilder(many).entryCount(34465).build(), ZipStatus::entryCountMismatch, 0},
+         ArchiveStatus::entryCountMismatch, 0},
+        {"100,000 entries with a ZIP64 end record", ZipBuilder(many).zip64EndRecord().build(), ArchiveStatus::ok, 100000},
+        {"counted one fewer", ZipBuilder(many).entryCount(34463).build(), ArchiveStatus::entryCountMismatch, 0},
+        {"counted one more", ZipBuilder(many).entryCount(34465).build(), ArchiveStatus::entryCountMismatch, 0},
         {"a ZIP64 end record's count is never taken modulo",
-         ZipBuilder(many).zip64EndRecord().entryCount(34464).build(), ZipStatus::entryCountMismatch, 0},
+         ZipBuilder(many).zip64EndRecord().entryCount(34464).build(), ArchiveStatus::entryCountMismatch, 0},
         {"a directory that ends an entry before the end record is not counted modulo",
-         ZipBuilder(many).directorySize(std::uint64_t{51} * 99999).entryCount(99999 % 65536).build(), ZipStatus::entryCountMismatch,
+         ZipBuilder(many).directorySize(std::uint64_t{51} * 99999).entryCount(99999 % 65536).build(), ArchiveStatus::entryCountMismatch,
          0},
     };
     for (const Case& c : cases) {
@@ -585,7 +588,7 @@ TEST_F(ZipArchiveTest, ReadsACountModulo65536WhereTheDirectoryLiesWhereItsEndRec
         archive.rewind();
         if (c.count > 0) {
             ASSERT_TRUE(archive.next(member));
-            ASSERT_EQ(archive.read(member, out), ZipStatus::ok);
+            ASSERT_EQ(archive.read(member, out), ArchiveStatus::ok);
             EXPECT_EQ(out, Bytes{'a'});
         }
     }
@@ -607,30 +610,30 @@ TEST_F(ZipArchiveTest, ReadsAnArchiveAfterBytesBeforeIt)
     struct Case {
         const char* name;
         Bytes bytes;
-        ZipStatus expected;
+        ArchiveStatus expected;
     };
     const Case cases[] = {
-        {"a program's 4000 bytes", ZipBuilder(archiveOf).prefix(stub).build(), ZipStatus::ok},
-        {"one byte", ZipBuilder(archiveOf).prefix({0}).build(), ZipStatus::ok},
-        {"a comment too", ZipBuilder(archiveOf).prefix(stub).comment("self-extracting").build(), ZipStatus::ok},
-        {"an archive before it", ZipBuilder(archiveOf).prefix(ZipBuilder(archiveOf).build()).build(), ZipStatus::ok},
+        {"a program's 4000 bytes", ZipBuilder(archiveOf).prefix(stub).build(), ArchiveStatus::ok},
+        {"one byte", ZipBuilder(archiveOf).prefix({0}).build(), ArchiveStatus::ok},
+        {"a comment too", ZipBuilder(archiveOf).prefix(stub).comment("self-extracting").build(), ArchiveStatus::ok},
+        {"an archive before it", ZipBuilder(archiveOf).prefix(ZipBuilder(archiveOf).build()).build(), ArchiveStatus::ok},
         {"the directory offset one past the shift", ZipBuilder(archiveOf).prefix(stub).directoryOffset(1).build(),
-         ZipStatus::badDirectoryHeader},
+         ArchiveStatus::badDirectoryHeader},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(openArchive(c.bytes), c.expected);
-        if (c.expected != ZipStatus::ok) {
+        if (c.expected != ArchiveStatus::ok) {
             EXPECT_EQ(archive.memberCount(), 0U);
             continue;
         }
         const std::vector<ZipMember> members = listed(archive);
         ASSERT_EQ(members.size(), 3U);
-        ASSERT_EQ(archive.read(members[0], out), ZipStatus::ok);
+        ASSERT_EQ(archive.read(members[0], out), ArchiveStatus::ok);
         EXPECT_EQ(out, image);
-        ASSERT_EQ(archive.read(members[1], out), ZipStatus::ok);
+        ASSERT_EQ(archive.read(members[1], out), ArchiveStatus::ok);
         EXPECT_EQ(out, Bytes{'b'});
-        ASSERT_EQ(archive.read(members[2], out), ZipStatus::ok);
+        ASSERT_EQ(archive.read(members[2], out), ArchiveStatus::ok);
         EXPECT_EQ(out, image);
     }
 }
@@ -645,17 +648,17 @@ TEST_F(ZipArchiveTest, FindsAZip64EndRecordOnlyWhereItsLocatorPoints)
         const char* name;
         std::size_t at;
         std::uint8_t value;
-        ZipStatus expected;
+        ArchiveStatus expected;
     };
     const Case cases[] = {
         {"offset one further", locator + 8, static_cast<std::uint8_t>(bytes[locator + 8] + 1),
-         ZipStatus::badZip64EndRecord},
-        {"offset past the locator", locator + 12, 0x01, ZipStatus::badZip64EndRecord},
-        {"ZIP64 end record on another disk", locator + 4, 0x01, ZipStatus::splitArchive},
-        {"two disks", locator + 16, 0x02, ZipStatus::splitArchive},
-        {"ZIP64 record's signature", locator - 56, 0x51, ZipStatus::badZip64EndRecord},
-        {"ZIP64 record's size too small", locator - 56 + 4, 43, ZipStatus::badZip64EndRecord},
-        {"ZIP64 record's size past the locator", locator - 56 + 4, 45, ZipStatus::badZip64EndRecord},
+         ArchiveStatus::badZip64EndRecord},
+        {"offset past the locator", locator + 12, 0x01, ArchiveStatus::badZip64EndRecord},
+        {"ZIP64 end record on another disk", locator + 4, 0x01, ArchiveStatus::splitArchive},
+        {"two disks", locator + 16, 0x02, ArchiveStatus::splitArchive},
+        {"ZIP64 record's signature", locator - 56, 0x51, ArchiveStatus::badZip64EndRecord},
+        {"ZIP64 record's size too small", locator - 56 + 4, 43, ArchiveStatus::badZip64EndRecord},
+        {"ZIP64 record's size past the locator", locator - 56 + 4, 45, ArchiveStatus::badZip64EndRecord},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -697,27 +700,27 @@ TEST_F(ZipArchiveTest, RefusesASplitArchiveByEveryDiskField)
     struct Case {
         const char* name;
         Bytes bytes;
-        ZipStatus expected;
+        ArchiveStatus expected;
     };
     const Case cases[] = {
-        {"one disk", plain, ZipStatus::ok},
-        {"the end record's disk", changed(plain, end + 4, 1, 2), ZipStatus::splitArchive},
-        {"the end record's disk of the directory", changed(plain, end + 6, 1, 2), ZipStatus::splitArchive},
-        {"the end record's entries on this disk", changed(plain, end + 8, 0, 2), ZipStatus::splitArchive},
-        {"one disk, ZIP64", wide, ZipStatus::ok},
-        {"the ZIP64 record's disk", changed(wide, record + 16, 1, 4), ZipStatus::splitArchive},
-        {"the ZIP64 record's disk of the directory", changed(wide, record + 20, 1, 4), ZipStatus::splitArchive},
-        {"the ZIP64 record's entries on this disk", changed(wide, record + 24, 0, 8), ZipStatus::splitArchive},
-        {"an entry's disk", changed(plain, entry + 34, 1, 2), ZipStatus::splitArchive},
-        {"an entry's disk maxed out, its ZIP64 disk 0", entryDisk({0, 0, 0, 0}), ZipStatus::ok},
-        {"an entry's disk maxed out, its ZIP64 disk 1", entryDisk({1, 0, 0, 0}), ZipStatus::splitArchive},
-        {"an entry's disk maxed out, its ZIP64 disk in 2 bytes", entryDisk({0, 0}), ZipStatus::badZip64Field},
+        {"one disk", plain, ArchiveStatus::ok},
+        {"the end record's disk", changed(plain, end + 4, 1, 2), ArchiveStatus::splitArchive},
+        {"the end record's disk of the directory", changed(plain, end + 6, 1, 2), ArchiveStatus::splitArchive},
+        {"the end record's entries on this disk", changed(plain, end + 8, 0, 2), ArchiveStatus::splitArchive},
+        {"one disk, ZIP64", wide, ArchiveStatus::ok},
+        {"the ZIP64 record's disk", changed(wide, record + 16, 1, 4), ArchiveStatus::splitArchive},
+        {"the ZIP64 record's disk of the directory", changed(wide, record + 20, 1, 4), ArchiveStatus::splitArchive},
+        {"the ZIP64 record's entries on this disk", changed(wide, record + 24, 0, 8), ArchiveStatus::splitArchive},
+        {"an entry's disk", changed(plain, entry + 34, 1, 2), ArchiveStatus::splitArchive},
+        {"an entry's disk maxed out, its ZIP64 disk 0", entryDisk({0, 0, 0, 0}), ArchiveStatus::ok},
+        {"an entry's disk maxed out, its ZIP64 disk 1", entryDisk({1, 0, 0, 0}), ArchiveStatus::splitArchive},
+        {"an entry's disk maxed out, its ZIP64 disk in 2 bytes", entryDisk({0, 0}), ArchiveStatus::badZip64Field},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(openArchive(c.bytes), c.expected);
-        if (c.expected == ZipStatus::ok) {
-            ASSERT_EQ(readMember(archive, 0, out), ZipStatus::ok);
+        if (c.expected == ArchiveStatus::ok) {
+            ASSERT_EQ(readMember(archive, 0, out), ArchiveStatus::ok);
             EXPECT_EQ(out, Bytes{'a'});
         }
     }
@@ -750,20 +753,20 @@ TEST_F(ZipArchiveTest, ReadsLongNamesCommentsAndADirectoryLargerThanItsWindow)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(openArchive(c.builder.build()), ZipStatus::ok);
+        ASSERT_EQ(openArchive(c.builder.build()), ArchiveStatus::ok);
         const std::vector<ZipMember> members = listed(archive);
         ASSERT_EQ(members.size(), c.count);
         for (std::size_t i = 0; i < members.size(); ++i) {
             SCOPED_TRACE(i);
-            ASSERT_EQ(archive.read(members[i], out), ZipStatus::ok);
+            ASSERT_EQ(archive.read(members[i], out), ArchiveStatus::ok);
             ASSERT_EQ(out.size(), 1U);
         }
     }
-    ASSERT_EQ(openArchive(ZipBuilder(many).build()), ZipStatus::ok);
+    ASSERT_EQ(openArchive(ZipBuilder(many).build()), ArchiveStatus::ok);
     const std::vector<ZipMember> members = listed(archive);
     ASSERT_EQ(members.size(), 3000U);
     EXPECT_EQ(members.back().rawName, "12999" + std::string(95, '-'));
-    ASSERT_EQ(archive.read(members.back(), out), ZipStatus::ok);
+    ASSERT_EQ(archive.read(members.back(), out), ArchiveStatus::ok);
     EXPECT_EQ(out, Bytes{static_cast<std::uint8_t>(2999)});
 }
 
@@ -776,28 +779,28 @@ TEST_F(ZipArchiveTest, BoundsTheEndRecordsByWhereTheyAre)
 {
     Bytes longComment = ZipBuilder().member(storedMember("a", {'a'})).build();
     patch(longComment, longComment.size() - 2, 1, 2);
-    EXPECT_EQ(openArchive(longComment), ZipStatus::noEndRecord);
+    EXPECT_EQ(openArchive(longComment), ArchiveStatus::noEndRecord);
 
     const ZipBuilder wide = ZipBuilder().member(storedMember("a", {'a'})).zip64EndRecord();
     const Bytes plainWide = ZipBuilder(wide).build();
     const std::size_t record = plainWide.size() - 22 - 20 - 56;
     const std::string copy(plainWide.begin() + static_cast<long>(record), plainWide.begin() + static_cast<long>(record) + 56);
     Bytes pastItself = ZipBuilder(wide).comment(copy).build();
-    ASSERT_EQ(openArchive(pastItself), ZipStatus::ok);
+    ASSERT_EQ(openArchive(pastItself), ArchiveStatus::ok);
     patch(pastItself, pastItself.size() - 56 - 22 - 20 + 8, pastItself.size() - 56, 8);
-    EXPECT_EQ(openArchive(pastItself), ZipStatus::badZip64EndRecord);
+    EXPECT_EQ(openArchive(pastItself), ArchiveStatus::badZip64EndRecord);
 
     const Bytes inner = ZipBuilder().member(storedMember("inner.d88", {'i'})).build();
     ASSERT_EQ(openArchive(ZipBuilder()
                               .member(storedMember("first.d88", {'f'}))
                               .member(storedMember("inner.zip", inner))
                               .build()),
-              ZipStatus::ok);
+              ArchiveStatus::ok);
     const std::vector<ZipMember> members = listed(archive);
     ASSERT_EQ(members.size(), 2U);
     EXPECT_EQ(members[0].rawName, "first.d88");
     EXPECT_EQ(members[1].rawName, "inner.zip");
-    ASSERT_EQ(archive.read(members[1], out), ZipStatus::ok);
+    ASSERT_EQ(archive.read(members[1], out), ArchiveStatus::ok);
     EXPECT_EQ(out, inner);
 }
 
@@ -819,14 +822,14 @@ TEST_F(ZipArchiveTest, OpensASecondArchiveWithNothingOfTheFirstsDirectory)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(openArchive(first), ZipStatus::ok);
+        ASSERT_EQ(openArchive(first), ArchiveStatus::ok);
         ASSERT_EQ(listed(archive).size(), 1U);
         const Bytes data = pattern(c.dataSize);
-        ASSERT_EQ(openArchive(ZipBuilder().member(storedMember("b.d88", data)).build()), ZipStatus::ok);
+        ASSERT_EQ(openArchive(ZipBuilder().member(storedMember("b.d88", data)).build()), ArchiveStatus::ok);
         const std::vector<ZipMember> members = listed(archive);
         ASSERT_EQ(members.size(), 1U);
         EXPECT_EQ(members[0].rawName, "b.d88");
-        ASSERT_EQ(archive.read(members[0], out), ZipStatus::ok);
+        ASSERT_EQ(archive.read(members[0], out), ArchiveStatus::ok);
         EXPECT_EQ(out, data);
     }
 }
@@ -848,10 +851,10 @@ TEST_F(ZipArchiveTest, TakesTheEndRecordWhoseCommentEndsTheArchive)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(openArchive(ZipBuilder().member(storedMember("a", {'a'})).comment(c.comment).build()), ZipStatus::ok);
+        ASSERT_EQ(openArchive(ZipBuilder().member(storedMember("a", {'a'})).comment(c.comment).build()), ArchiveStatus::ok);
         EXPECT_EQ(archive.comment(), c.comment);
         ASSERT_EQ(listed(archive).size(), 1U);
-        ASSERT_EQ(readMember(archive, 0, out), ZipStatus::ok);
+        ASSERT_EQ(readMember(archive, 0, out), ArchiveStatus::ok);
     }
 }
 
@@ -860,12 +863,12 @@ TEST_F(ZipArchiveTest, KeepsZip64SizesAndOffsets)
     const Bytes image = pattern(2000);
     ZipEntryPlan p = deflatedMember("big.d88", image);
     p.zip64 = true;
-    ASSERT_EQ(openArchive(ZipBuilder().member(storedMember("a", {'a'})).member(p).zip64EndRecord().build()), ZipStatus::ok);
+    ASSERT_EQ(openArchive(ZipBuilder().member(storedMember("a", {'a'})).member(p).zip64EndRecord().build()), ArchiveStatus::ok);
     const ZipMember member = listed(archive).at(1);
     EXPECT_EQ(member.uncompressedSize, image.size());
     EXPECT_EQ(member.compressedSize, deflateRaw(image).size());
     EXPECT_EQ(member.localHeaderOffset, 32U);
-    ASSERT_EQ(readMember(archive, 1, out), ZipStatus::ok);
+    ASSERT_EQ(readMember(archive, 1, out), ArchiveStatus::ok);
     EXPECT_EQ(out, image);
 
     // A compressed size maxed out: a ZIP64 field too short for it is
@@ -874,15 +877,15 @@ TEST_F(ZipArchiveTest, KeepsZip64SizesAndOffsets)
     struct Case {
         const char* name;
         Bytes extra;
-        ZipStatus expected;
+        ArchiveStatus expected;
         std::uint64_t compressedSize;
     };
     const Case cases[] = {
-        {"a ZIP64 field too short", extraField(0x0001, Bytes(4, 0)), ZipStatus::badZip64Field, 0},
+        {"a ZIP64 field too short", extraField(0x0001, Bytes(4, 0)), ArchiveStatus::badZip64Field, 0},
         {"a ZIP64 field too short, then a whole one",
-         concat({extraField(0x0001, Bytes(4, 0)), extraField(0x0001, le64(1))}), ZipStatus::badZip64Field, 0},
-        {"a whole ZIP64 field", extraField(0x0001, le64(1)), ZipStatus::ok, 1},
-        {"no ZIP64 field", {}, ZipStatus::ok, 0xFFFFFFFF},
+         concat({extraField(0x0001, Bytes(4, 0)), extraField(0x0001, le64(1))}), ArchiveStatus::badZip64Field, 0},
+        {"a whole ZIP64 field", extraField(0x0001, le64(1)), ArchiveStatus::ok, 1},
+        {"no ZIP64 field", {}, ArchiveStatus::ok, 0xFFFFFFFF},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -890,7 +893,7 @@ TEST_F(ZipArchiveTest, KeepsZip64SizesAndOffsets)
         maxed.compressedSize = 0xFFFFFFFF;
         maxed.centralExtra = c.extra;
         ASSERT_EQ(openArchive(ZipBuilder().member(maxed).build()), c.expected);
-        if (c.expected == ZipStatus::ok) {
+        if (c.expected == ArchiveStatus::ok) {
             EXPECT_EQ(listed(archive).at(0).compressedSize, c.compressedSize);
         }
     }
@@ -923,7 +926,7 @@ TEST_F(ZipArchiveTest, KeepsNamesAsRawBytesAndTellsWhichAreUtf8)
                               .member(plain)
                               .member(afterOther)
                               .build()),
-              ZipStatus::ok);
+              ArchiveStatus::ok);
     const auto& m = listed(archive);
     ASSERT_EQ(m.size(), 7U);
     struct Expected {
@@ -941,50 +944,51 @@ TEST_F(ZipArchiveTest, KeepsNamesAsRawBytesAndTellsWhichAreUtf8)
         EXPECT_EQ(m[i].rawName, expected[i].rawName);
         EXPECT_EQ(m[i].utf8Flag, expected[i].utf8Flag);
         EXPECT_EQ(m[i].unicodePath, expected[i].unicodePath);
-        ASSERT_EQ(readMember(archive, i, out), ZipStatus::ok);
+        ASSERT_EQ(readMember(archive, i, out), ArchiveStatus::ok);
         EXPECT_EQ(out, Bytes{static_cast<std::uint8_t>('1' + i)});
     }
     // Without an archive open, no member reads.
-    EXPECT_EQ(ZipArchive().read(m[0], out), ZipStatus::noSuchMember);
+    EXPECT_EQ(ZipArchive().read(m[0], out), ArchiveStatus::noSuchMember);
 }
 
 TEST_F(ZipArchiveTest, GivesEachStatusItsOwnReason)
 {
     struct Case {
-        ZipStatus status;
+        ArchiveStatus status;
         const char* text;
     };
     const Case cases[] = {
-        {ZipStatus::ok, "read"},
-        {ZipStatus::directoryUnreadable, "directory cannot be read: the file ends before its size"},
-        {ZipStatus::noEndRecord, "directory cannot be read: no end of central directory record"},
-        {ZipStatus::splitArchive, "directory cannot be read: the archive is split over several disks"},
-        {ZipStatus::badZip64EndRecord, "directory cannot be read: the ZIP64 end record is missing or damaged"},
-        {ZipStatus::directoryOutsideArchive, "directory cannot be read: it lies outside the archive"},
-        {ZipStatus::badDirectoryHeader, "directory cannot be read: a central directory header is damaged"},
-        {ZipStatus::badZip64Field, "directory cannot be read: a ZIP64 extra field is too short"},
-        {ZipStatus::entryCountMismatch,
+        {ArchiveStatus::ok, "read"},
+        {ArchiveStatus::readRefused, "input/output error"},
+        {ArchiveStatus::directoryUnreadable, "directory cannot be read: the file ends before its size"},
+        {ArchiveStatus::noEndRecord, "directory cannot be read: no end of central directory record"},
+        {ArchiveStatus::splitArchive, "directory cannot be read: the archive is split over several disks"},
+        {ArchiveStatus::badZip64EndRecord, "directory cannot be read: the ZIP64 end record is missing or damaged"},
+        {ArchiveStatus::directoryOutsideArchive, "directory cannot be read: it lies outside the archive"},
+        {ArchiveStatus::badDirectoryHeader, "directory cannot be read: a central directory header is damaged"},
+        {ArchiveStatus::badZip64Field, "directory cannot be read: a ZIP64 extra field is too short"},
+        {ArchiveStatus::entryCountMismatch,
          "directory cannot be read: it holds a number of entries other than its end record gives"},
-        {ZipStatus::noSuchMember, "no such member"},
-        {ZipStatus::encrypted, "encrypted"},
-        {ZipStatus::unsupportedMethod, "compression method 14 (LZMA) is not read"},
-        {ZipStatus::tooLarge, "larger than 4 GiB"},
-        {ZipStatus::badLocalHeader, "local header missing or damaged"},
-        {ZipStatus::localHeaderMismatch, "local header disagrees with the directory"},
-        {ZipStatus::dataOutsideArchive, "data lies outside the archive's members"},
-        {ZipStatus::dataDescriptorMismatch, "data descriptor disagrees with the directory"},
-        {ZipStatus::memberUnreadable, "the archive ends before the member's data"},
-        {ZipStatus::storedSizeMismatch, "stored size differs from the directory"},
-        {ZipStatus::badDeflateData, "deflate data damaged"},
-        {ZipStatus::inflatedSizeMismatch, "inflates to a size other than its header gives"},
-        {ZipStatus::crcMismatch, "CRC-32 mismatch"},
-        {ZipStatus::overlappingMember, "member overlaps another member"},
-        {ZipStatus::outOfMemory, "too large for the memory at hand"},
+        {ArchiveStatus::noSuchMember, "no such member"},
+        {ArchiveStatus::encrypted, "encrypted"},
+        {ArchiveStatus::unsupportedMethod, "compression method 14 (LZMA) is not read"},
+        {ArchiveStatus::largerThan4GiB, "larger than 4 GiB"},
+        {ArchiveStatus::badLocalHeader, "local header missing or damaged"},
+        {ArchiveStatus::localHeaderMismatch, "local header disagrees with the directory"},
+        {ArchiveStatus::dataOutsideArchive, "data lies outside the archive's members"},
+        {ArchiveStatus::dataDescriptorMismatch, "data descriptor disagrees with the directory"},
+        {ArchiveStatus::memberUnreadable, "the archive ends before the member's data"},
+        {ArchiveStatus::storedSizeDiffersFromDirectory, "stored size differs from the directory"},
+        {ArchiveStatus::badDeflateData, "deflate data damaged"},
+        {ArchiveStatus::inflatedSizeMismatch, "inflates to a size other than its header gives"},
+        {ArchiveStatus::crc32Mismatch, "CRC-32 mismatch"},
+        {ArchiveStatus::overlappingMember, "member overlaps another member"},
+        {ArchiveStatus::outOfMemory, "too large for the memory at hand"},
     };
     std::set<std::string> seen;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(zipStatusText(c.status, 14), c.text);
+        EXPECT_EQ(zipStatusText(c.status, 14, EIO), c.text);
         EXPECT_TRUE(seen.insert(c.text).second);
     }
     // The methods writers use are named; any other is its number.
@@ -1006,7 +1010,69 @@ TEST_F(ZipArchiveTest, GivesEachStatusItsOwnReason)
     };
     for (const auto& [method, text] : methods) {
         SCOPED_TRACE(method);
-        EXPECT_EQ(zipStatusText(ZipStatus::unsupportedMethod, method), text);
+        EXPECT_EQ(zipStatusText(ArchiveStatus::unsupportedMethod, method), text);
+    }
+}
+
+// A read that the system refuses is a status of its own, with the system's
+// reason, wherever it falls: never the archive's end or damage. The archive
+// is larger than the end that open reads first, so that its members lie
+// before it.
+TEST(ZipArchiveRefusals, ARefusedReadIsSaidWithTheSystemsReasonWhereverItFalls)
+{
+    const Bytes stored = noise(4000);
+    const Bytes image = pattern(9000);
+    const Bytes archiveBytes = ZipBuilder()
+                                   .member(storedMember("a.d88", stored))
+                                   .member(deflatedMember("b.d88", image))
+                                   .member(storedMember("pad.bin", noise(70000)))
+                                   .build();
+    const std::int64_t size = static_cast<std::int64_t>(archiveBytes.size());
+    const std::int64_t storedData = 30 + 5;
+    const std::int64_t deflatedHeader = storedData + static_cast<std::int64_t>(stored.size());
+    const std::int64_t deflatedData = deflatedHeader + 30 + 5;
+    const std::int64_t directory = static_cast<std::int64_t>(readLe32(archiveBytes.data() + size - 22 + 16));
+    struct Case {
+        const char* name;
+        std::int64_t failFrom;
+        ArchiveStatus open;
+        std::size_t member;  // the member read, when the directory reads
+        bool startRefused;   // whether its first 32 bytes reach the failing byte
+    };
+    const Case cases[] = {
+        {"the end record", size - 10, ArchiveStatus::readRefused, 0, false},
+        {"the central directory", directory + 50, ArchiveStatus::readRefused, 0, false},
+        {"a local header", 10, ArchiveStatus::ok, 0, true},
+        {"a local header's name", 31, ArchiveStatus::ok, 0, true},
+        {"inside a stored member's data", storedData + 1000, ArchiveStatus::ok, 0, false},
+        {"a deflated member's local header", deflatedHeader + 4, ArchiveStatus::ok, 1, true},
+        // Its start is inflated from the first compressed bytes.
+        {"inside a deflated member's data", deflatedData + 20, ArchiveStatus::ok, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // One bad byte: reads before and after it succeed.
+        FailingSource source(archiveBytes, c.failFrom, c.failFrom + 1);
+        ZipArchive archive;
+        const ArchiveStatus opened = archive.open(source);
+        EXPECT_EQ(opened, c.open);
+        if (opened != ArchiveStatus::ok) {
+            EXPECT_EQ(archive.readError(), EIO);
+            EXPECT_EQ(zipStatusText(opened, 0, archive.readError()), "input/output error");
+            continue;
+        }
+        ZipMember member;
+        for (std::size_t i = 0; i <= c.member; ++i) {
+            ASSERT_TRUE(archive.next(member));
+        }
+        std::uint8_t start[32] = {};
+        EXPECT_EQ(archive.readStart(member, start, sizeof start),
+                  c.startRefused ? ArchiveStatus::readRefused : ArchiveStatus::ok);
+        std::vector<std::uint8_t> out{1, 2, 3};
+        EXPECT_EQ(archive.read(member, out), ArchiveStatus::readRefused);
+        EXPECT_TRUE(out.empty());
+        EXPECT_EQ(archive.readError(), EIO);
+        EXPECT_EQ(zipStatusText(ArchiveStatus::readRefused, member.method, archive.readError()), "input/output error");
     }
 }
 
@@ -1028,18 +1094,18 @@ TEST(ZipWriters, ReadsWhatRealWritersMake)
         const char* archive;
         bool byZip;
         std::vector<Member> members;
-        ZipStatus expected;
+        ArchiveStatus expected;
         bool descriptors;
     };
     const Case cases[] = {
-        {"cmake.zip", false, {{"image.d88", -1}, {"empty.d88", -1}, {"noise.txt", -1}, {japanese, -1}}, ZipStatus::ok,
+        {"cmake.zip", false, {{"image.d88", -1}, {"empty.d88", -1}, {"noise.txt", -1}, {japanese, -1}}, ArchiveStatus::ok,
          false},
-        {"stored.zip", true, {{"image.d88", 0}, {"empty.d88", 0}, {"noise.txt", 0}}, ZipStatus::ok, false},
-        {"deflated.zip", true, {{"image.d88", 8}, {"empty.d88", 0}, {"noise.txt", 8}, {japanese, 8}}, ZipStatus::ok,
+        {"stored.zip", true, {{"image.d88", 0}, {"empty.d88", 0}, {"noise.txt", 0}}, ArchiveStatus::ok, false},
+        {"deflated.zip", true, {{"image.d88", 8}, {"empty.d88", 0}, {"noise.txt", 8}, {japanese, 8}}, ArchiveStatus::ok,
          false},
-        {"encrypted.zip", true, {{"image.d88", 8}, {"noise.txt", 8}}, ZipStatus::encrypted, false},
-        {"zip64.zip", true, {{"image.d88", 8}, {"empty.d88", 0}, {"noise.txt", 8}}, ZipStatus::ok, false},
-        {"streamed.zip", true, {{"image.d88", 8}, {"noise.txt", 8}}, ZipStatus::ok, true},
+        {"encrypted.zip", true, {{"image.d88", 8}, {"noise.txt", 8}}, ArchiveStatus::encrypted, false},
+        {"zip64.zip", true, {{"image.d88", 8}, {"empty.d88", 0}, {"noise.txt", 8}}, ArchiveStatus::ok, false},
+        {"streamed.zip", true, {{"image.d88", 8}, {"noise.txt", 8}}, ArchiveStatus::ok, true},
     };
     const bool zipMissing = std::filesystem::exists(dir / "zip-missing");
     for (const Case& c : cases) {
@@ -1051,7 +1117,7 @@ TEST(ZipWriters, ReadsWhatRealWritersMake)
         FileSource file;
         ASSERT_TRUE(file.open((dir / c.archive).u8string().c_str()));
         ZipArchive archive;
-        ASSERT_EQ(archive.open(file), ZipStatus::ok);
+        ASSERT_EQ(archive.open(file), ArchiveStatus::ok);
         ASSERT_EQ(listed(archive).size(), c.members.size());
         for (std::size_t i = 0; i < c.members.size(); ++i) {
             const Member& want = c.members[i];
@@ -1071,7 +1137,7 @@ TEST(ZipWriters, ReadsWhatRealWritersMake)
             EXPECT_EQ(got.uncompressedSize, original.size());
             std::vector<std::uint8_t> bytes;
             ASSERT_EQ(readMember(archive, i, bytes), c.expected);
-            if (c.expected == ZipStatus::ok) {
+            if (c.expected == ArchiveStatus::ok) {
                 EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), original);
             }
         }
@@ -1091,11 +1157,11 @@ TEST(FileSource, ReadsAnArchiveFromItsFile)
     FileSource file;
     ASSERT_TRUE(file.open((dir.path() / "a.zip").string().c_str()));
     ZipArchive archive;
-    ASSERT_EQ(archive.open(file), ZipStatus::ok);
+    ASSERT_EQ(archive.open(file), ArchiveStatus::ok);
     std::vector<std::uint8_t> out;
-    ASSERT_EQ(readMember(archive, 1, out), ZipStatus::ok);
+    ASSERT_EQ(readMember(archive, 1, out), ArchiveStatus::ok);
     EXPECT_EQ(out, Bytes{'b'});
-    ASSERT_EQ(readMember(archive, 0, out), ZipStatus::ok);
+    ASSERT_EQ(readMember(archive, 0, out), ArchiveStatus::ok);
     EXPECT_EQ(out, image);
 
     std::uint8_t byte = 0;
@@ -1166,18 +1232,18 @@ TEST(ByteSource, ArchiveReadsWholeFromASourceThatDeliversInPieces)
         SCOPED_TRACE(most);
         // Opened again for each, since a member reads once for each open.
         ZipArchive expected;
-        ASSERT_EQ(expected.open(whole), ZipStatus::ok);
+        ASSERT_EQ(expected.open(whole), ArchiveStatus::ok);
         TricklingSource pieces(bytes, most, true);
         ZipArchive archive;
-        ASSERT_EQ(archive.open(pieces), ZipStatus::ok);
+        ASSERT_EQ(archive.open(pieces), ArchiveStatus::ok);
         EXPECT_EQ(archive.comment(), "pieces");
         ASSERT_EQ(listed(archive).size(), listed(expected).size());
         for (std::size_t i = 0; i < listed(archive).size(); ++i) {
             SCOPED_TRACE(listed(archive)[i].rawName);
             std::vector<std::uint8_t> want;
             std::vector<std::uint8_t> got;
-            ASSERT_EQ(readMember(expected, i, want), ZipStatus::ok);
-            ASSERT_EQ(readMember(archive, i, got), ZipStatus::ok);
+            ASSERT_EQ(readMember(expected, i, want), ArchiveStatus::ok);
+            ASSERT_EQ(readMember(archive, i, got), ArchiveStatus::ok);
             EXPECT_EQ(got, want);
         }
     }
@@ -1185,7 +1251,7 @@ TEST(ByteSource, ArchiveReadsWholeFromASourceThatDeliversInPieces)
     // directory back from: the archive says so at once, and lists nothing.
     TricklingSource unsized(bytes, 4096, false);
     ZipArchive archive;
-    EXPECT_EQ(archive.open(unsized), ZipStatus::directoryUnreadable);
+    EXPECT_EQ(archive.open(unsized), ArchiveStatus::directoryUnreadable);
     EXPECT_TRUE(listed(archive).empty());
     EXPECT_LE(unsized.reads, 1);
 }

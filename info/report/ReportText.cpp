@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <system_error>
 
 #include <cstdio>
 #include <string_view>
@@ -65,20 +64,6 @@ std::string archiveNote(const ImagePlace& place, const std::string& reason)
 {
     return std::string(place.member ? "cannot read the image '" : "cannot read the archive '") +
            printablePlace(place) + "': " + reason;
-}
-
-std::string refusalReason(int error)
-{
-    const std::error_code code(error, std::generic_category());
-    if (code == std::errc::permission_denied || code == std::errc::operation_not_permitted) {
-        return "permission denied";
-    }
-    std::string text = code.message();
-    // "Input/output error" reads as the sentence's other words do.
-    if (text.size() > 1 && text[0] >= 'A' && text[0] <= 'Z' && text[1] >= 'a' && text[1] <= 'z') {
-        text[0] = static_cast<char>(text[0] - 'A' + 'a');
-    }
-    return text;
 }
 
 std::string refusedNote(const ImagePlace& place, int error)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "d88/ByteSource.h"
 #include "d88/ReadOutcome.h"
 #include "info/facts/ConversionVerdict.h"
 #include "info/facts/ImageFacts.h"
@@ -29,10 +30,6 @@ std::string printablePlace(const ImagePlace& place);
 // "cannot read the image 'ARCHIVE (member NAME)': REASON" or
 // "cannot read the archive 'ARCHIVE': REASON".
 std::string archiveNote(const ImagePlace& place, const std::string& reason);
-
-// The system's reason for a read it refused (an errno value), worded as
-// d88info words its other reasons: "input/output error".
-std::string refusalReason(int error);
 
 // The note for an image that the system would not let be read whole:
 // "cannot read the image 'PLACE': REASON".

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "archive/ArchiveFormats.h"
+
 namespace {
 
 std::string lowerEnding(std::string_view name)
@@ -24,16 +26,7 @@ bool hasImageName(std::string_view name)
     return ending == ".d88" || ending == ".d77" || ending == ".d68" || ending == ".88d";
 }
 
-bool hasArchiveName(std::string_view name) { return hasLzhName(name) || (name.size() >= 4 && lowerEnding(name) == ".zip"); }
-
-bool hasLzhName(std::string_view name)
-{
-    if (name.size() < 4) {
-        return false;
-    }
-    const std::string ending = lowerEnding(name);
-    return ending == ".lzh" || ending == ".lha";
-}
+bool hasArchiveName(std::string_view name) { return formatOfName(name) != nullptr; }
 
 bool hasNoEnding(std::string_view name)
 {

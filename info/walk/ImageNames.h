@@ -7,10 +7,9 @@
 
 // .d88, .d77, .d68 or .88d: a D88 image, a file or an archive's member.
 bool hasImageName(std::string_view name);
-// .zip, .lzh or .lha: an archive, whose image members are read.
+// An archive format's ending (archive/ArchiveFormats.h: .zip, .lzh or
+// .lha): an archive, whose image members are read.
 bool hasArchiveName(std::string_view name);
-// .lzh or .lha: an LZH archive.
-bool hasLzhName(std::string_view name);
 
 // No ending at all: a last part without a dot ("-", as zip names what it
 // reads from a pipe, or "disks/GAME"). Not a folder's name ("disks/").

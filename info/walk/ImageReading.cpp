@@ -1,6 +1,8 @@
 #include "info/walk/ImageReading.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -21,17 +23,6 @@ std::string openFailure(const char* fallback)
     return cause != 0 ? reasonFor(std::error_code(cause, std::generic_category())) : std::string(fallback);
 }
 
-// The first bytes of an archive: a member's local header, or the end record
-// of an archive without members.
-bool startsAsArchive(ByteSource& file)
-{
-    std::uint8_t start[4] = {};
-    if (file.readAt(0, start, sizeof start).count != sizeof start || start[0] != 'P' || start[1] != 'K') {
-        return false;
-    }
-    return (start[2] == 3 && start[3] == 4) || (start[2] == 5 && start[3] == 6);
-}
-
 // Whether the file starts as a D88 image does: with a disk header whose disk
 // size takes in the header and ends inside the file. An archive's first
 // local header has there the length of its extra field and the first bytes
@@ -48,32 +39,63 @@ bool startsAsImage(ByteSource& file)
 
 // A member is an image by the ending of its name, which reads the same in
 // every reading of the name.
-bool isImageMember(const ZipMember& member)
-{
-    return hasImageName(member.unicodePath ? *member.unicodePath : member.rawName);
-}
+bool isImageMember(const ArchiveMember& member) { return !member.folder && hasImageName(member.name()); }
 
 // A member whose name has no ending may be an image all the same, which its
 // first bytes tell.
-bool mayBeImageMember(const ZipMember& member)
-{
-    return hasNoEnding(member.unicodePath ? *member.unicodePath : member.rawName);
-}
+bool mayBeImageMember(const ArchiveMember& member) { return !member.folder && hasNoEnding(member.name()); }
 
-// Whether the member starts as a D88 image does, as startsAsImage tells of a
-// file; one whose start cannot be read is passed over as a member that is
-// no image.
-bool startsAsImage(ZipArchive& zip, const ZipMember& member)
+// Whether the member that the archive gave last starts as a D88 image does,
+// as startsAsImage tells of a file: ok when it does, else why not. One whose
+// start cannot be read is passed over as a member that is no image, unless
+// the system refused the read.
+ArchiveStatus startsAsImage(Archive& archive, const ArchiveMember& member)
 {
     std::uint8_t header[DiskHeader::trackTableAt] = {};
-    if (zip.readStart(member, header, sizeof header) != ZipStatus::ok) {
-        return false;
+    const ArchiveStatus status = archive.readMemberStart(header, sizeof header);
+    if (status != ArchiveStatus::ok) {
+        return status;
     }
     const std::uint32_t size = DiskHeader::diskSize(header);
-    return size >= DiskHeader::size && size <= member.uncompressedSize;
+    return size >= DiskHeader::size && size <= member.size ? ArchiveStatus::ok : ArchiveStatus::badData;
 }
 
 }  // namespace
+
+NamedKind tellNamed(ByteSource& bytes, std::string_view path)
+{
+    const std::vector<ArchiveFormat>& formats = archiveFormats();
+    const bool image = startsAsImage(bytes);
+    const auto atStart =
+        std::find_if(formats.begin(), formats.end(), [&](const ArchiveFormat& format) { return format.startsAs(bytes); });
+    if (atStart != formats.end()) {
+        return {&*atStart, image};
+    }
+    if (image) {
+        return {};
+    }
+    if (const ArchiveFormat* named = formatOfName(path)) {
+        return {named, false};
+    }
+    const auto afterPrefix = std::find_if(formats.begin(), formats.end(),
+                                          [&](const ArchiveFormat& format) { return format.foundAfterPrefix(bytes); });
+    if (afterPrefix != formats.end()) {
+        return {&*afterPrefix, false};
+    }
+    return {};
+}
+
+ImageReading::ImageReading(ReadingOutput& readingOutput) : output(readingOutput)
+{
+    const std::vector<ArchiveFormat>& formats = archiveFormats();
+    std::transform(formats.begin(), formats.end(), std::back_inserter(readers),
+                   [](const ArchiveFormat& format) { return format.makeReader(); });
+}
+
+Archive& ImageReading::reader(const ArchiveFormat& format)
+{
+    return *readers[static_cast<std::size_t>(&format - archiveFormats().data())];
+}
 
 // Opens the file at path as the one file source that is read from then on;
 // when it does not open, or is no regular file, it is reported as the image
@@ -142,11 +164,9 @@ void ImageReading::archive(const std::string& path)
     if (!openFile(path, true)) {
         return;
     }
-    if (hasLzhName(path)) {
-        readLzhArchive(file, path);
-    } else {
-        readArchive(path, zip.open(file));
-    }
+    const ArchiveFormat* format = formatOfName(path);
+    Archive& members = reader(format != nullptr ? *format : archiveFormats().front());
+    readArchive(members, path, members.open(file));
     file.close();
 }
 
@@ -163,23 +183,18 @@ void ImageReading::namedOnCommandLine(const std::string& path)
 
 void ImageReading::readNamed(ByteSource& bytes, const std::string& path)
 {
-    const bool lzhName = hasLzhName(path);
-    const bool zipName = hasArchiveName(path) && !lzhName;
-    const bool zipStart = startsAsArchive(bytes);
-    // A file that starts as neither (a self-extracting archive's program)
-    // is an archive too when its directory reads.
-    if (zipStart || zipName || !startsAsImage(bytes)) {
-        const ZipStatus status = zip.open(bytes);
-        if (status == ZipStatus::ok || (zipStart && zipName && !startsAsImage(bytes))) {
-            readArchive(path, status);
-            return;
-        }
-    }
-    if ((!zipStart && startsAsLzh(bytes)) || (lzhName && !startsAsImage(bytes))) {
-        readLzhArchive(bytes, path);
+    const NamedKind kind = tellNamed(bytes, path);
+    if (kind.format == nullptr) {
+        readImage(bytes, path);
         return;
     }
-    readImage(bytes, path);
+    Archive& members = reader(*kind.format);
+    const ArchiveStatus opened = members.open(bytes);
+    if (opened != ArchiveStatus::ok && kind.orImage) {
+        readImage(bytes, path);
+        return;
+    }
+    readArchive(members, path, opened);
 }
 
 // The open file, read as an image.
@@ -202,85 +217,56 @@ void ImageReading::unreadable(const std::string& path, const std::string& reason
     unreadable(place, reason);
 }
 
-// The members that are images, in the directory's order; the archive was
-// counted as one image found, and stands for their number now.
-void ImageReading::readArchive(const std::string& path, ZipStatus status)
+// The members that are images, in the archive's order. The members are
+// walked once first, without their data, to count them: the archive was
+// counted as one image found, and stands for their number and for the line
+// of a directory or header that cannot be read, which ends the archive
+// after the members before it. Neither walk keeps the members.
+void ImageReading::readArchive(Archive& members, const std::string& path, ArchiveStatus opened)
 {
-    ImagePlace place;
-    place.path = path;
-    place.archive = true;
-    if (status != ZipStatus::ok) {
-        unreadable(place, zipStatusText(status));
+    ImagePlace archivePlace;
+    archivePlace.path = path;
+    archivePlace.archive = true;
+    if (opened != ArchiveStatus::ok) {
+        unreadable(archivePlace, members.reason(opened));
         return;
     }
-    // The directory is walked twice, to count the images and to read them,
-    // and kept by neither walk.
     // A member without an ending is counted until its bytes say otherwise.
     std::int64_t images = 0;
-    while (zip.next(zipMember)) {
-        images += isImageMember(zipMember) || mayBeImageMember(zipMember) ? 1 : 0;
+    ArchiveStatus status = ArchiveStatus::ok;
+    while ((status = members.nextMember(member)) == ArchiveStatus::ok) {
+        images += isImageMember(member) || mayBeImageMember(member) ? 1 : 0;
     }
-    output.write(ReadingEvent::moreFound(images - 1));
-    zip.rewind();
-    while (zip.next(zipMember)) {
-        if (!isImageMember(zipMember) && !mayBeImageMember(zipMember)) {
+    output.write(ReadingEvent::moreFound(images + (status != ArchiveStatus::end ? 1 : 0) - 1));
+
+    members.rewind();
+    ImagePlace place = archivePlace;
+    while ((status = members.nextMember(member)) == ArchiveStatus::ok) {
+        if (!isImageMember(member) && !mayBeImageMember(member)) {
             continue;
         }
-        if (!isImageMember(zipMember) && !startsAsImage(zip, zipMember)) {
-            output.write(ReadingEvent::moreFound(-1));
-            continue;
+        place.member = readMemberName(member.rawName, member.utf8Flag, member.unicodePath);
+        place.memberSize = member.size;
+        if (!isImageMember(member)) {
+            const ArchiveStatus start = startsAsImage(members, member);
+            if (start == ArchiveStatus::readRefused) {
+                unreadable(place, members.reason(start));
+                continue;
+            }
+            if (start != ArchiveStatus::ok) {
+                output.write(ReadingEvent::moreFound(-1));
+                continue;
+            }
         }
-        place.member = readMemberName(zipMember.rawName, zipMember.utf8Flag, zipMember.unicodePath);
-        place.memberSize = zipMember.uncompressedSize;
-        const ZipStatus read = zip.read(zipMember, memberBytes);
-        if (read != ZipStatus::ok) {
-            unreadable(place, zipStatusText(read, zipMember.method));
+        const ArchiveStatus read = members.readMember(memberBytes);
+        if (read != ArchiveStatus::ok) {
+            unreadable(place, members.reason(read));
             continue;
         }
         MemorySource bytes(memberBytes.data(), static_cast<std::int64_t>(memberBytes.size()));
         output.write(ReadingEvent::image(facts.read(bytes, place, output.factsWanted())));
     }
-}
-
-// The members of an LZH archive that are images, in the archive's order.
-// Its headers are walked once first, without the data, to count them: the
-// archive was counted as one image found, and stands for their number and
-// for the line of a header that cannot be read, which ends the archive
-// after the members before it.
-void ImageReading::readLzhArchive(ByteSource& archiveBytes, const std::string& path)
-{
-    const auto isImage = [](const LzhMember& member) { return !member.folder() && hasImageName(member.rawName); };
-    LzhMember member;
-    LzhStatus status = LzhStatus::ok;
-    std::int64_t found = 0;
-    lzh.open(archiveBytes);
-    while ((status = lzh.next(member)) == LzhStatus::ok) {
-        found += isImage(member) ? 1 : 0;
-    }
-    output.write(ReadingEvent::moreFound(found + (status != LzhStatus::end ? 1 : 0) - 1));
-
-    ImagePlace place;
-    place.path = path;
-    place.archive = true;
-    lzh.open(archiveBytes);
-    while ((status = lzh.next(member)) == LzhStatus::ok) {
-        if (!isImage(member)) {
-            continue;
-        }
-        place.member = readMemberName(member.rawName, false, std::nullopt);
-        place.memberSize = member.originalSize;
-        const LzhStatus read = lzh.read(member, memberBytes);
-        if (read != LzhStatus::ok) {
-            unreadable(place, lzhStatusText(read, member.method));
-            continue;
-        }
-        MemorySource bytes(memberBytes.data(), static_cast<std::int64_t>(memberBytes.size()));
-        output.write(ReadingEvent::image(facts.read(bytes, place, output.factsWanted())));
-    }
-    if (status != LzhStatus::end) {
-        ImagePlace archivePlace;
-        archivePlace.path = path;
-        archivePlace.archive = true;
-        unreadable(archivePlace, lzhStatusText(status, member.method, member.level));
+    if (status != ArchiveStatus::end) {
+        unreadable(archivePlace, members.reason(status));
     }
 }

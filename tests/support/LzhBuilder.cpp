@@ -62,6 +62,7 @@ Extended extendedHeaders(const LzhEntryPlan& plan, bool nameInside)
         appendLe64(sizes, plan.originalSize64.value_or(0));
         headers.push_back(sizes);
     }
+    headers.insert(headers.end(), plan.moreExtended.begin(), plan.moreExtended.end());
     Extended extended;
     if (plan.withHeaderCrc) {
         extended.crcAt = 1;

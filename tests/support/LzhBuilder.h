@@ -38,6 +38,9 @@ struct LzhEntryPlan {
     // The extended header 0x42, with these sizes in 64 bits.
     std::optional<std::uint64_t> compressedSize64;
     std::optional<std::uint64_t> originalSize64;
+    // More extended headers at levels 1 and 2, each its type and data, after
+    // the others.
+    std::vector<Bytes> moreExtended;
     // A header level other than the one whose layout is written.
     std::optional<std::uint8_t> levelByte;
 };

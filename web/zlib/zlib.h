@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // The page's zlib: the part of zlib's interface that the archive reader uses
-// (raw inflate and CRC-32), so that zip/ZipArchive.cpp builds unchanged for
+// (raw inflate and CRC-32), so that archive/ZipArchive.cpp builds unchanged for
 // the browser. The CRC-32 is computed here; the inflating is the browser's
 // JavaScript inflater (fflate), fed chunk by chunk as zlib would be.
 

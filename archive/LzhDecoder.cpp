@@ -1,4 +1,4 @@
-#include "zip/LzhDecoder.h"
+#include "archive/LzhDecoder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -291,7 +291,8 @@ bool readCodeTable(BitInput& input, BlockTables& tables)
 // 1 are the distances themselves). A match copies length bytes from
 // distance + 1 back.
 LzhDecoder::Outcome LzhDecoder::decode(ByteSource& source, std::uint64_t start, std::uint64_t compressedSize,
-                                       int windowBits, std::size_t size, std::vector<std::uint8_t>& output)
+                                       int windowBits, std::size_t size, std::vector<std::uint8_t>& output,
+                                       std::size_t stopAfter)
 {
     output.clear();
     chunk.resize(chunkSize);
@@ -323,13 +324,17 @@ LzhDecoder::Outcome LzhDecoder::decode(ByteSource& source, std::uint64_t start, 
     const auto finish = [&](Outcome outcome) {
         output.resize(produced);
         if (input.failed()) {
-            return Outcome::unreadable;
+            refusal = input.error();
+            return refusal != 0 ? Outcome::refused : Outcome::unreadable;
         }
         return outcome;
     };
     while (produced < size) {
         if (input.overrun()) {
             return finish(Outcome::endsEarly);
+        }
+        if (produced >= stopAfter) {
+            return finish(Outcome::ok);
         }
         if (blockLeft == 0) {
             blockLeft = input.take(16);

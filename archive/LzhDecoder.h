@@ -18,6 +18,7 @@ public:
     enum class Outcome {
         ok,
         unreadable,  // the source gave fewer bytes than asked for
+        refused,     // the system refused a read: readError says why
         badData,     // a table or a code that no encoder writes
         endsEarly,   // the compressed bytes end before the size is reached
         decodesLonger,
@@ -25,10 +26,17 @@ public:
     };
 
     // windowBits is 13, 15 or 16. Output holds the size's bytes on ok; on a
-    // failure, what was decoded so far.
+    // failure, what was decoded so far. Given stopAfter, the decoding stops
+    // once that many bytes are there (a member's start), ok with at least
+    // those in output.
     [[nodiscard]] Outcome decode(ByteSource& source, std::uint64_t start, std::uint64_t compressedSize,
-                                 int windowBits, std::size_t size, std::vector<std::uint8_t>& output);
+                                 int windowBits, std::size_t size, std::vector<std::uint8_t>& output,
+                                 std::size_t stopAfter = SIZE_MAX);
+
+    // After refused: the system's reason, an errno value.
+    int readError() const { return refusal; }
 
 private:
     std::vector<std::uint8_t> chunk;
+    int refusal = 0;
 };
