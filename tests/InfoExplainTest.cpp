@@ -592,14 +592,14 @@ TEST_F(InfoExplainTest, ListsOfKnownDumpsNameEachDisk)
     EXPECT_EQ(facts["mismatch"]["name"].text, "set");
     ASSERT_EQ(facts["mismatch"]["differs"].items.size(), 1U);
     EXPECT_EQ(facts["mismatch"]["differs"][0].text, "sha1");
-    const JsonValue& diskA = facts["disks"][0]["match"];
-    EXPECT_EQ(diskA["list"].text, "pc8801_flop");
-    EXPECT_EQ(diskA["name"].text, "game");
-    EXPECT_EQ(diskA["description"].text, "The Game");
-    EXPECT_EQ(diskA["part"].text, "flop1");
-    EXPECT_EQ(diskA["partId"].text, "Disk A");
-    EXPECT_EQ(diskA["cloneOf"].text, "gamej");
-    EXPECT_EQ(diskA["how"].text, "exact");
+    const JsonValue& first = facts["disks"][0]["match"];
+    EXPECT_EQ(first["list"].text, "pc8801_flop");
+    EXPECT_EQ(first["name"].text, "game");
+    EXPECT_EQ(first["description"].text, "The Game");
+    EXPECT_EQ(first["part"].text, "flop1");
+    EXPECT_EQ(first["partId"].text, "Disk A");
+    EXPECT_EQ(first["cloneOf"].text, "gamej");
+    EXPECT_EQ(first["how"].text, "exact");
     EXPECT_EQ(facts["disks"][1]["match"]["how"].text, "writeProtect");
 
     arguments = lists;
