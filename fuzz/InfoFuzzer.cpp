@@ -635,6 +635,23 @@ bool samePlace(const ImagePlace& a, const ImagePlace& b)
            a.memberSize == b.memberSize;
 }
 
+// A JSON line without its disks' "conversion" objects, which hold no
+// object of their own.
+std::string withoutConversions(const std::string& line)
+{
+    static const std::string key = ",\"conversion\":{";
+    std::string out;
+    std::size_t at = 0;
+    for (std::size_t found = line.find(key); found != std::string::npos; found = line.find(key, at)) {
+        out.append(line, at, found - at);
+        const std::size_t end = line.find('}', found + key.size());
+        at = end == std::string::npos ? line.size() : end + 1;
+    }
+    out.append(line, at, std::string::npos);
+    return out;
+}
+
+
 // An image's facts, gathered without the listing, with it (when listable)
 // and again without.
 struct Gathered {
@@ -685,9 +702,11 @@ void requireGathered(const std::uint8_t* bytes, std::size_t size, const ImagePla
     appendJsonLine(json2, again);
     require(json2 == json, "the JSON line differs when gathered again");
     if (listed != nullptr) {
+        // The listing adds each disk's verdict on a plain sector image, and
+        // nothing else.
         std::string json3;
         appendJsonLine(json3, *listed);
-        require(json3 == json, "the listing changed the JSON line");
+        require(withoutConversions(json3) == json, "the listing changed the JSON line");
     }
 }
 
