@@ -1,7 +1,5 @@
 #include "archive/ZipArchive.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -10,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "archive/Inflater.h"
 #include "archive/ZipRecords.h"
 #include "d88/ByteOrder.h"
 
@@ -36,21 +35,6 @@ constexpr std::size_t inputChunkSize = std::size_t{64} * 1024;
 // output take little input, and entries that share one member's data each
 // cost no more than this.
 constexpr std::size_t startChunkSize = 4096;
-
-// zlib counts in uInt; larger spans are handed over in pieces of this size.
-constexpr std::size_t zlibPiece = std::size_t{1} << 30;
-
-std::uint32_t crcOf(const std::uint8_t* bytes, std::size_t count)
-{
-    uLong crc = crc32(0L, Z_NULL, 0);
-    while (count > 0) {
-        const std::size_t piece = std::min(count, zlibPiece);
-        crc = crc32(crc, bytes, static_cast<uInt>(piece));
-        bytes += piece;
-        count -= piece;
-    }
-    return static_cast<std::uint32_t>(crc);
-}
 
 // ok when count bytes from position arrived, readRefused when the system
 // refused the read (its reason kept in refusal), else shortRead: the
@@ -448,7 +432,7 @@ ArchiveStatus ZipArchive::readEntry(std::uint64_t& position, ZipMember& member)
                       zip64Short = zip64Short || !takeZip64(data, length, values, true);
                   } else if (id == UnicodePathField::id && length >= UnicodePathField::nameAt &&
                              data[UnicodePathField::versionAt] == UnicodePathField::version &&
-                             readLe32(data + UnicodePathField::nameCrcAt) == crcOf(name, header.nameLength)) {
+                             readLe32(data + UnicodePathField::nameCrcAt) == crc32Of(0, name, header.nameLength)) {
                       member.unicodePath.emplace(reinterpret_cast<const char*>(data + UnicodePathField::nameAt),
                                                  length - UnicodePathField::nameAt);
                   }
@@ -591,35 +575,33 @@ ArchiveStatus ZipArchive::readStart(const ZipMember& member, std::uint8_t* desti
                    ? readBytes(*source, dataStart, destination, count, ArchiveStatus::memberUnreadable, refusal)
                    : ArchiveStatus::memberUnreadable;
     }
-    z_stream stream{};
-    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
+    Inflater inflater;
+    if (!inflater.begin()) {
         return ArchiveStatus::badDeflateData;
     }
-    stream.next_out = destination;
-    stream.avail_out = static_cast<uInt>(count);
+    std::size_t produced = 0;
     std::uint64_t position = dataStart;
     std::uint64_t remaining = member.compressedSize;
-    int result = Z_OK;
-    while (stream.avail_out > 0 && result == Z_OK && remaining > 0) {
+    InflateStatus result = InflateStatus::going;
+    while (produced < count && result == InflateStatus::going && remaining > 0) {
         const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, startChunkSize));
         const ArchiveStatus chunkRead =
             readBytes(*source, position, buffer.data(), chunk, ArchiveStatus::memberUnreadable, refusal);
         if (chunkRead != ArchiveStatus::ok) {
-            inflateEnd(&stream);
             return chunkRead;
         }
         position += chunk;
         remaining -= chunk;
-        stream.next_in = buffer.data();
-        stream.avail_in = static_cast<uInt>(chunk);
+        inflater.input(buffer.data(), chunk);
         // The output ends first, as a rule: what is not taken of the chunk
         // is not wanted.
-        while (stream.avail_out > 0 && stream.avail_in > 0 && result == Z_OK) {
-            result = inflate(&stream, Z_NO_FLUSH);
+        while (produced < count && inflater.inputLeft() > 0 && result == InflateStatus::going) {
+            std::size_t written = 0;
+            result = inflater.inflate(destination + produced, count - produced, written);
+            produced += written;
         }
     }
-    inflateEnd(&stream);
-    return stream.avail_out == 0 ? ArchiveStatus::ok : ArchiveStatus::badDeflateData;
+    return produced == count ? ArchiveStatus::ok : ArchiveStatus::badDeflateData;
 }
 
 ArchiveStatus ZipArchive::read(const ZipMember& member, std::vector<std::uint8_t>& bytes)
@@ -647,7 +629,7 @@ ArchiveStatus ZipArchive::read(const ZipMember& member, std::vector<std::uint8_t
     } catch (const std::bad_alloc&) {
         status = ArchiveStatus::outOfMemory;
     }
-    if (status == ArchiveStatus::ok && crcOf(bytes.data(), bytes.size()) != member.crc32) {
+    if (status == ArchiveStatus::ok && crc32Of(0, bytes.data(), bytes.size()) != member.crc32) {
         status = ArchiveStatus::crc32Mismatch;
     }
     if (status != ArchiveStatus::ok) {
@@ -687,8 +669,8 @@ bool ZipArchive::claimSpan(std::uint64_t start, std::uint64_t end)
 // that gives that byte is a size mismatch, whatever it would go on to give.
 ArchiveStatus ZipArchive::inflateData(const ZipMember& member, std::uint64_t dataStart, std::vector<std::uint8_t>& bytes)
 {
-    z_stream stream{};
-    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
+    Inflater inflater;
+    if (!inflater.begin()) {
         return ArchiveStatus::badDeflateData;
     }
     const std::uint64_t limit = member.uncompressedSize + 1;
@@ -701,14 +683,13 @@ ArchiveStatus ZipArchive::inflateData(const ZipMember& member, std::uint64_t dat
             status = ArchiveStatus::inflatedSizeMismatch;
             break;
         }
-        if (stream.avail_in == 0 && remaining > 0) {
+        if (inflater.inputLeft() == 0 && remaining > 0) {
             const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, inputChunkSize));
             status = readBytes(*source, position, buffer.data(), chunk, ArchiveStatus::memberUnreadable, refusal);
             if (status != ArchiveStatus::ok) {
                 break;
             }
-            stream.next_in = buffer.data();
-            stream.avail_in = static_cast<uInt>(chunk);
+            inflater.input(buffer.data(), chunk);
             position += chunk;
             remaining -= chunk;
         }
@@ -719,28 +700,25 @@ ArchiveStatus ZipArchive::inflateData(const ZipMember& member, std::uint64_t dat
             bytes.reserve(grownSize);
             bytes.resize(grownSize);
         }
-        stream.next_out = bytes.data() + produced;
-        stream.avail_out = static_cast<uInt>(std::min(bytes.size() - produced, zlibPiece));
-        const uInt room = stream.avail_out;
-        const int result = inflate(&stream, Z_NO_FLUSH);
-        produced += room - stream.avail_out;
-        if (result == Z_STREAM_END) {
+        std::size_t written = 0;
+        const InflateStatus result = inflater.inflate(bytes.data() + produced, bytes.size() - produced, written);
+        produced += written;
+        if (result == InflateStatus::ended) {
             if (produced != member.uncompressedSize) {
                 status = ArchiveStatus::inflatedSizeMismatch;
-            } else if (stream.avail_in != 0 || remaining != 0) {
+            } else if (inflater.inputLeft() != 0 || remaining != 0) {
                 // The stream ends before the compressed size does.
                 status = ArchiveStatus::badDeflateData;
             }
             break;
         }
-        // Z_BUF_ERROR with output room left: the compressed bytes ran out
-        // before the stream's end.
-        if (result != Z_OK) {
+        // Stuck with output room left: the compressed bytes ran out before
+        // the stream's end.
+        if (result != InflateStatus::going) {
             status = ArchiveStatus::badDeflateData;
             break;
         }
     }
-    inflateEnd(&stream);
     bytes.resize(produced);
     return status;
 }

@@ -94,7 +94,7 @@ private:
     std::vector<std::uint8_t> window;
     std::uint64_t windowStart = 0;
     std::size_t windowFilled = 0;
-    // Compressed bytes on their way to zlib, and a local header's name and
+    // Compressed bytes on their way to the inflater, and a local header's name and
     // extra field: reused from member to member.
     std::vector<std::uint8_t> buffer;
     // The archive's bytes that members read took, from their local headers

@@ -4,8 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include <zlib.h>
-
+#include "archive/Inflater.h"
 #include "d88/D88Image.h"
 #include "d88/SectorPosition.h"
 
@@ -212,18 +211,18 @@ void readDisk(D88Image& reader, std::int32_t index, std::uint8_t* buffer, Sector
 // same bytes with the write-protect byte set the other way.
 struct DiskHashing {
     Sha1 sha1;
-    uLong crc = crc32(0L, Z_NULL, 0);
+    std::uint32_t crc = 0;
     bool otherProtection = false;
     std::int64_t protectionAt = 0;
     std::uint8_t otherByte = 0;
     Sha1 otherSha1;
-    uLong otherCrc = crc32(0L, Z_NULL, 0);
+    std::uint32_t otherCrc = 0;
 };
 
 void addOther(DiskHashing& hashing, const std::uint8_t* bytes, std::size_t count)
 {
     hashing.otherSha1.add(bytes, count);
-    hashing.otherCrc = crc32(hashing.otherCrc, bytes, static_cast<uInt>(count));
+    hashing.otherCrc = crc32Of(hashing.otherCrc, bytes, count);
 }
 
 // A piece of the disk's bytes, from position from on, as the other
@@ -262,7 +261,7 @@ void hashFile(D88Image& reader, std::uint8_t* buffer, const FactsWanted& wanted,
         disks[i].otherByte = disk.writeProtect == 0x00 ? 0x10 : 0x00;
     }
     Sha1 whole;
-    uLong crc = crc32(0L, Z_NULL, 0);
+    std::uint32_t crc = 0;
     std::int64_t position = 0;
     while (position < size) {
         const auto asked = static_cast<std::int32_t>(std::min<std::int64_t>(transferBufferSize, size - position));
@@ -278,7 +277,7 @@ void hashFile(D88Image& reader, std::uint8_t* buffer, const FactsWanted& wanted,
         }
         const auto count = static_cast<std::size_t>(got);
         whole.add(buffer, count);
-        crc = crc32(crc, buffer, static_cast<uInt>(count));
+        crc = crc32Of(crc, buffer, count);
         const std::int64_t end = position + got;
         for (std::size_t i = 0; i < facts.disks.size(); ++i) {
             const DiskFacts& disk = facts.disks[i];
@@ -292,7 +291,7 @@ void hashFile(D88Image& reader, std::uint8_t* buffer, const FactsWanted& wanted,
             DiskHashing& hashing = disks[i];
             if (!wholeFile(disk)) {
                 hashing.sha1.add(piece, pieceCount);
-                hashing.crc = crc32(hashing.crc, piece, static_cast<uInt>(pieceCount));
+                hashing.crc = crc32Of(hashing.crc, piece, pieceCount);
             }
             if (hashing.otherProtection) {
                 addOtherProtection(hashing, piece, from, pieceCount);
@@ -300,15 +299,15 @@ void hashFile(D88Image& reader, std::uint8_t* buffer, const FactsWanted& wanted,
         }
         position = end;
     }
-    facts.crc32 = static_cast<std::uint32_t>(crc);
+    facts.crc32 = crc;
     facts.sha1 = whole.finish();
     for (std::size_t i = 0; i < facts.disks.size(); ++i) {
         DiskFacts& disk = facts.disks[i];
         DiskHashing& hashing = disks[i];
-        disk.crc32 = wholeFile(disk) ? *facts.crc32 : static_cast<std::uint32_t>(hashing.crc);
+        disk.crc32 = wholeFile(disk) ? *facts.crc32 : hashing.crc;
         disk.sha1 = wholeFile(disk) ? *facts.sha1 : hashing.sha1.finish();
         if (hashing.otherProtection) {
-            disk.otherProtectionCrc32 = static_cast<std::uint32_t>(hashing.otherCrc);
+            disk.otherProtectionCrc32 = hashing.otherCrc;
             disk.otherProtectionSha1 = hashing.otherSha1.finish();
         }
     }

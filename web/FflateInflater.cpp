@@ -1,14 +1,18 @@
-#include "zlib.h"
+#include "archive/Inflater.h"
 
 #include <emscripten.h>
 
-// The inflaters live in the page's JavaScript, one a stream: the input is
-// pushed to fflate's streaming Inflate as it comes, its output queued there
-// until it is taken. fflate tells no stream's end, so its state is read (of
-// the version web/package-lock.json pins; the browser test's archives with
-// bytes after the end and data cut off before it guard the reading): the
-// final block's end is passed when f is set and no block is open (l), at
-// bit p of the input it still holds.
+#include <algorithm>
+
+// The archive reader's inflater in the page: the streams live in the page's
+// JavaScript, one a stream, each pushed to fflate's streaming Inflate as the
+// input comes, its output queued there until it is taken.
+//
+// fflate's public interface never says where a stream ended, so its private
+// state is read, of the version that web/package.json pins (the browser
+// test's archives with bytes after the end and data cut off before it guard
+// the reading): the final block's end is passed when s.f is set and no block
+// is open (s.l), at bit s.p of the input it still holds (p).
 // clang-format off
 EM_JS(int, jsInflateStart, (), {
     const table = Module.d88webInflaters || (Module.d88webInflaters = {next: 1, open: {}});
@@ -68,67 +72,80 @@ EM_JS(int, jsInflateQueued, (int id), { return Module.d88webInflaters.open[id].q
 EM_JS(void, jsInflateEnd, (int id), { delete Module.d88webInflaters.open[id]; });
 // clang-format on
 
-int inflateInit2(z_stream* stream, int windowBits)
+namespace {
+
+// The JavaScript side counts in int; larger spans are handed over in pieces of this size.
+constexpr std::size_t jsPiece = std::size_t{1} << 30;
+
+}  // namespace
+
+struct Inflater::Stream {
+    // The stream in the page's JavaScript, by its number there (0: none).
+    int id = 0;
+    bool ended = false;
+    const std::uint8_t* next = nullptr;
+    std::size_t left = 0;
+};
+
+Inflater::Inflater() : stream(std::make_unique<Stream>()) {}
+
+Inflater::~Inflater()
 {
-    if (windowBits != -MAX_WBITS) {
-        return Z_STREAM_ERROR;
+    if (stream->id != 0) {
+        jsInflateEnd(stream->id);
     }
-    stream->inflater = jsInflateStart();
-    stream->ended = false;
-    stream->total_in = 0;
-    stream->total_out = 0;
-    stream->msg = nullptr;
-    return Z_OK;
 }
 
-int inflateReset(z_stream* stream)
+bool Inflater::begin()
 {
-    if (stream->inflater == 0) {
-        return Z_STREAM_ERROR;
+    if (stream->id != 0) {
+        jsInflateEnd(stream->id);
     }
-    (void)inflateEnd(stream);
-    return inflateInit2(stream, -MAX_WBITS);
+    *stream = Stream{};
+    stream->id = jsInflateStart();
+    return true;
 }
 
-int inflate(z_stream* stream, int)
+void Inflater::input(const std::uint8_t* bytes, std::size_t count)
 {
-    if (stream->inflater == 0) {
-        return Z_STREAM_ERROR;
+    stream->next = bytes;
+    stream->left = count;
+}
+
+std::size_t Inflater::inputLeft() const
+{
+    return stream->left;
+}
+
+// Takes every input byte offered (fflate keeps what it cannot use yet) and
+// hands out the output it holds, as much as room takes.
+InflateStatus Inflater::inflate(std::uint8_t* destination, std::size_t room, std::size_t& written)
+{
+    written = 0;
+    if (stream->id == 0) {
+        return InflateStatus::badData;
     }
     bool progress = false;
-    if (stream->avail_in > 0 && !stream->ended) {
-        const int count = static_cast<int>(stream->avail_in);
-        const int left = jsInflatePush(stream->inflater, stream->next_in, count);
+    if (stream->left > 0 && !stream->ended) {
+        const int count = static_cast<int>(std::min(stream->left, jsPiece));
+        const int left = jsInflatePush(stream->id, stream->next, count);
         if (left < 0) {
-            stream->msg = "invalid deflate data";
-            return Z_DATA_ERROR;
+            return InflateStatus::badData;
         }
-        stream->ended = jsInflateEnded(stream->inflater) != 0;
-        stream->next_in += count - left;
-        stream->avail_in = static_cast<uInt>(left);
-        stream->total_in += static_cast<uLong>(count - left);
+        stream->ended = jsInflateEnded(stream->id) != 0;
+        stream->next += count - left;
+        stream->left -= static_cast<std::size_t>(count - left);
         progress = count > left;
     }
-    if (stream->avail_out > 0) {
-        const int taken = jsInflateTake(stream->inflater, stream->next_out, static_cast<int>(stream->avail_out));
-        stream->next_out += taken;
-        stream->avail_out -= static_cast<uInt>(taken);
-        stream->total_out += static_cast<uLong>(taken);
+    if (room > 0) {
+        const int taken = jsInflateTake(stream->id, destination, static_cast<int>(std::min(room, jsPiece)));
+        written = static_cast<std::size_t>(taken);
         progress = progress || taken > 0;
     }
-    if (stream->ended && jsInflateQueued(stream->inflater) == 0) {
-        return Z_STREAM_END;
+    if (stream->ended && jsInflateQueued(stream->id) == 0) {
+        return InflateStatus::ended;
     }
-    return progress ? Z_OK : Z_BUF_ERROR;
-}
-
-int inflateEnd(z_stream* stream)
-{
-    if (stream->inflater != 0) {
-        jsInflateEnd(stream->inflater);
-        stream->inflater = 0;
-    }
-    return Z_OK;
+    return progress ? InflateStatus::going : InflateStatus::stuck;
 }
 
 namespace {
@@ -149,16 +166,11 @@ struct CrcTable {
 
 }  // namespace
 
-// The CRC-32 of ZIP (reflected, polynomial 0xEDB88320), continued from crc;
-// crc32(0, Z_NULL, 0) is its start value, 0.
-uLong crc32(uLong crc, const Bytef* bytes, uInt count)
+std::uint32_t crc32Of(std::uint32_t crc, const std::uint8_t* bytes, std::size_t count)
 {
     static const CrcTable table;
-    if (bytes == nullptr) {
-        return 0;
-    }
-    std::uint32_t c = static_cast<std::uint32_t>(crc) ^ 0xFFFFFFFFU;
-    for (uInt i = 0; i < count; ++i) {
+    std::uint32_t c = crc ^ 0xFFFFFFFFU;
+    for (std::size_t i = 0; i < count; ++i) {
         c = table.entries[(c ^ bytes[i]) & 0xFFU] ^ (c >> 8);
     }
     return c ^ 0xFFFFFFFFU;
