@@ -153,6 +153,20 @@ struct DiskFacts {
     std::optional<Sha1::Digest> sha1;
 };
 
+// A sector asked for by its disk and its place in that disk's listing; and
+// its header and the data the reader gives of it (read says how the read
+// went: sectorMissing when the listing has no header there).
+struct SectorChoice {
+    std::int32_t disk = 0;
+    ListedSector at;
+};
+struct ChosenSector {
+    SectorChoice choice;
+    SectorHeader header;
+    ReadOutcome read;
+    std::vector<std::uint8_t> bytes;
+};
+
 struct ImageFacts {
     ImagePlace place;
     // The size of the image's file or member, when it is known.
@@ -171,6 +185,8 @@ struct ImageFacts {
     // (the facts each say where they ended: a boot sector, a cut, a track).
     int directoryError = 0;
     int readError = 0;
+    // The sector asked for, when its disk is one of the image's.
+    std::optional<ChosenSector> chosen;
 };
 
 // What is gathered beyond each disk's header, kind and cuts, so that no
@@ -181,6 +197,7 @@ struct FactsWanted {
     bool cutHashes = false;   // each cut's SHA-1
     bool fileHashes = false;  // the file's and each disk's hashes (reads the whole file)
     bool cutBytes = false;    // the bytes each cut writes, for a reader that gives the files itself
+    std::optional<SectorChoice> sector;  // one sector's header and bytes, for a reader that shows them
 };
 
 class D88Image;
