@@ -111,22 +111,28 @@ bool ImageReading::openFile(const std::string& path, bool archive, bool named)
 void ImageReading::image(const std::string& path)
 {
     if (openFile(path, false)) {
-        readImage(file, path);
+        readFound(file, path, false);
         file.close();
     }
 }
 
 void ImageReading::archive(const std::string& path)
 {
-    if (!openFile(path, true)) {
-        return;
+    if (openFile(path, true)) {
+        readFound(file, path, true);
+        file.close();
     }
-    if (hasLzhName(path)) {
-        readLzhArchive(file, path);
+}
+
+void ImageReading::readFound(ByteSource& bytes, const std::string& path, bool archive)
+{
+    if (!archive) {
+        readImage(bytes, path);
+    } else if (hasLzhName(path)) {
+        readLzhArchive(bytes, path);
     } else {
-        readArchive(path, zip.open(file));
+        readArchive(path, zip.open(bytes));
     }
-    file.close();
 }
 
 // The file is opened once, and what its bytes say it is reads on from the
@@ -166,7 +172,9 @@ void ImageReading::readImage(ByteSource& bytes, const std::string& path)
 {
     ImagePlace place;
     place.path = path;
-    output.image(facts.read(bytes, std::move(place), output.factsWanted()));
+    if (output.wanted(place)) {
+        output.image(facts.read(bytes, std::move(place), output.factsWanted()));
+    }
 }
 
 void ImageReading::unreadable(const ImagePlace& place, const std::string& reason)
@@ -211,6 +219,9 @@ void ImageReading::readArchive(const std::string& path, ZipStatus status)
         }
         place.member = readMemberName(zipMember.rawName, zipMember.utf8Flag, zipMember.unicodePath);
         place.memberSize = zipMember.uncompressedSize;
+        if (!output.wanted(place)) {
+            continue;
+        }
         const ZipStatus read = zip.read(zipMember, memberBytes);
         if (read != ZipStatus::ok) {
             unreadable(place, zipStatusText(read, zipMember.method));
@@ -248,6 +259,9 @@ void ImageReading::readLzhArchive(ByteSource& archiveBytes, const std::string& p
         }
         place.member = readMemberName(member.rawName, false, std::nullopt);
         place.memberSize = member.originalSize;
+        if (!output.wanted(place)) {
+            continue;
+        }
         const LzhStatus read = lzh.read(member, memberBytes);
         if (read != LzhStatus::ok) {
             unreadable(place, lzhStatusText(read, member.method));

@@ -27,4 +27,12 @@ public:
     // A note of the walk's own on standard error: a folder that cannot be
     // read, a file passed by.
     virtual void note(const std::string& text) = 0;
+    // Whether the image at place is read: asked once of each image, in
+    // order, before it is read, so that a reader that shows one image of an
+    // archive (the page, a sector of it) passes the others by unread.
+    virtual bool wanted(const ImagePlace& place)
+    {
+        (void)place;
+        return true;
+    }
 };
