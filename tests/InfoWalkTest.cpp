@@ -235,9 +235,9 @@ public:
     {
         read.push_back("unreadable " + place.path + ": " + reason);
     }
-    void addFound(std::int64_t) override {}
-    void note(const std::string&) override {}
-    bool wanted(const ImagePlace&) override { return asked < choices.size() && choices[asked++]; }
+    void addFound(std::int64_t /*count*/) override {}
+    void note(const std::string& /*text*/) override {}
+    bool wanted(const ImagePlace& /*place*/) override { return asked < choices.size() && choices[asked++]; }
 
     std::vector<bool> choices;
     std::size_t asked = 0;

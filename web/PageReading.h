@@ -37,7 +37,7 @@ public:
     void note(const std::string& text) override;
     // Every image is read; each is numbered in its file as it is asked for,
     // so that a sector of it can be read again (SectorReading).
-    bool wanted(const ImagePlace&) override
+    bool wanted(const ImagePlace& /*place*/) override
     {
         ++asked;
         return true;

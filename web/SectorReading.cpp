@@ -39,7 +39,7 @@ public:
     }
     // The images of the file are counted as the page counts them, those
     // that cannot be read among them.
-    bool wanted(const ImagePlace&) override { return seen++ == number; }
+    bool wanted(const ImagePlace& /*place*/) override { return seen++ == number; }
     void image(ImageFacts&& facts) override
     {
         if (facts.chosen) {
@@ -47,9 +47,9 @@ public:
             send(*facts.chosen);
         }
     }
-    void unreadable(const ImagePlace&, const std::string&) override {}
-    void addFound(std::int64_t) override {}
-    void note(const std::string&) override {}
+    void unreadable(const ImagePlace& /*place*/, const std::string& /*reason*/) override {}
+    void addFound(std::int64_t /*count*/) override {}
+    void note(const std::string& /*text*/) override {}
 
     // Told when the image or its sector was not there to read.
     void finish() const
