@@ -610,3 +610,39 @@ std::int32_t D88Image::listSectorHeaders(std::int32_t track, SectorHeader* desti
     });
     return stored;
 }
+
+ReadOutcome D88Image::readListedSector(std::int32_t track, std::int32_t index, SectorHeader& header,
+                                       std::uint8_t* destination, std::int32_t maximum)
+{
+    ReadOutcome outcome;
+    outcome.at.track = track;
+    outcome.stop = ReadOutcome::Stop::sectorMissing;
+    std::uint32_t offset = 0;
+    refusal = 0;
+    if (!enterTrack(track, offset, outcome) || index < 0) {
+        return outcome;
+    }
+    std::int32_t seen = 0;
+    std::int64_t found = -1;
+    walkHeaders<false>(offset, [&](const SectorHeader& listed, std::int64_t at) {
+        if (seen++ < index) {
+            return true;
+        }
+        header = listed;
+        found = at;
+        return false;
+    }, 0);
+    if (found >= 0) {
+        outcome.at = {track, header.c, header.h, header.r};
+        outcome.wanted = std::min<std::int32_t>(header.dataSize, maximum < 0 ? 0 : maximum);
+        // Only what arrived: an image may end inside the data.
+        outcome.count = readTrackBytes(offset, found + SectorHeader::size, destination, outcome.wanted);
+        outcome.got = outcome.count;
+        outcome.stop = outcome.count < outcome.wanted ? ReadOutcome::Stop::sectorShort : ReadOutcome::Stop::none;
+    }
+    if (refusal != 0) {
+        outcome.stop = ReadOutcome::Stop::readRefused;
+        outcome.error = refusal;
+    }
+    return outcome;
+}

@@ -78,6 +78,13 @@ public:
     // them: at most capacity entries, the result their number.
     [[nodiscard]] std::int32_t listSectorHeaders(std::int32_t track, SectorHeader* destination,
                                                  std::int32_t capacity);
+    // The data of the header at index in the track's headers, as
+    // listSectorHeaders lists them (a search finds only the first of equal
+    // headers; this reaches each): up to maximum of its dataSize bytes,
+    // those the image holds, with its header in header. sectorMissing when
+    // the listing has no header there; then header is left as it was.
+    ReadOutcome readListedSector(std::int32_t track, std::int32_t index, SectorHeader& header,
+                                 std::uint8_t* destination, std::int32_t maximum);
 
     // Read-only views of the directory and the current disk.
     bool isOpen() const { return source != nullptr; }

@@ -659,6 +659,59 @@ TEST_F(D88ImageTest, ImageCutShortCountsOnlyTheBytesThatArrived)
     }
 }
 
+// A sector by its place in the listing: each of two equal headers, one
+// past a header that ends a search, one the image cuts short, none past
+// the listing's end or at a negative place.
+TEST_F(D88ImageTest, ReadListedSectorReachesEveryHeaderOfTheListing)
+{
+    SectorPlan zero = sectorPlan(0, 0, 3, 1, filled(256, 0x33));
+    zero.sectorCount = 0;
+    const Bytes whole = DiskBuilder()
+                            .sector(0, sectorPlan(0, 0, 1, 1, filled(256, 0x11)))
+                            .sector(0, sectorPlan(0, 0, 1, 1, filled(256, 0x22)))
+                            .sector(0, zero)
+                            .sector(0, sectorPlan(0, 0, 4, 0, filled(128, 0x44)))
+                            .build();
+    // The last sector's data starts after three sectors of 256 bytes.
+    const std::size_t lastData = 0x2B0 + 3 * (16 + 256) + 16;
+    struct Case {
+        const char* name;
+        std::size_t keep;
+        std::int32_t index, maximum, expected;
+        std::uint8_t r, fill;
+        ReadOutcome::Stop stop;
+    };
+    using Stop = ReadOutcome::Stop;
+    const Case cases[] = {
+        {"the first of two equal headers", whole.size(), 0, 300, 256, 1, 0x11, Stop::none},
+        {"the second of two equal headers", whole.size(), 1, 300, 256, 1, 0x22, Stop::none},
+        {"past a header of 0 sectors", whole.size(), 2, 300, 256, 3, 0x33, Stop::none},
+        {"its data size, not the maximum", whole.size(), 3, 300, 128, 4, 0x44, Stop::none},
+        {"the maximum, not its data size", whole.size(), 0, 100, 100, 1, 0x11, Stop::none},
+        {"what the image holds of it", lastData + 50, 3, 300, 50, 4, 0x44, Stop::sectorShort},
+        {"past the listing's end", whole.size(), 4, 300, 0, 0xEE, 0, Stop::sectorMissing},
+        {"a negative place", whole.size(), -1, 300, 0, 0xEE, 0, Stop::sectorMissing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openImage(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.keep)));
+        ASSERT_TRUE(image.selectDisk(0));
+        Bytes buffer(300, 0xCC);
+        SectorHeader header;
+        header.r = 0xEE;
+        const ReadOutcome read = image.readListedSector(0, c.index, header, buffer.data(), c.maximum);
+        ASSERT_EQ(read.count, c.expected);
+        EXPECT_EQ(header.r, c.r);
+        EXPECT_EQ(read.stop, c.stop);
+        EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + c.expected), filled(static_cast<std::size_t>(c.expected), c.fill));
+        EXPECT_EQ(buffer[static_cast<std::size_t>(c.expected)], 0xCC);
+    }
+    // An absent track has no sectors.
+    SectorHeader header;
+    std::uint8_t buffer[16] = {};
+    EXPECT_EQ(image.readListedSector(1, 0, header, buffer, 16).stop, ReadOutcome::Stop::trackAbsent);
+}
+
 // ---- Reading a run ---------------------------------------------------------
 
 // The sectors of a run in order, as they should land in the buffer.

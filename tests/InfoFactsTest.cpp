@@ -169,6 +169,39 @@ TEST(ImageFacts, ListEveryPresentTrackWhenAsked)
     EXPECT_TRUE(d.tracks[2].headers.empty());
 }
 
+// The sector asked for is read from its own disk only, at its place in
+// the listing: the second disk's track 2, its second sector.
+TEST(ImageFacts, TheSectorAskedForIsReadFromItsDisk)
+{
+    const Bytes first = DiskBuilder().sectors(2, 1, 3, 'A').build();
+    const Bytes second = DiskBuilder().sectors(2, 1, 3, 'B').build();
+    struct Case {
+        const char* name;
+        std::int32_t disk, track, index;
+        bool chosen;
+        ReadOutcome::Stop stop;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"a sector of the second disk", 1, 2, 1, true, ReadOutcome::Stop::none, sectorPattern(2, 2, 256, 'B')},
+        {"past its track's listing", 1, 2, 3, true, ReadOutcome::Stop::sectorMissing, {}},
+        {"on an absent track", 0, 3, 0, true, ReadOutcome::Stop::trackAbsent, {}},
+        {"of a disk the image does not hold", 2, 2, 0, false, ReadOutcome::Stop::none, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FactsWanted wanted;
+        wanted.sector = SectorChoice{c.disk, {c.track, c.index}};
+        const ImageFacts facts = factsOf(concat({first, second}), wanted);
+        ASSERT_EQ(facts.chosen.has_value(), c.chosen);
+        if (c.chosen) {
+            EXPECT_EQ(facts.chosen->choice.disk, c.disk);
+            EXPECT_EQ(facts.chosen->read.stop, c.stop);
+            EXPECT_EQ(facts.chosen->bytes, c.bytes);
+        }
+    }
+}
+
 // A cut's flagged sectors are those of its run with a status or a
 // deleted-data mark, each with the track the run read it in; single density
 // alone is plain, and a sector the run did not read whole is not among them.

@@ -15,8 +15,10 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "d88/MemorySource.h"
 #include "info/report/Report.h"
 #include "info/text/Progress.h"
 #include "info/walk/CollectionWalk.h"
@@ -218,6 +220,73 @@ TEST_F(InfoWalkTest, OneWorkerReadsThirtyThreeImagesToTheEnd)
     EXPECT_EQ(walked.workersStarted, 1);
     EXPECT_TRUE(walked.onWalkThread);
     EXPECT_EQ(walked.lines, alone.lines);
+}
+
+// A reading that wants only some images of a file: each image is asked
+// for once, in order, and only those wanted are read; a file read as found
+// is an image or an archive as the walk took it, whatever its bytes.
+class ChoosingOutput : public ReadingOutput {
+public:
+    explicit ChoosingOutput(std::vector<bool> wantedImages) : choices(std::move(wantedImages)) {}
+
+    FactsWanted factsWanted() const override { return {}; }
+    void write(ReadingEvent&& event) override
+    {
+        if (event.kind == ReadingEvent::Kind::image) {
+            const ImagePlace& place = event.facts.place;
+            read.push_back(place.member ? place.member->text : place.path);
+        } else if (event.kind == ReadingEvent::Kind::unreadable) {
+            read.push_back("unreadable " + event.place.path + ": " + event.text);
+        }
+    }
+    bool wanted(const ImagePlace& /*place*/) override { return asked < choices.size() && choices[asked++]; }
+
+    std::vector<bool> choices;
+    std::size_t asked = 0;
+    std::vector<std::string> read;
+};
+
+TEST(ImageReadingChoice, OnlyTheImagesWantedAreRead)
+{
+    const Bytes zip = ZipBuilder()
+                          .member(storedMember("one.d88", diskB()))
+                          .member(storedMember("notes.txt", Bytes(10, 'x')))
+                          .member(deflatedMember("two.d88", diskB()))
+                          .member(storedMember("three.d88", diskB()))
+                          .build();
+    const Bytes lzh = LzhBuilder().member(lzhMember("one.d88", diskB())).member(lzhMember("two.d88", diskB())).build();
+    const Bytes image = diskB();
+    struct Case {
+        const char* name;
+        const Bytes* bytes;
+        std::string path;
+        bool found, archive;
+        std::vector<bool> choices;
+        std::vector<std::string> read;
+        std::size_t asked;
+    };
+    const Case cases[] = {
+        {"the second image of a ZIP", &zip, "a.zip", false, false, {false, true, false}, {"two.d88"}, 3},
+        {"every image of a ZIP", &zip, "a.zip", false, false, {true, true, true}, {"one.d88", "two.d88", "three.d88"}, 3},
+        {"the first image of an LZH", &lzh, "a.lzh", false, false, {true, false}, {"one.d88"}, 2},
+        {"an image file not wanted", &image, "a.d88", false, false, {false}, {}, 1},
+        {"a ZIP found, named as an image", &zip, "a.d88", true, false, {true}, {"a.d88"}, 1},
+        {"a ZIP found as an archive", &zip, "a.bin", true, true, {false, false, true}, {"three.d88"}, 3},
+        {"an LZH found as an archive", &lzh, "a.lha", true, true, {false, true}, {"two.d88"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChoosingOutput output(c.choices);
+        ImageReading reading(output);
+        MemorySource bytes(c.bytes->data(), static_cast<std::int64_t>(c.bytes->size()));
+        if (c.found) {
+            reading.readFound(bytes, c.path, c.archive);
+        } else {
+            reading.readNamed(bytes, c.path);
+        }
+        EXPECT_EQ(output.read, c.read);
+        EXPECT_EQ(output.asked, c.asked);
+    }
 }
 
 // The words for the system's reasons that d88info gives: both refusals,

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "d88/MemorySource.h"
 #include "info/report/FullReport.h"
 #include "info/report/JsonReport.h"
 #include "info/report/ReportText.h"
 #include "info/text/JsonWriter.h"
+#include "info/walk/CollectionWalk.h"
+#include "info/walk/ImageNames.h"
 #include "web/PageSource.h"
 
 // Everything goes to the page through one call: what it is, two runs of
@@ -39,9 +42,21 @@ void PageReading::read(ByteSource& source, const std::string& name)
 {
     found = 1;
     done = 0;
+    asked = 0;
     reading.readNamed(source, name);
     jsProgress(1, 1);
 }
+
+void PageReading::readFound(ByteSource& source, const std::string& name, bool archive)
+{
+    found = 1;
+    done = 0;
+    asked = 0;
+    reading.readFound(source, name, archive);
+    jsProgress(1, 1);
+}
+
+void PageReading::note(const std::string& text) { emit("note", "d88info: " + text + "\n"); }
 
 void PageReading::finish() { emit("totals", summaryTotals(counts)); }
 
@@ -71,14 +86,21 @@ void PageReading::write(ReadingEvent&& event)
         found += event.count;
         break;
     case ReadingEvent::Kind::note:
-        // The walk's own notes: the page walks no folder.
+        note(event.text);
         break;
     }
 }
 
 void PageReading::image(const ImageFacts& facts)
 {
-    emit("image", printablePlace(facts.place), fullReportText(facts, false));
+    // Each disk's part of the report goes beside its map and files.
+    std::vector<std::size_t> diskStarts;
+    emit("image", printablePlace(facts.place), fullReportText(facts, false, &diskStarts), asked - 1);
+    std::string parts;
+    for (const std::size_t start : diskStarts) {
+        parts += (parts.empty() ? "" : ",") + std::to_string(start);
+    }
+    emit("reportParts", parts);
     // An image the browser would not let be read whole is unreadable, as in
     // d88info's summary.
     if (facts.readError != 0) {
@@ -194,4 +216,32 @@ EMSCRIPTEN_KEEPALIVE void d88webReadBytes(const char* name, const std::uint8_t* 
 }
 
 EMSCRIPTEN_KEEPALIVE void d88webFinish() { page().finish(); }
+
+// A folder given is walked by the page as d88info walks one: what each
+// name found is taken for (0 passed by, 1 an image, 2 an archive), each
+// file found read as it takes it, and its notes.
+EMSCRIPTEN_KEEPALIVE int d88webTakenAs(const char* name)
+{
+    return hasArchiveName(name) ? 2 : hasImageName(name) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void d88webReadFound(const char* name, double size, int archive)
+{
+    PageSource source(static_cast<std::int64_t>(size));
+    page().readFound(source, name, archive != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void d88webFolderNote(const char* path, const char* reason)
+{
+    page().note(unreadFolderNote(path, reason));
+}
+
+// A file found that the browser would not open.
+EMSCRIPTEN_KEEPALIVE void d88webUnreadable(const char* path, const char* reason, int archive)
+{
+    ImagePlace place;
+    place.path = path;
+    place.archive = archive != 0;
+    page().unreadable(place, reason);
+}
 }

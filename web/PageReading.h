@@ -21,23 +21,37 @@ public:
 
     // A new set of files: the summary counts start again.
     void start() { counts = {}; }
-    // Reads the file named name whose bytes the source holds.
+    // Reads the file named name whose bytes the source holds: one given
+    // (told by its bytes), or one found in a folder given (an image, or an
+    // archive).
     void read(ByteSource& source, const std::string& name);
+    void readFound(ByteSource& source, const std::string& name, bool archive);
     // The summary's last line, of every file read since start.
     void finish();
 
     FactsWanted factsWanted() const override;
     void write(ReadingEvent&& event) override;
+    // Every image is read; each is numbered in its file as it is asked for,
+    // so that a sector of it can be read again (SectorReading).
+    bool wanted(const ImagePlace& /*place*/) override
+    {
+        ++asked;
+        return true;
+    }
+    // A file found that the browser would not open, and the walk's own
+    // notes: a folder the browser would not list.
+    void unreadable(const ImagePlace& place, const std::string& reason);
+    void note(const std::string& text);
 
 private:
     void image(const ImageFacts& facts);
-    void unreadable(const ImagePlace& place, const std::string& reason);
     void imageDone();
 
     ImageReading reading;
     SummaryCounts counts;
     std::int64_t found = 0;
     std::int64_t done = 0;
+    std::int32_t asked = 0;
 };
 
 // The facts the page draws a disk map from and names downloads by, as JSON,

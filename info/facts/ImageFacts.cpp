@@ -240,6 +240,17 @@ void addOtherProtection(DiskHashing& hashing, const std::uint8_t* piece, std::in
     addOther(hashing, piece + kept + 1, count - kept - 1);
 }
 
+// The sector asked for, read through the reader as the listing walks its
+// track; its disk is the current one.
+ChosenSector readChosen(D88Image& reader, const SectorChoice& choice, std::uint8_t* buffer)
+{
+    ChosenSector chosen;
+    chosen.choice = choice;
+    chosen.read = reader.readListedSector(choice.at.track, choice.at.index, chosen.header, buffer, transferBufferSize);
+    chosen.bytes.assign(buffer, buffer + chosen.read.count);
+    return chosen;
+}
+
 // The whole file read once, in blocks of the buffer's size: its CRC-32 and
 // SHA-1, and each disk's over the part of it that the disk takes. A disk
 // that takes the whole file, as most do, has the file's. With the other
@@ -350,6 +361,9 @@ ImageFacts gatherImageFacts(D88Image& reader, std::uint8_t* buffer, SectorHeader
         DiskFacts& disk = facts.disks[static_cast<std::size_t>(index)];
         readDisk(reader, index, buffer, copiedHeaders, wanted, disk);
         facts.readError = facts.readError != 0 ? facts.readError : firstRefusal(disk);
+        if (wanted.sector && wanted.sector->disk == index) {
+            facts.chosen = readChosen(reader, *wanted.sector, buffer);
+        }
     }
     facts.directoryError = directoryError;
     facts.readError = facts.readError != 0 ? facts.readError : directoryError;

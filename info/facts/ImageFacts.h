@@ -160,6 +160,20 @@ struct DiskFacts {
     std::optional<Sha1::Digest> otherProtectionSha1;
 };
 
+// A sector asked for by its disk and its place in that disk's listing; and
+// its header and the data the reader gives of it (read says how the read
+// went: sectorMissing when the listing has no header there).
+struct SectorChoice {
+    std::int32_t disk = 0;
+    ListedSector at;
+};
+struct ChosenSector {
+    SectorChoice choice;
+    SectorHeader header;
+    ReadOutcome read;
+    std::vector<std::uint8_t> bytes;
+};
+
 struct ImageFacts {
     ImagePlace place;
     // The size of the image's file or member, when it is known.
@@ -181,6 +195,8 @@ struct ImageFacts {
     // When lists of known dumps are given: what they say of the file and of
     // each disk.
     std::optional<ImageMatches> matches;
+    // The sector asked for, when its disk is one of the image's.
+    std::optional<ChosenSector> chosen;
 };
 
 // What is gathered beyond each disk's header, kind and cuts, so that no
@@ -192,6 +208,7 @@ struct FactsWanted {
     bool fileHashes = false;  // the file's and each disk's hashes (reads the whole file)
     bool cutBytes = false;    // the bytes each cut writes, for a reader that gives the files itself
     bool otherProtectionHashes = false;  // with the file's, each disk's with its write-protect byte set the other way
+    std::optional<SectorChoice> sector;  // one sector's header and bytes, for a reader that shows them
 };
 
 class D88Image;

@@ -223,7 +223,7 @@ void appendDisk(std::string& out, const DiskFacts& disk, bool tracks, const Imag
 
 }  // namespace
 
-std::string fullReportText(const ImageFacts& facts, bool tracks)
+std::string fullReportText(const ImageFacts& facts, bool tracks, std::vector<std::size_t>* diskStarts)
 {
     std::string out;
     const std::string shown = printablePlace(facts.place);
@@ -256,6 +256,9 @@ std::string fullReportText(const ImageFacts& facts, bool tracks)
                      ImageFacts::maxDisks);
     }
     for (const DiskFacts& disk : facts.disks) {
+        if (diskStarts != nullptr) {
+            diskStarts->push_back(out.size());
+        }
         appendDisk(out, disk, tracks, facts.matches ? &*facts.matches : nullptr);
     }
     return out;

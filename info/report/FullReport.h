@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "info/facts/ImageFacts.h"
 #include "info/report/Report.h"
@@ -32,8 +34,10 @@ private:
 };
 
 // The full report's text of one image; with tracks, the facts hold the
-// listing of every present track, which follows each disk.
-std::string fullReportText(const ImageFacts& facts, bool tracks);
+// listing of every present track, which follows each disk. With diskStarts,
+// where in the text each disk's part starts, for a reader that shows each
+// disk's part beside its own things (the page).
+std::string fullReportText(const ImageFacts& facts, bool tracks, std::vector<std::size_t>* diskStarts = nullptr);
 
 // The --tracks listing of one disk: every present track's sectors, each
 // with its data size, and in plain words what is unusual about them.

@@ -102,6 +102,11 @@ std::string reasonFor(const std::error_code& error)
     return error.message();
 }
 
+std::string unreadFolderNote(const std::string& path, const std::string& reason)
+{
+    return "cannot read the folder '" + escapeControls(path) + "': " + reason;
+}
+
 void CollectionWalk::handOnFile(const std::string& path, bool archive)
 {
     reading.take(archive ? FoundFile::archive(path) : FoundFile::image(path));
@@ -174,7 +179,7 @@ void CollectionWalk::listFolder(const std::string& path, const fs::path& native)
     if (error) {
         foldersRead = false;
         const std::string reason = isPathTooLong(error) ? "the path is too long" : reasonFor(error);
-        note("cannot read the folder '" + escapeControls(path) + "': " + reason);
+        note(unreadFolderNote(path, reason));
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
 
@@ -201,7 +206,7 @@ void CollectionWalk::listFolder(const std::string& path, const fs::path& native)
             // Such a name cannot be opened by d88info's text of it.
             if (entry.kind == EntryKind::folder) {
                 foldersRead = false;
-                note("cannot read the folder '" + escapeControls(child) + "': " + unconvertedName);
+                note(unreadFolderNote(child, unconvertedName));
             } else {
                 reading.take(FoundFile::unreadable(child, unconvertedName));
             }

@@ -86,3 +86,5 @@ private:
 
 // The words d88info gives for a path that cannot be read.
 std::string reasonFor(const std::error_code& error);
+// The walk's note for a folder that cannot be read, after "d88info: ".
+std::string unreadFolderNote(const std::string& path, const std::string& reason);

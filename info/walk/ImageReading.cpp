@@ -154,20 +154,28 @@ void ImageReading::take(const FoundFile& found)
 void ImageReading::image(const std::string& path)
 {
     if (openFile(path, false)) {
-        readImage(file, path);
+        readFound(file, path, false);
         file.close();
     }
 }
 
 void ImageReading::archive(const std::string& path)
 {
-    if (!openFile(path, true)) {
+    if (openFile(path, true)) {
+        readFound(file, path, true);
+        file.close();
+    }
+}
+
+void ImageReading::readFound(ByteSource& bytes, const std::string& path, bool archive)
+{
+    if (!archive) {
+        readImage(bytes, path);
         return;
     }
     const ArchiveFormat* format = formatOfName(path);
     Archive& members = reader(format != nullptr ? *format : archiveFormats().front());
-    readArchive(members, path, members.open(file));
-    file.close();
+    readArchive(members, path, members.open(bytes));
 }
 
 // The file is opened once, and what its bytes say it is reads on from the
@@ -202,7 +210,9 @@ void ImageReading::readImage(ByteSource& bytes, const std::string& path)
 {
     ImagePlace place;
     place.path = path;
-    output.write(ReadingEvent::image(facts.read(bytes, std::move(place), output.factsWanted())));
+    if (output.wanted(place)) {
+        output.write(ReadingEvent::image(facts.read(bytes, std::move(place), output.factsWanted())));
+    }
 }
 
 void ImageReading::unreadable(const ImagePlace& place, const std::string& reason)
@@ -257,6 +267,9 @@ void ImageReading::readArchive(Archive& members, const std::string& path, Archiv
                 output.write(ReadingEvent::moreFound(-1));
                 continue;
             }
+        }
+        if (!output.wanted(place)) {
+            continue;
         }
         const ArchiveStatus read = members.readMember(memberBytes);
         if (read != ArchiveStatus::ok) {

@@ -55,6 +55,9 @@ public:
     // Reads bytes that are already open (in the page, the file a user
     // gives) as a file named path on the command line is read.
     void readNamed(ByteSource& bytes, const std::string& path);
+    // Reads bytes that are already open as a file the walk found is read:
+    // an image, or an archive (LZH by its name's ending).
+    void readFound(ByteSource& bytes, const std::string& path, bool archive);
 
 private:
     bool openFile(const std::string& path, bool archive, bool named = false);

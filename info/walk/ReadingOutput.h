@@ -73,4 +73,12 @@ public:
     // The facts the report shows beyond each disk's header, kind and cuts.
     virtual FactsWanted factsWanted() const = 0;
     virtual void write(ReadingEvent&& event) = 0;
+    // Whether the image at place is read: asked once of each image, in
+    // order, before it is read, so that a reader that shows one image of an
+    // archive (the page, a sector of it) passes the others by unread.
+    virtual bool wanted(const ImagePlace& place)
+    {
+        (void)place;
+        return true;
+    }
 };

@@ -140,9 +140,9 @@ try {
     await page.waitForSelector('body[data-state="done"]', {timeout: 600000});
     clearInterval(sampler);
     const seconds = (Date.now() - started) / 1000;
-    const images = await page.evaluate(() => document.querySelectorAll('pre.report').length);
+    const images = await page.evaluate(() => document.querySelectorAll('section.image').length);
     const mb = (bytes) => (bytes / 1048576).toFixed(0) + ' MB';
-    console.log(`archive ${mb(archiveSize)}, ${count} members: ${images} reports in ${seconds.toFixed(1)} s; ` +
+    console.log(`archive ${mb(archiveSize)}, ${count} members: ${images} images shown in ${seconds.toFixed(1)} s; ` +
         `Chromium's resident memory ${mb(before)} before, ${mb(peak)} at its peak (+${mb(peak - before)})`);
 } finally {
     await browser.close();

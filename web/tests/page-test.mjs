@@ -240,6 +240,29 @@ function serve() {
     });
 }
 
+// Every disk brought into view in turn, so that its map and links are
+// made, and every disk's files unfolded.
+async function showEverything(page) {
+    await page.evaluate(async () => {
+        const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+        for (const disk of document.querySelectorAll('section.disk')) {
+            disk.scrollIntoView();
+            for (let i = 0; i < 500 && disk.dataset.shown !== 'yes'; ++i) {
+                await frame();
+            }
+            const fold = disk.querySelector('details');
+            if (fold && !fold.open) {
+                fold.open = true;
+            }
+        }
+        const folds = () => Array.from(document.querySelectorAll('.disk-files details'));
+        for (let i = 0; i < 500 && folds().some((fold) => fold.querySelector('ul.links').childElementCount === 0); ++i) {
+            await frame();
+        }
+        window.scrollTo(0, 0);
+    });
+}
+
 async function browse(browser, pageUrl, allowed, label) {
     const page = await browser.newPage();
     const requests = [];
@@ -274,8 +297,19 @@ async function browse(browser, pageUrl, allowed, label) {
     await chooser.uploadFile(...names.map((name) => path.join(inputs, name)));
     await page.waitForSelector('body[data-state="done"]', {timeout: 60000});
 
+    await showEverything(page);
     const shown = await page.evaluate(async () => {
-        const bytesOf = async (link) => Array.from(new Uint8Array(await (await fetch(link.href)).arrayBuffer()));
+        const bytesOf = async (link) => {
+            // A ZIP is made when its link is clicked; the download itself is
+            // not wanted here.
+            if (link.classList.contains('zip')) {
+                const stay = (event) => event.preventDefault();
+                document.addEventListener('click', stay);
+                link.click();
+                document.removeEventListener('click', stay);
+            }
+            return Array.from(new Uint8Array(await (await fetch(link.href)).arrayBuffer()));
+        };
         const files = [];
         for (const file of document.querySelectorAll('section.file')) {
             const images = [];
@@ -289,11 +323,12 @@ async function browse(browser, pageUrl, allowed, label) {
                     disks.push({disk: box.dataset.disk, links});
                 }
                 const all = image.querySelector('a.zip-all');
+                const reports = Array.from(image.querySelectorAll('pre.report'), (pre) => pre.textContent);
                 images.push({
                     place: image.querySelector('.place').textContent,
-                    report: image.querySelector('pre.report')?.textContent ?? null,
+                    report: reports.length > 0 ? reports.join('') : null,
                     message: image.querySelector('.message')?.textContent ?? null,
-                    maps: image.querySelectorAll('figure.map canvas').length,
+                    maps: image.querySelectorAll('figure.map canvas[role="application"]').length,
                     disks,
                     all: all ? {name: all.download, bytes: await bytesOf(all)} : null,
                 });
@@ -301,9 +336,9 @@ async function browse(browser, pageUrl, allowed, label) {
             files.push({name: file.querySelector('.file-name').textContent, images,
                         message: file.querySelector(':scope > .message')?.textContent ?? null});
         }
-        const summaryBox = document.getElementById('summary');
+        const summaryBox = document.querySelector('section.run .summary');
         return {files, summary: summaryBox.hidden ? null : summaryBox.querySelector('pre').textContent,
-                maps: window.mapFacts};
+                maps: window.mapFacts, status: document.getElementById('status').textContent};
     });
 
     check(shown.files.length === names.length, `${label}: a section for each of the ${names.length} files`);
@@ -394,6 +429,18 @@ function checkZipNames(label, image, base) {
     }
 }
 
+// The text of every report of the page, in order, its disks' parts joined.
+const reportsOf = (page) => page.evaluate(() => Array.from(document.querySelectorAll('section.image:not(.unreadable)'),
+    (image) => Array.from(image.querySelectorAll('pre.report'), (pre) => pre.textContent).join('')).join('\n'));
+
+// Where the middle of a cell of the first map lies on the screen.
+const cellOnScreen = (page, track, slot) => page.$eval('figure.map canvas', (canvas, at) => {
+    canvas.scrollIntoView({block: 'center'});
+    const bounds = canvas.getBoundingClientRect();
+    const {cell, left, top} = canvas.dataset;
+    return {x: bounds.left + Number(left) + (at.track + 0.5) * cell, y: bounds.top + Number(top) + (at.slot + 0.5) * cell};
+}, {track, slot});
+
 // A file dropped onto the page is read as a chosen one is; pointing at a
 // sector of the map shows its header and the cut that takes it.
 async function dropAndPoint(browser, pageUrl, label, image = sample, name = 'sample.d88') {
@@ -407,14 +454,10 @@ async function dropAndPoint(browser, pageUrl, label, image = sample, name = 'sam
         document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
     }, {bytes, name});
     await page.waitForSelector('body[data-state="done"]', {timeout: 60000});
-    const report = await page.$eval('pre.report', (pre) => pre.textContent);
-    sameText(`${label}: a dropped image gets d88info's report`, report, expected[name].info.stdout);
+    await showEverything(page);
+    sameText(`${label}: a dropped image gets d88info's report`, await reportsOf(page), expected[name].info.stdout);
     // DRIVER starts at track 28, sector R 7, the seventh of its track.
-    const point = await page.$eval('figure.map canvas', (canvas) => {
-        const bounds = canvas.getBoundingClientRect();
-        const scale = bounds.width / canvas.width;
-        return {x: bounds.left + (28 * 7 + 4) * scale, y: bounds.top + (6 * 7 + 4) * scale};
-    });
+    const point = await cellOnScreen(page, 28, 6);
     await page.mouse.move(point.x, point.y);
     const shown = await page.$eval('figure.map .sector-header', (line) => line.textContent);
     check(shown.includes('Track 28') && shown.includes('C 14 H 0 R 7 N 1') && shown.endsWith('part of DRIVER'),
@@ -432,13 +475,19 @@ async function driverOnTheMap(browser, pageUrl, label, image, places) {
     await page.evaluate((content) => window.d88webReadFiles([{name: 'image.d88', bytes: new Uint8Array(content)}]),
         Array.from(image));
     await page.waitForSelector('body[data-state="done"]', {timeout: 60000});
-    // The middle of each cell of track 28, in DRIVER's colour or not.
+    await showEverything(page);
+    // A corner of each cell of track 28 (its middle holds the cut's number),
+    // in DRIVER's colour or not.
     const coloured = await page.$eval('figure.map canvas', (canvas) => {
         const context = canvas.getContext('2d');
-        const driver = [0xd9, 0x5f, 0x02];
+        const scale = canvas.width / canvas.getBoundingClientRect().width;
+        const {cell, left, top} = canvas.dataset;
+        const driver = window.d88webCutColours[0].match(/[0-9a-f]{2}/gi).map((pair) => parseInt(pair, 16));
         const found = [];
         for (let slot = 0; slot < 16; ++slot) {
-            const pixel = context.getImageData(28 * 7 + 4, slot * 7 + 4, 1, 1).data;
+            const x = (Number(left) + 28 * cell + 3) * scale;
+            const y = (Number(top) + slot * cell + 3) * scale;
+            const pixel = context.getImageData(Math.round(x), Math.round(y), 1, 1).data;
             if (driver.every((value, i) => pixel[i] === value)) {
                 found.push(slot);
             }
@@ -452,7 +501,9 @@ async function driverOnTheMap(browser, pageUrl, label, image, places) {
 
 // The same bytes, handed to the page in memory rather than as a file, give
 // the same report and files; and on a phone's width nothing is wider than
-// the screen.
+// the screen: the reports scroll in their boxes, the maps keep cells of a
+// usable size and scroll too, and each disk's files come right after its
+// report, before its map. A Disk B of one track gets a map of one track.
 async function bytesAndPhone(browser, pageUrl, label) {
     const page = await browser.newPage();
     await page.setViewport({width: 375, height: 800});
@@ -460,13 +511,24 @@ async function bytesAndPhone(browser, pageUrl, label) {
     await page.evaluate((content) => window.d88webReadFiles([{name: 'sample.d88', bytes: new Uint8Array(content)}]),
         Array.from(sample));
     await page.waitForSelector('body[data-state="done"]', {timeout: 60000});
+    await showEverything(page);
     const shown = await page.evaluate(async () => {
         const files = {};
         for (const link of document.querySelectorAll('.disk-files a[download]:not(.zip)')) {
             files[link.download] = Array.from(new Uint8Array(await (await fetch(link.href)).arrayBuffer()));
         }
-        return {report: document.querySelector('pre.report').textContent, files,
-                width: document.documentElement.scrollWidth};
+        const disks = Array.from(document.querySelectorAll('section.disk'), (disk) => {
+            const report = disk.querySelector('pre.report');
+            const filesBox = disk.querySelector('.disk-files');
+            const map = disk.querySelector('figure.map canvas');
+            return {reportScrolls: report.scrollWidth > report.clientWidth, reportWidth: report.getBoundingClientRect().right,
+                    filesBefore: filesBox ? filesBox.getBoundingClientRect().bottom <= map.getBoundingClientRect().top : null,
+                    cell: map.getBoundingClientRect().width / ((map.width / (window.devicePixelRatio || 1) -
+                        Number(map.dataset.left) - 1) / Number(map.dataset.cell)) , columns:
+                        (map.width / (window.devicePixelRatio || 1) - Number(map.dataset.left) - 1) / Number(map.dataset.cell)};
+        });
+        return {report: Array.from(document.querySelectorAll('pre.report'), (pre) => pre.textContent).join(''), files,
+                width: document.documentElement.scrollWidth, disks};
     });
     sameText(`${label}: an image given as bytes gets d88info's report`, shown.report, expected['sample.d88'].info.stdout);
     const files = expectedFiles['sample.d88']();
@@ -476,7 +538,376 @@ async function bytesAndPhone(browser, pageUrl, label) {
         sameBytes(`${label}: an image given as bytes: ${name}`, shown.files[name] || [], bytes);
     }
     check(shown.width <= 375, `${label}: on a phone's width (375 px) the page is no wider`, `${shown.width} px`);
+    const [diskA, diskB] = shown.disks;
+    check(diskA?.reportScrolls && diskA.reportWidth <= 375, `${label}: on a phone, the report scrolls inside its box`,
+        JSON.stringify(diskA));
+    check(diskA?.filesBefore === true, `${label}: on a phone, a disk's files come right after its report`,
+        JSON.stringify(diskA));
+    check(shown.disks.every((disk) => disk.cell >= 10), `${label}: on a phone, the map's cells are 10 px or more`,
+        JSON.stringify(shown.disks));
+    check(diskA?.columns === 33 && diskB?.columns === 1, `${label}: each map is as wide as its disk's tracks`,
+        JSON.stringify(shown.disks));
     await page.close();
+}
+
+// A folder given is walked as d88info walks it, through the entries a drop
+// gives: FileSystemEntry objects, whose folders are listed in batches until
+// a batch comes empty. Here a tree of such objects of the test's own,
+// which lists two entries a batch, and whose one folder cannot be listed.
+async function folderDrop(browser, pageUrl, label) {
+    const folder = path.join(work, 'folder');
+    fs.rmSync(folder, {recursive: true, force: true});
+    const put = (relative, bytes) => {
+        fs.mkdirSync(path.dirname(path.join(folder, relative)), {recursive: true});
+        fs.writeFileSync(path.join(folder, relative), bytes);
+    };
+    put('folder3/b.D88', sample);
+    put('folder3/a sub/z.d77', sample.subarray(0, firstDiskSize));
+    put('folder3/a.zip', fs.readFileSync(path.join(inputs, 'sample.zip')));
+    put('folder3/Ab.lzh', fs.readFileSync(path.join(inputs, 'sample.lzh')));
+    put('folder3/damaged.zip', fs.readFileSync(path.join(inputs, 'damaged.zip')));
+    put('folder3/notes.txt', 'not read\n');
+    put('folder3/x.d88/inner.88d', sample);
+    put('folder3/\u65e5\u672c.d68', sample.subarray(0, firstDiskSize));
+    const native = runNative(d88info, ['folder3'], folder);
+    const nativeSummary = runNative(d88info, ['--summary', 'folder3'], folder);
+    const tree = (relative) => {
+        const full = path.join(folder, relative);
+        const name = path.basename(relative);
+        if (fs.statSync(full).isDirectory()) {
+            return {name, isDirectory: true, entries: fs.readdirSync(full).map((entry) => tree(path.join(relative, entry)))};
+        }
+        return {name, isDirectory: false, bytes: Array.from(fs.readFileSync(full))};
+    };
+    const given = tree('folder3');
+    given.entries.push({name: 'locked', isDirectory: true, entries: null});
+    const page = await browser.newPage();
+    await page.goto(pageUrl, {waitUntil: 'load'});
+    await page.evaluate((root) => {
+        const entryOf = (node) => node.isDirectory ? {
+            name: node.name, isDirectory: true, isFile: false,
+            createReader() {
+                let at = 0;
+                return {readEntries(done, failed) {
+                    setTimeout(() => {
+                        if (node.entries === null) {
+                            failed(new DOMException('A requested file or directory could not be read.', 'SecurityError'));
+                            return;
+                        }
+                        done(node.entries.slice(at, at + 2).map(entryOf));
+                        at += 2;
+                    }, 0);
+                }};
+            },
+        } : {name: node.name, isDirectory: false, isFile: true,
+             file(done) { setTimeout(() => done(new File([new Uint8Array(node.bytes)], node.name)), 0); }};
+        window.d88webReadEntries([entryOf(root)]);
+    }, given);
+    await page.waitForSelector('body[data-state="done"]', {timeout: 60000});
+    await showEverything(page);
+    const shown = await page.evaluate(() => ({
+        files: Array.from(document.querySelectorAll('section.file .file-name'), (name) => name.textContent),
+        messages: Array.from(document.querySelectorAll('.message'), (message) => message.textContent + '\n').join(''),
+        summary: document.querySelector('section.run .summary pre').textContent,
+        status: document.getElementById('status').textContent,
+    }));
+    sameText(`${label}: a dropped folder gets d88info's reports of it, in its order`, await reportsOf(page), native.stdout);
+    // The folder the browser would not list is noted where d88info notes one.
+    const locked = "d88info: cannot read the folder 'folder3/locked': permission denied\n";
+    sameText(`${label}: a dropped folder gets d88info's messages, and a note for a folder that cannot be read`,
+        shown.messages, native.stderr + locked);
+    sameText(`${label}: a dropped folder's summary is d88info --summary's`, shown.summary, nativeSummary.stdout);
+    check(JSON.stringify(shown.files) === JSON.stringify(['folder3/Ab.lzh', 'folder3/a sub/z.d77', 'folder3/a.zip',
+        'folder3/b.D88', 'folder3/damaged.zip', 'folder3/x.d88/inner.88d', 'folder3/\u65e5\u672c.d68']),
+        `${label}: a dropped folder's files are read in byte order, each folder where its name falls`, shown.files.join(' | '));
+    check(/^Done: 7 files read: 6 images read, 1 that could not be read, 1 note\.$/.test(shown.status),
+        `${label}: the status says what a folder held`, shown.status);
+    await page.close();
+
+    // The same folder chosen through the folder chooser (webkitdirectory),
+    // its locked folder aside.
+    const chosen = await browser.newPage();
+    await chosen.goto(pageUrl, {waitUntil: 'load'});
+    await (await chosen.$('input#folder')).uploadFile(path.join(folder, 'folder3'));
+    await chosen.waitForSelector('body[data-state="done"]', {timeout: 60000});
+    await showEverything(chosen);
+    sameText(`${label}: a chosen folder gets d88info's reports of it`, await reportsOf(chosen), native.stdout);
+    await chosen.close();
+}
+
+// One file that cannot be read is not "an image read"; a set that holds a
+// damaged archive has d88info's summary (the first test's), its line and
+// all.
+async function failedArchive(browser, pageUrl, label) {
+    const page = await browser.newPage();
+    await page.goto(pageUrl, {waitUntil: 'load'});
+    await (await page.$('input#images')).uploadFile(path.join(inputs, 'damaged.zip'));
+    await page.waitForSelector('body[data-state="done"]', {timeout: 60000});
+    const status = await page.$eval('#status', (line) => line.textContent);
+    check(status === 'Done: 1 file read: no image read, 1 that could not be read.',
+        `${label}: a file that cannot be read is said to be so`, status);
+    await page.close();
+}
+
+// An archive of many small images, to read while the page is used: the
+// sample's Disk A stored COUNT times.
+function manyImages(count) {
+    const members = {};
+    for (let i = 0; i < count; ++i) {
+        members[`image-${String(i).padStart(4, '0')}.d88`] = [sample.subarray(0, firstDiskSize), {level: 0}];
+    }
+    const file = path.join(inputs, `many-${count}.zip`);
+    fs.writeFileSync(file, fflate.zipSync(members));
+    return file;
+}
+
+// While a large archive is read: a 10 ms timer in the page never waits
+// 100 ms or more; the progress says which file of how many; a file dropped
+// meanwhile waits for the read and is read after it, and nothing shown is
+// replaced; Stop ends a read and says what was read.
+async function whileReading(browser, pageUrl, label) {
+    const archive = manyImages(400);
+    const page = await browser.newPage();
+    await page.setViewport({width: 900, height: 1200});
+    await page.goto(pageUrl, {waitUntil: 'load'});
+    await page.evaluate(() => {
+        window.longestWait = 0;
+        let last = performance.now();
+        window.ticker = setInterval(() => {
+            const now = performance.now();
+            window.longestWait = Math.max(window.longestWait, now - last);
+            last = now;
+        }, 10);
+    });
+    await (await page.$('input#images')).uploadFile(archive, path.join(inputs, 'sample.d88'));
+    await page.waitForFunction(() => document.querySelectorAll('section.image').length >= 20, {timeout: 60000});
+    const progress = await page.evaluate(() => ({label: document.getElementById('reading-label').textContent,
+        labelled: document.getElementById('files-read').labels[0]?.id}));
+    check(/^Reading file 1 of 2: many-400\.zip$/.test(progress.label) && progress.labelled === 'reading-label',
+        `${label}: the progress says which file of how many, and labels its bar`, JSON.stringify(progress));
+    // Dropped meanwhile: waits.
+    await page.evaluate((content) => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([new Uint8Array(content)], 'dropped.d88'));
+        document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
+    }, Array.from(sample));
+    const waitingShown = await page.$eval('#waiting', (line) => !line.hidden && line.textContent);
+    check(typeof waitingShown === 'string' && waitingShown.includes('1 file or folder given meanwhile'),
+        `${label}: a file dropped during a read is said to wait`, String(waitingShown));
+    await page.waitForSelector('body[data-state="done"]', {timeout: 120000});
+    const after = await page.evaluate(() => {
+        clearInterval(window.ticker);
+        const runs = Array.from(document.querySelectorAll('section.run'), (run) =>
+            Array.from(run.querySelectorAll('section.file .file-name'), (name) => name.textContent));
+        return {longest: window.longestWait, runs, images: document.querySelectorAll('section.image').length};
+    });
+    check(after.longest < 100, `${label}: while 400 images are read, a 10 ms timer waits under 100 ms`,
+        `  longest wait ${after.longest.toFixed(0)} ms`);
+    check(JSON.stringify(after.runs) === JSON.stringify([['dropped.d88'], ['many-400.zip', 'sample.d88']]) &&
+        after.images === 402, `${label}: the dropped file is read after the others, and nothing is replaced`,
+        JSON.stringify(after.runs) + ` ${after.images} images`);
+
+    // Stopped early: the images read stay, and the status says how far.
+    const stopping = page.evaluate(() => new Promise((resolve) => {
+        const watch = new MutationObserver(() => {
+            if (document.querySelectorAll('section.run')[0].querySelectorAll('section.image').length >= 5) {
+                watch.disconnect();
+                document.getElementById('stop').click();
+                resolve();
+            }
+        });
+        watch.observe(document.getElementById('results'), {childList: true, subtree: true});
+    }));
+    await (await page.$('input#images')).uploadFile(archive);
+    await stopping;
+    const stopped = await page.evaluate(() => ({status: document.getElementById('status').textContent,
+        state: document.body.dataset.state, reading: document.getElementById('reading').hidden}));
+    check(/^Stopped after 0 files of 1 read whole: \d+ images read\.$/.test(stopped.status) && stopped.state === 'done' &&
+        stopped.reading, `${label}: Stop ends the read and says what was read`, JSON.stringify(stopped));
+    await page.close();
+}
+
+// The sample's map by keyboard alone: a Tab reaches it, the arrow keys move
+// from sector to sector and read out each header, Enter shows the sector's
+// bytes as the reader gives them, and the downloads are reached by Tab too.
+async function keyboard(browser, pageUrl, label) {
+    const page = await browser.newPage();
+    await page.setViewport({width: 900, height: 1200});
+    await page.goto(pageUrl, {waitUntil: 'load'});
+    await (await page.$('input#images')).uploadFile(path.join(inputs, 'sample.d88'));
+    await page.waitForSelector('body[data-state="done"]', {timeout: 60000});
+    await showEverything(page);
+    const stops = [];
+    for (let i = 0; i < 40; ++i) {
+        await page.keyboard.press('Tab');
+        stops.push(await page.evaluate(() => {
+            const at = document.activeElement;
+            return at.getAttribute('role') === 'application' ? 'map' : at.matches('a[download]') ? 'download:' +
+                at.download : at.tagName.toLowerCase();
+        }));
+        if (stops[stops.length - 1] === 'map') {
+            break;
+        }
+    }
+    check(stops.includes('download:DRIVER') && stops.includes('download:sample-disk0.zip') &&
+        stops[stops.length - 1] === 'map', `${label}: Tab reaches the downloads, then the map`, stops.join(' '));
+    // From track 0, sector 1: to track 28 by End and the arrows, then down
+    // to its seventh sector, DRIVER's first.
+    await page.keyboard.press('End');
+    for (let i = 0; i < 4; ++i) {
+        await page.keyboard.press('ArrowLeft');
+    }
+    for (let i = 0; i < 6; ++i) {
+        await page.keyboard.press('ArrowDown');
+    }
+    const told = await page.$eval('figure.map .sector-header', (line) => ({text: line.textContent,
+        live: line.getAttribute('aria-live')}));
+    check(told.text.startsWith('Track 28, sector 7 of the track: C 14 H 0 R 7 N 1') && told.live === 'polite',
+        `${label}: the arrow keys move on the map, and each header is read out`, JSON.stringify(told));
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('figure.map .sector-bytes[data-shown="28:6"]', {timeout: 30000});
+    const dump = await page.$eval('figure.map .sector-bytes pre.hex', (pre) => pre.textContent);
+    const at = sample.readUInt32LE(0x20 + 4 * 28) + 6 * (16 + 256) + 16;
+    const want = [];
+    for (let line = 0; line < 16; ++line) {
+        const row = sample.subarray(at + line * 16, at + line * 16 + 16);
+        want.push((line * 16).toString(16).toUpperCase().padStart(4, '0') + '  ' +
+            Array.from(row, (byte) => byte.toString(16).toUpperCase().padStart(2, '0')).join(' ') + '  ' +
+            Array.from(row, (byte) => byte >= 0x20 && byte < 0x7F ? String.fromCharCode(byte) :
+                byte >= 0xA1 && byte <= 0xDF ? String.fromCharCode(0xFF61 + byte - 0xA1) : '.').join(''));
+    }
+    sameText(`${label}: Enter shows the sector's bytes, in hex and as text`, dump, want.join('\n') + '\n');
+    await page.close();
+}
+
+// An image of 64 disks, the sample's Disk A each: one stop of the keyboard
+// for each disk's files and one for its map, and a link past them all; no
+// finding of axe-core on the page with them shown; and the map's colours
+// keep 3:1 against its background and its ink, in both themes.
+async function manyDisks(browser, pageUrl, label) {
+    const image = Buffer.concat(Array.from({length: 64}, () => sample.subarray(0, firstDiskSize)));
+    const page = await browser.newPage();
+    await page.setViewport({width: 900, height: 1200});
+    await page.goto(pageUrl, {waitUntil: 'load'});
+    await page.evaluate((content) => window.d88webReadFiles([{name: 'sixty-four.d88', bytes: new Uint8Array(content)}]),
+        Array.from(image));
+    await page.waitForSelector('body[data-state="done"]', {timeout: 60000});
+    const stops = await page.evaluate(() => {
+        const focusable = Array.from(document.querySelectorAll('a[href], button, input, summary, [tabindex]'))
+            .filter((node) => node.tabIndex >= 0 && !node.closest('[hidden]') && !node.closest('details:not([open]) > ul'));
+        return {files: focusable.filter((node) => node.closest('.disk-files')).length,
+                skip: document.querySelector('a.skip')?.getAttribute('href')};
+    });
+    check(stops.files === 64, `${label}: 64 disks' files take one stop of the keyboard each`, JSON.stringify(stops));
+    await page.focus('a.skip');
+    await page.keyboard.press('Enter');
+    const after = await page.evaluate(() => document.activeElement.className);
+    check(after === 'image-end', `${label}: the link past the 64 disks takes the keyboard past them`, after);
+    // Every map made, then axe-core's check of the whole page.
+    await showEverything(page);
+    await page.addScriptTag({path: require.resolve('axe-core/axe.min.js')});
+    const found = await page.evaluate(async () => (await window.axe.run(document)).violations.map((violation) =>
+        `${violation.id}: ${violation.help} (${violation.nodes.length}: ${violation.nodes.slice(0, 3)
+            .map((node) => node.target.join(' ')).join(', ')})`));
+    check(found.length === 0, `${label}: axe-core finds nothing on the page with 64 disks shown`, found.join('\n'));
+    const light = await page.evaluate(() => Array.from(document.querySelector('figure.map canvas').getContext('2d')
+        .getImageData(1, 1, 1, 1).data.slice(0, 3)));
+    check(JSON.stringify(light) === '[255,255,255]', `${label}: a map's background is the page's`, JSON.stringify(light));
+    await checkColours(page, label, 'light');
+    await page.emulateMediaFeatures([{name: 'prefers-color-scheme', value: 'dark'}]);
+    // The maps are drawn again when the theme changes.
+    const dark = await page.evaluate(async () => {
+        const map = document.querySelector('figure.map canvas');
+        const pixel = () => Array.from(map.getContext('2d').getImageData(1, 1, 1, 1).data.slice(0, 3));
+        for (let i = 0; i < 100 && pixel()[0] === 255; ++i) {
+            await new Promise((resolve) => setTimeout(resolve, 20));
+        }
+        return {page: getComputedStyle(document.body).backgroundColor, map: pixel()};
+    });
+    check(dark.page === 'rgb(18, 20, 23)' && JSON.stringify(dark.map) === '[18,20,23]',
+        `${label}: a dark system theme gives the page and its maps a dark background`, JSON.stringify(dark));
+    await checkColours(page, label, 'dark');
+    const darkFound = await page.evaluate(async () => (await window.axe.run(document, {runOnly: ['color-contrast']}))
+        .violations.map((violation) => violation.nodes.length + ' ' + violation.id));
+    check(darkFound.length === 0, `${label}: in the dark theme too, every text keeps its contrast`, darkFound.join('\n'));
+    await page.close();
+}
+
+// WCAG's relative luminance and contrast ratio, and what the usual colour
+// blindness (protanopia, deuteranopia, tritanopia) makes of a colour, by
+// Machado, Oliveira and Fernandes' simulation at full severity.
+const linear = (value) => (value /= 255) <= 0.04045 ? value / 12.92 : ((value + 0.055) / 1.055) ** 2.4;
+const rgbOf = (colour) => {
+    const parts = /^#([0-9a-f]{6})$/i.exec(colour)[1].match(/../g).map((pair) => parseInt(pair, 16));
+    return parts.map(linear);
+};
+const luminance = (rgb) => 0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2];
+const contrast = (a, b) => {
+    const [light, darkOne] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+    return (light + 0.05) / (darkOne + 0.05);
+};
+const visions = {
+    'normal vision': [[1, 0, 0], [0, 1, 0], [0, 0, 1]],
+    protanopia: [[0.152286, 1.052583, -0.204868], [0.114503, 0.786281, 0.099216], [-0.003882, -0.048116, 1.051998]],
+    deuteranopia: [[0.367322, 0.860646, -0.227968], [0.280085, 0.672501, 0.047413], [-0.011820, 0.042940, 0.968881]],
+    tritanopia: [[1.255528, -0.076749, -0.178779], [-0.078411, 0.930809, 0.147602], [0.004733, 0.691367, 0.303900]],
+};
+const seen = (rgb, matrix) => matrix.map((row) => Math.min(1, Math.max(0, row[0] * rgb[0] + row[1] * rgb[1] + row[2] * rgb[2])));
+const lab = (rgb) => {
+    const f = (t) => t > 0.008856 ? Math.cbrt(t) : 7.787 * t + 16 / 116;
+    const x = f((0.4124 * rgb[0] + 0.3576 * rgb[1] + 0.1805 * rgb[2]) / 0.95047);
+    const y = f(luminance(rgb));
+    const z = f((0.0193 * rgb[0] + 0.1192 * rgb[1] + 0.9505 * rgb[2]) / 1.08883);
+    return [116 * y - 16, 500 * (x - y), 200 * (y - z)];
+};
+
+// The map's colours against each other: every colour (the cuts' fills, the
+// ring of a sector no cut takes, the ink of the marks and numbers, the
+// chosen sector's outline) keeps 3:1 against the map's background, under
+// every vision; the ink keeps 3:1 against every fill it is drawn on; and
+// the fills, which are as light as each other so as to keep both, stay
+// apart by hue (ΔE of 20 or more) under every vision, the cut's number in
+// each cell besides.
+async function checkColours(page, label, theme) {
+    const colours = await page.evaluate(() => {
+        const style = getComputedStyle(document.querySelector('figure.map'));
+        // Each as #rrggbb, as a canvas gives it back.
+        const context = document.createElement('canvas').getContext('2d');
+        const value = (name) => {
+            context.fillStyle = style.getPropertyValue(name).trim();
+            return context.fillStyle;
+        };
+        return {cuts: window.d88webCutColours, background: value('--map-background'), ink: value('--map-ink'),
+                ring: value('--map-ring'), chosen: value('--map-chosen')};
+    });
+    const fills = colours.cuts.map(rgbOf);
+    const problems = [];
+    for (const [vision, matrix] of Object.entries(visions)) {
+        const as = (colour) => seen(rgbOf(colour), matrix);
+        const background = as(colours.background);
+        for (const [name, colour] of [['ink', colours.ink], ['ring', colours.ring], ['chosen', colours.chosen],
+            ...colours.cuts.map((cut, i) => ['cut ' + (i + 1), cut])]) {
+            const ratio = contrast(as(colour), background);
+            if (ratio < 3) {
+                problems.push(`${vision}: ${name} ${colour} is ${ratio.toFixed(2)}:1 against the map`);
+            }
+        }
+        fills.forEach((fill, i) => {
+            const ratio = contrast(seen(fill, matrix), as(colours.ink));
+            if (ratio < 3) {
+                problems.push(`${vision}: the ink is ${ratio.toFixed(2)}:1 against cut ${i + 1}`);
+            }
+            for (let j = i + 1; j < fills.length; ++j) {
+                const [a, b] = [lab(seen(fill, matrix)), lab(seen(fills[j], matrix))];
+                const apart = Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+                if (apart < 20) {
+                    problems.push(`${vision}: cuts ${i + 1} and ${j + 1} are ΔE ${apart.toFixed(1)} apart`);
+                }
+            }
+        });
+    }
+    check(problems.length === 0, `${label}: the map's colours keep their contrast, also as colour blindness sees them ` +
+        `(${theme} theme)`, problems.join('\n'));
 }
 
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'd88web-chromium-'));
@@ -499,6 +930,11 @@ try {
     await driverOnTheMap(browser, siteUrl + 'index.html', 'file://, the sample', sample, run(6, 10));
     await driverOnTheMap(browser, siteUrl + 'index.html', 'file://, an identification met twice', duplicateId,
         [0, 6, ...run(8, 8)]);
+    await folderDrop(browser, siteUrl + 'index.html', 'file://');
+    await failedArchive(browser, siteUrl + 'index.html', 'file://');
+    await whileReading(browser, siteUrl + 'index.html', 'file://');
+    await keyboard(browser, siteUrl + 'index.html', 'file://');
+    await manyDisks(browser, siteUrl + 'index.html', 'file://');
     if (options.screenshot) {
         // The README's picture: the page with the sample image read.
         const page = await browser.newPage();
@@ -506,6 +942,7 @@ try {
         await page.goto(siteUrl + 'index.html', {waitUntil: 'load'});
         await (await page.$('input#images')).uploadFile(path.join(inputs, 'sample.d88'));
         await page.waitForSelector('body[data-state="done"]', {timeout: 60000});
+        await showEverything(page);
         const height = await page.evaluate(() => Math.ceil(document.querySelector('section.file figure.map')
             .getBoundingClientRect().bottom + window.scrollY + 8));
         await page.screenshot({path: options.screenshot, clip: {x: 0, y: 0, width: 720, height}});
