@@ -145,3 +145,14 @@ std::string archiveStatusText(ArchiveStatus status, const StatusDetail& detail)
     }
     return "unknown outcome";
 }
+
+ArchiveStatus readBytes(ByteSource& source, std::uint64_t position, std::uint8_t* destination, std::size_t count,
+                        ArchiveStatus shortRead, int& refusal)
+{
+    const ExactRead read = readExact(source, position, destination, count);
+    if (read.error != 0) {
+        refusal = read.error;
+        return ArchiveStatus::readRefused;
+    }
+    return read.whole ? ArchiveStatus::ok : shortRead;
+}

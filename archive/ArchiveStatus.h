@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "d88/ByteSource.h"
 
 // The outcome of reading an archive, of any format: its directory or its
 // next header, or one of its members. Each failure has a code of its own
@@ -74,3 +77,10 @@ std::string archiveStatusText(ArchiveStatus status, const StatusDetail& detail =
 // A ZIP method as the reasons name it, by the name writers know it by where
 // there is one: "compression method 12 (bzip2)", "compression method 7".
 std::string zipMethodText(std::uint16_t method);
+
+// Reads count bytes of an archive from position on, for every format's
+// reader: ok when they all arrived, readRefused when the system refused the
+// read (its reason kept in refusal), else shortRead, the status of an
+// archive that ends before them.
+ArchiveStatus readBytes(ByteSource& source, std::uint64_t position, std::uint8_t* destination, std::size_t count,
+                        ArchiveStatus shortRead, int& refusal);

@@ -15,19 +15,6 @@ namespace {
 // so that its extended headers come in the same read as a rule.
 constexpr std::size_t lookAhead = 4096;
 
-// ok when count bytes from position arrived, readRefused when the system
-// refused the read (its reason kept in refusal), else shortRead.
-ArchiveStatus readBytes(ByteSource& source, std::uint64_t position, std::uint8_t* destination, std::size_t count,
-                        ArchiveStatus shortRead, int& refusal)
-{
-    const ExactRead read = readExact(source, position, destination, count);
-    if (read.error != 0) {
-        refusal = read.error;
-        return ArchiveStatus::readRefused;
-    }
-    return read.whole ? ArchiveStatus::ok : shortRead;
-}
-
 // A level 0 or 1 header's checksum: the low byte of the sum of its base
 // header's bytes after the first two.
 bool checksumHolds(const std::uint8_t* base, std::size_t size)

@@ -36,20 +36,6 @@ constexpr std::size_t inputChunkSize = std::size_t{64} * 1024;
 // cost no more than this.
 constexpr std::size_t startChunkSize = 4096;
 
-// ok when count bytes from position arrived, readRefused when the system
-// refused the read (its reason kept in refusal), else shortRead: the
-// archive ends before them.
-ArchiveStatus readBytes(ByteSource& source, std::uint64_t position, std::uint8_t* destination, std::size_t count,
-                    ArchiveStatus shortRead, int& refusal)
-{
-    const ExactRead read = readExact(source, position, destination, count);
-    if (read.error != 0) {
-        refusal = read.error;
-        return ArchiveStatus::readRefused;
-    }
-    return read.whole ? ArchiveStatus::ok : shortRead;
-}
-
 // The extra fields of a header: id, size, data, one after another. A field
 // that does not fit ends the walk; what follows it is not read.
 template <typename Visit>

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+#include "d88/MemorySource.h"
+
 #ifdef _WIN32
 #include <io.h>
 
@@ -22,17 +24,12 @@
 
 namespace {
 
-// A held stream is read as bytes in memory.
+// A held stream is read as bytes in memory are.
 SourceRead copyHeld(const std::vector<std::uint8_t>& bytes, std::int64_t position, std::uint8_t* destination,
                     std::int32_t count)
 {
-    const auto size = static_cast<std::int64_t>(bytes.size());
-    if (position < 0 || count <= 0 || position >= size) {
-        return {};
-    }
-    const auto got = static_cast<std::int32_t>(std::min<std::int64_t>(count, size - position));
-    std::memcpy(destination, bytes.data() + position, static_cast<std::size_t>(got));
-    return {got, 0};
+    MemorySource memory(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    return memory.readAt(position, destination, count);
 }
 
 // A stream is held a piece at a time.

@@ -510,17 +510,10 @@ namespace {
 
 Bytes textBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-std::string crcHexOf(const Bytes& bytes)
-{
-    char crc[16];
-    std::snprintf(crc, sizeof crc, "%08lx", crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
-    return crc;
-}
-
 // A rom of a list, with the size and hashes of bytes.
 std::string romOf(const std::string& name, const Bytes& bytes)
 {
-    return "<rom name=\"" + name + "\" size=\"" + std::to_string(bytes.size()) + "\" crc=\"" + crcHexOf(bytes) +
+    return "<rom name=\"" + name + "\" size=\"" + std::to_string(bytes.size()) + "\" crc=\"" + crcHex(bytes) +
            "\" sha1=\"" + hexDigits(Sha1::of(bytes.data(), bytes.size())) + "\"/>";
 }
 
@@ -555,7 +548,7 @@ TEST_F(InfoExplainTest, ListsOfKnownDumpsNameEachDisk)
     otherSha1.back() ^= 1;
     put("lists/files.dat",
         textBytes("clrmamepro ( name \"Sets\" )\ngame ( name \"set\" description \"The Set\" rom ( name set.d88 size " +
-                  std::to_string(file.size()) + " crc " + crcHexOf(file) + " sha1 " +
+                  std::to_string(file.size()) + " crc " + crcHex(file) + " sha1 " +
                   hexDigits(Sha1::of(otherSha1.data(), otherSha1.size())) + " ) )\n"));
     put("bad.xml", textBytes("<softwarelist name=\"x\">\n<software name=\"y\">\n</softwarelist>\n"));
     const std::vector<std::string> lists = {"--dat", (imageDir() / "lists").string(), "--dat",

@@ -58,6 +58,14 @@ void writeSha1(JsonWriter& json, const char* key, const Sha1::Digest& digest)
     json.key(key).text(hexDigits(digest));
 }
 
+// A CRC-32 as its eight hexadecimal digits, "3d5dcbe9".
+void writeCrc32(JsonWriter& json, std::uint32_t crc)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%08lx", static_cast<unsigned long>(crc));
+    json.key("crc32").text(digits);
+}
+
 // The deleted-data mark as a flag, and its byte beside it when it is
 // neither 0 nor 0x10.
 void writeDeleted(JsonWriter& json, const SectorHeader& header)
@@ -269,9 +277,7 @@ void writeJsonDisk(JsonWriter& json, const DiskFacts& disk, bool listTracks, con
     json.key("offset").number(disk.offset);
     json.key("size").number(disk.size);
     if (disk.crc32) {
-        char crc[16];
-        std::snprintf(crc, sizeof crc, "%08lx", static_cast<unsigned long>(*disk.crc32));
-        json.key("crc32").text(crc);
+        writeCrc32(json, *disk.crc32);
     }
     if (disk.sha1) {
         writeSha1(json, "sha1", *disk.sha1);
@@ -353,9 +359,7 @@ void appendJsonLine(std::string& line, const ImageFacts& facts, bool tracks)
         json.key("reason").text(refusalReason(facts.readError));
     }
     if (facts.crc32 && facts.sha1) {
-        char crc[16];
-        std::snprintf(crc, sizeof crc, "%08lx", static_cast<unsigned long>(*facts.crc32));
-        json.key("crc32").text(crc);
+        writeCrc32(json, *facts.crc32);
         writeSha1(json, "sha1", *facts.sha1);
     }
     if (facts.matches) {
