@@ -7,6 +7,7 @@
 #include <string>
 
 #include "archive/LzhHeader.h"
+#include "archive/MemberRoom.h"
 #include "d88/ByteOrder.h"
 
 namespace {
@@ -522,6 +523,7 @@ ArchiveStatus LzhArchive::read(const LzhMember& member, std::vector<std::uint8_t
             status = ArchiveStatus::storedSizeDiffersFromHeader;
         } else {
             try {
+                reserveMemberRoom(bytes, size, member.compressedSize, 1);
                 bytes.resize(size);
             } catch (const std::bad_alloc&) {
                 std::vector<std::uint8_t>().swap(bytes);

@@ -4,9 +4,15 @@
 #include <cstring>
 #include <new>
 
+#include "archive/MemberRoom.h"
+
 namespace {
 
 constexpr std::size_t chunkSize = std::size_t{64} * 1024;
+// The room made ahead for the output: a match of 256 bytes for each bit of
+// the compressed bytes. A stream can give more (a table of one code takes
+// no bits), and then the output grows past it.
+constexpr std::uint64_t mostPerByte = 8 * 256;
 
 // The codes' alphabets: 256 literals and the lengths 3 to 256; the lengths
 // of those codes, coded by a table of 19; the distances' bit counts, one
@@ -295,6 +301,11 @@ LzhDecoder::Outcome LzhDecoder::decode(ByteSource& source, std::uint64_t start, 
                                        std::size_t stopAfter)
 {
     output.clear();
+    try {
+        reserveMemberRoom(output, std::min(size, stopAfter), compressedSize, mostPerByte);
+    } catch (const std::bad_alloc&) {
+        return Outcome::outOfMemory;
+    }
     chunk.resize(chunkSize);
     BitInput input(source, start, compressedSize, chunk);
     BlockTables tables;

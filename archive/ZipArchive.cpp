@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "archive/Inflater.h"
+#include "archive/MemberRoom.h"
 #include "archive/ZipRecords.h"
 #include "d88/ByteOrder.h"
 
@@ -35,6 +36,9 @@ constexpr std::size_t inputChunkSize = std::size_t{64} * 1024;
 // output take little input, and entries that share one member's data each
 // cost no more than this.
 constexpr std::size_t startChunkSize = 4096;
+// The most a byte of deflate data gives: a match of 258 bytes coded in two
+// bits.
+constexpr std::uint64_t deflateMostPerByte = 1032;
 
 // The extra fields of a header: id, size, data, one after another. A field
 // that does not fit ends the walk; what follows it is not read.
@@ -605,6 +609,7 @@ ArchiveStatus ZipArchive::read(const ZipMember& member, std::vector<std::uint8_t
             if (member.compressedSize != member.uncompressedSize) {
                 status = ArchiveStatus::storedSizeDiffersFromDirectory;
             } else {
+                reserveMemberRoom(bytes, member.uncompressedSize, member.compressedSize, 1);
                 bytes.resize(static_cast<std::size_t>(member.uncompressedSize));
                 status =
                     readBytes(*source, dataStart, bytes.data(), bytes.size(), ArchiveStatus::memberUnreadable, refusal);
@@ -650,9 +655,10 @@ bool ZipArchive::claimSpan(std::uint64_t start, std::uint64_t end)
     return true;
 }
 
-// Raw deflate (no zlib header) from the compressed bytes into bytes, which
-// grow as output arrives, up to one byte past the directory's size: a stream
-// that gives that byte is a size mismatch, whatever it would go on to give.
+// Raw deflate (no zlib header) from the compressed bytes into bytes, whose
+// room is made at once (MemberRoom.h) and which grow into it as output
+// arrives, up to one byte past the directory's size: a stream that gives that
+// byte is a size mismatch, whatever it would go on to give.
 ArchiveStatus ZipArchive::inflateData(const ZipMember& member, std::uint64_t dataStart, std::vector<std::uint8_t>& bytes)
 {
     Inflater inflater;
@@ -660,6 +666,7 @@ ArchiveStatus ZipArchive::inflateData(const ZipMember& member, std::uint64_t dat
         return ArchiveStatus::badDeflateData;
     }
     const std::uint64_t limit = member.uncompressedSize + 1;
+    reserveMemberRoom(bytes, limit, member.compressedSize, deflateMostPerByte);
     std::uint64_t position = dataStart;
     std::uint64_t remaining = member.compressedSize;
     std::size_t produced = 0;

@@ -822,6 +822,45 @@ TEST_F(InfoArchiveTest, MemoryDoesNotGrowWithTheDirectory)
 #endif
 }
 
+// A member is inflated into room of its own size, made before its bytes
+// arrive, and the room of the member before it is let go first: 400 MiB,
+// then 700 MiB of zeros read under a limit of the address space that a run
+// of growing copies (512 MiB held while 700 MiB are made) would pass, as
+// would the two members' room held at once.
+TEST_F(InfoArchiveTest, AMemberCostsItsOwnSize)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "the address space is limited with POSIX's setrlimit";
+#else
+    if (shadowMemorySanitizer) {
+        GTEST_SKIP() << "a sanitizer's shadow memory does not fit a limit of the address space";
+    }
+    if (launched()) {
+        GTEST_SKIP() << "a launcher (wine, valgrind) needs more address space than the limit gives";
+    }
+    const auto zeros = [](const char* name, std::uint64_t mebibytes) {
+        ZipEntryPlan member = deflatedMember(name, {});
+        member.payload = deflatedZeros(mebibytes);
+        member.uncompressedSize = mebibytes << 20;
+        member.crc = crcOfZeros(mebibytes);
+        return member;
+    };
+    put("big.zip", ZipBuilder()
+                       .member(zeros("first.d88", 400))
+                       .member(zeros("big.d88", 700))
+                       .member(storedMember("after.d88", diskB()))
+                       .build());
+    ProcessOptions options;
+    options.addressSpaceLimit = std::uint64_t{1000} << 20;
+    const ProcessResult result = run({"-j", "1", "--summary", images + "big.zip"}, options);
+    EXPECT_EQ(asText(result.err), "");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_NE(asText(result.out).find(summaryRow(" 1  B", "DISK B", memberOf(images + "big.zip", "after.d88"))),
+              std::string::npos)
+        << asText(result.out);
+#endif
+}
+
 // An archive whose 2,000 directory entries all point at one member reads
 // that member once: every other entry is a line of its own, at once.
 TEST_F(InfoArchiveTest, EntriesThatShareOneMemberReadItOnce)
