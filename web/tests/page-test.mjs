@@ -15,6 +15,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import {pathToFileURL} from 'node:url';
+import zlib from 'node:zlib';
 import {createRequire} from 'node:module';
 
 const require = createRequire(import.meta.url);
@@ -649,6 +650,116 @@ async function failedArchive(browser, pageUrl, label) {
     await page.close();
 }
 
+// Raw deflate data and the CRC-32 of size bytes that start with head and go
+// on with zeros, deflated by zlib as gzip (whose trailer holds the CRC) in
+// pieces, so that the whole is never in memory.
+async function deflatedWithZeros(head, size) {
+    const gzip = await new Promise((resolve, reject) => {
+        const chunks = [];
+        const deflater = zlib.createGzip({level: 1});
+        deflater.on('data', (chunk) => chunks.push(chunk));
+        deflater.on('end', () => resolve(Buffer.concat(chunks)));
+        deflater.on('error', reject);
+        const zeros = Buffer.alloc(64 << 20);
+        let left = size - head.length;
+        deflater.write(head);
+        const pump = () => {
+            while (left > 0) {
+                const piece = zeros.subarray(0, Math.min(left, zeros.length));
+                left -= piece.length;
+                if (!deflater.write(piece)) {
+                    deflater.once('drain', pump);
+                    return;
+                }
+            }
+            deflater.end();
+        };
+        pump();
+    });
+    return {data: gzip.subarray(10, gzip.length - 8), crc: gzip.readUInt32LE(gzip.length - 8), size, method: 8};
+}
+
+// A ZIP of members already compressed ({name, data, crc, size, method}).
+function zipOfCompressed(members) {
+    const parts = [];
+    const directory = [];
+    let offset = 0;
+    for (const member of members) {
+        const name = Buffer.from(member.name);
+        const local = Buffer.alloc(30);
+        local.writeUInt32LE(0x04034B50, 0);
+        local.writeUInt16LE(20, 4);
+        local.writeUInt16LE(member.method, 8);
+        local.writeUInt32LE(member.crc, 14);
+        local.writeUInt32LE(member.data.length, 18);
+        local.writeUInt32LE(member.size, 22);
+        local.writeUInt16LE(name.length, 26);
+        const central = Buffer.alloc(46);
+        central.writeUInt32LE(0x02014B50, 0);
+        central.writeUInt16LE(20, 4);
+        central.writeUInt16LE(20, 6);
+        central.writeUInt16LE(member.method, 10);
+        central.writeUInt32LE(member.crc, 16);
+        central.writeUInt32LE(member.data.length, 20);
+        central.writeUInt32LE(member.size, 24);
+        central.writeUInt16LE(name.length, 28);
+        central.writeUInt32LE(offset, 42);
+        parts.push(local, name, member.data);
+        directory.push(central, name);
+        offset += local.length + name.length + member.data.length;
+    }
+    const centralBytes = Buffer.concat(directory);
+    const end = Buffer.alloc(22);
+    end.writeUInt32LE(0x06054B50, 0);
+    end.writeUInt16LE(members.length, 8);
+    end.writeUInt16LE(members.length, 10);
+    end.writeUInt32LE(centralBytes.length, 12);
+    end.writeUInt32LE(offset, 16);
+    return Buffer.concat([...parts, centralBytes, end]);
+}
+
+// Members as large as the page reads, and one larger: 2.5 GiB of zeros is
+// too large for the page's memory (2 GB), which says so in that member's
+// place in d88info's words and reads the next members: the sample followed
+// by zeros to 1 GiB, and the sample. These two are d88info's reports of
+// them, of an archive of the same name without the first member.
+async function largeMembers(browser, pageUrl, label) {
+    const mebibytes = 1048576;
+    const huge = Object.assign({name: 'huge.d88'}, await deflatedWithZeros(Buffer.alloc(0), 2560 * mebibytes));
+    const big = Object.assign({name: 'big.d88'}, await deflatedWithZeros(sample, 1024 * mebibytes));
+    const after = Object.assign({name: 'after.d88'}, await deflatedWithZeros(sample, sample.length));
+    const folder = path.join(work, 'large');
+    fs.mkdirSync(path.join(folder, 'without'), {recursive: true});
+    fs.writeFileSync(path.join(folder, 'large.zip'), zipOfCompressed([huge, big, after]));
+    fs.writeFileSync(path.join(folder, 'without', 'large.zip'), zipOfCompressed([big, after]));
+    const want = runNative(d88info, ['large.zip'], path.join(folder, 'without'));
+
+    const page = await browser.newPage();
+    const problems = [];
+    page.on('pageerror', (error) => problems.push('page error: ' + error.message));
+    await page.goto(pageUrl, {waitUntil: 'load'});
+    await (await page.$('input#images')).uploadFile(path.join(folder, 'large.zip'));
+    await page.waitForSelector('body[data-state="done"]', {timeout: 120000});
+    const shown = await page.evaluate(() => ({
+        reports: Array.from(document.querySelectorAll('section.image:not(.unreadable)'),
+            (image) => Array.from(image.querySelectorAll('pre.report'), (pre) => pre.textContent).join('')),
+        messages: Array.from(document.querySelectorAll('section.image .message'), (message) => message.textContent),
+        fileMessage: document.querySelector('section.file > .message')?.textContent ?? null,
+        status: document.getElementById('status').textContent,
+    }));
+    check(JSON.stringify(shown.messages) === JSON.stringify(
+        ["d88info: cannot read the image 'large.zip (member huge.d88)': too large for the memory at hand"]) &&
+        shown.fileMessage === null, `${label}: a member too large for the page is a line in d88info's words`,
+        JSON.stringify(shown.messages) + ' ' + shown.fileMessage);
+    sameText(`${label}: the members after it, 1 GiB among them, are read as d88info reads them`,
+        shown.reports.join('\n'), want.stdout);
+    check(shown.status === 'Done: 1 file read: 2 images read, 1 that could not be read.' && problems.length === 0,
+        `${label}: the status counts the member too large as one that could not be read`,
+        shown.status + ' ' + problems.join('\n'));
+    await page.close();
+    fs.rmSync(folder, {recursive: true, force: true});
+}
+
 // An archive of many small images, to read while the page is used: the
 // sample's Disk A stored COUNT times.
 function manyImages(count) {
@@ -932,6 +1043,7 @@ try {
         [0, 6, ...run(8, 8)]);
     await folderDrop(browser, siteUrl + 'index.html', 'file://');
     await failedArchive(browser, siteUrl + 'index.html', 'file://');
+    await largeMembers(browser, siteUrl + 'index.html', 'file://');
     await whileReading(browser, siteUrl + 'index.html', 'file://');
     await keyboard(browser, siteUrl + 'index.html', 'file://');
     await manyDisks(browser, siteUrl + 'index.html', 'file://');
