@@ -1,44 +1,13 @@
 # expat for the builds that carry it in themselves, the Windows programs
-# and the page: Debian's own source package, fetched into the build folder
-# with apt-get (which needs a deb-src entry of Debian's main archive: see
-# .ci/install-deps), unpacked by dpkg-source (which checks every file
-# against the package's .dsc and applies Debian's patches), and built as a
+# and the page: Debian's own source package (DebianSource.cmake), built as a
 # static library with this build's toolchain. The result is the target
 # EXPAT::EXPAT, as find_package(EXPAT) gives it on Linux.
 include(ExternalProject)
+include(${CMAKE_CURRENT_LIST_DIR}/DebianSource.cmake)
 
 set(expatRoot ${PROJECT_BINARY_DIR}/expat)
 set(expatSource ${expatRoot}/source)
-if(NOT EXISTS ${expatSource}/expat/CMakeLists.txt)
-    find_program(D88CUT_APT_GET apt-get)
-    find_program(D88CUT_DPKG_SOURCE dpkg-source)
-    if(NOT D88CUT_APT_GET OR NOT D88CUT_DPKG_SOURCE)
-        message(FATAL_ERROR "This build links expat from Debian's source package, and needs apt-get and "
-                            "dpkg-source (dpkg-dev) to fetch and unpack it.")
-    endif()
-    file(REMOVE_RECURSE ${expatRoot})
-    file(MAKE_DIRECTORY ${expatRoot}/download)
-    message(STATUS "Fetching expat's source package with apt-get source")
-    execute_process(COMMAND ${D88CUT_APT_GET} source --download-only expat
-                    WORKING_DIRECTORY ${expatRoot}/download
-                    RESULT_VARIABLE fetched OUTPUT_VARIABLE fetchOutput ERROR_VARIABLE fetchOutput)
-    file(GLOB dsc ${expatRoot}/download/expat_*.dsc)
-    list(LENGTH dsc dscCount)
-    if(NOT fetched EQUAL 0 OR NOT dscCount EQUAL 1)
-        message(FATAL_ERROR "expat's source package could not be fetched ('apt-get source --download-only expat'), "
-                            "and this build cannot do without it: d88info reads XML lists with expat. It needs "
-                            "the network and a deb-src entry of Debian's main archive (.ci/install-deps adds "
-                            "one, then runs apt-get update). apt-get said:\n${fetchOutput}")
-    endif()
-    execute_process(COMMAND ${D88CUT_DPKG_SOURCE} -x ${dsc} ${expatSource}
-                    WORKING_DIRECTORY ${expatRoot}/download
-                    RESULT_VARIABLE unpacked OUTPUT_VARIABLE unpackOutput ERROR_VARIABLE unpackOutput)
-    if(NOT unpacked EQUAL 0 OR NOT EXISTS ${expatSource}/expat/CMakeLists.txt)
-        file(REMOVE_RECURSE ${expatSource})
-        message(FATAL_ERROR "expat's source package did not unpack, or its files are not those its .dsc "
-                            "lists (dpkg-source -x ${dsc}):\n${unpackOutput}")
-    endif()
-endif()
+d88cut_debian_source(expat ${expatRoot} expat/CMakeLists.txt "d88info reads XML lists with expat")
 
 # Debian's patches test XML_DTD for the value 1 that its autotools build
 # gives, where expat's CMake template defines it empty: the template is

@@ -1,6 +1,5 @@
-// The page's worker: it loads the module (d88web, with fflate before it)
-// and reads the files the page sends, one at a time, each through slices of
-// its File, so that the page stays responsive and a large archive is never
+// The page's worker: it loads the module (d88web) and reads the files the
+// page sends, one at a time, each through slices of its File, so that the page stays responsive and a large archive is never
 // in memory whole. A file may also come as its name and bytes ({name,
 // bytes}), which are read from the module's memory, and a folder as the
 // tree of what it holds ({folder, entries}), walked as d88info walks one.
