@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 // A synchronous read of the slice, as only a worker may make it: its bytes'
 // count, or -1 when the browser cannot read it (the file was changed or
@@ -21,6 +22,14 @@ EM_JS(int, jsReadSlice, (double position, unsigned char* destination, int count)
 });
 // clang-format on
 
+namespace {
+
+// The size of a slice: 16 MiB, which the browser reads at some four times
+// the speed of slices of a few hundred KiB.
+constexpr std::int32_t sliceSize = std::int32_t{16} << 20;
+
+}  // namespace
+
 // A slice the browser refuses is a refused read, as a file's that the
 // system refuses.
 SourceRead PageSource::readAt(std::int64_t position, std::uint8_t* destination, std::int32_t count)
@@ -29,9 +38,39 @@ SourceRead PageSource::readAt(std::int64_t position, std::uint8_t* destination, 
         return {};
     }
     const auto wanted = static_cast<std::int32_t>(std::min<std::int64_t>(count, length - position));
-    const int arrived = jsReadSlice(static_cast<double>(position), destination, wanted);
-    if (arrived < 0) {
-        return {0, EIO};
+    if (wanted >= sliceSize) {
+        return readSlices(position, destination, wanted);
     }
-    return {arrived, 0};
+    if (position < aheadStart || position + wanted > aheadStart + aheadCount) {
+        const auto fill = static_cast<std::int32_t>(std::min<std::int64_t>(sliceSize, length - position));
+        ahead.resize(static_cast<std::size_t>(std::max(fill, static_cast<std::int32_t>(ahead.size()))));
+        const SourceRead read = readSlices(position, ahead.data(), fill);
+        aheadStart = position;
+        aheadCount = read.error == 0 ? read.count : 0;
+        if (read.error != 0) {
+            // The slice ahead was refused: the bytes wanted alone may not be.
+            return readSlices(position, destination, wanted);
+        }
+    }
+    const auto from = static_cast<std::size_t>(position - aheadStart);
+    const std::int32_t got = std::min(wanted, static_cast<std::int32_t>(aheadCount - static_cast<std::int32_t>(from)));
+    std::memcpy(destination, ahead.data() + from, static_cast<std::size_t>(got));
+    return {got, 0};
+}
+
+SourceRead PageSource::readSlices(std::int64_t position, std::uint8_t* destination, std::int32_t count)
+{
+    std::int32_t done = 0;
+    while (done < count) {
+        const std::int32_t piece = std::min(sliceSize, count - done);
+        const int arrived = jsReadSlice(static_cast<double>(position + done), destination + done, piece);
+        if (arrived < 0) {
+            return {done, EIO};
+        }
+        done += arrived;
+        if (arrived < piece) {
+            break;
+        }
+    }
+    return {done, 0};
 }
