@@ -1,83 +1,129 @@
-// How much memory the page takes for a large archive: headless Chromium
-// reads an archive of COUNT images of about 2 MB each (the sample's Disk A
-// and a disk of 2 MB of random bytes, stored), and the resident memory of
-// all its processes is sampled as it goes. Run it for two sizes to see
-// whether the memory follows the archive:
+// The page against the native d88info on one large archive: headless
+// Chromium reads a ZIP of COUNT images with the page (the WebAssembly build
+// of d88info), and the native d88info reads the same ZIP (its full report,
+// default options, to /dev/null). The two are run in turn, ROUNDS times each,
+// page then native, so that both see the same load on a shared machine; the
+// ratio of their medians is the figure to go by.
 //
-//   node web/tests/large-archive.mjs --site build/web/site --native build/web/native --work /tmp/large --count 150
-import {execFileSync} from 'node:child_process';
+// Each image is the sample's Disk A and, unless --filler-mb is 0, a second
+// disk of FILLER-MB MiB: a disk header with no tracks, then its bytes in
+// 256-byte sectors, each random (one in two), all 0xE5 as a freshly formatted
+// sector is (one in four) or all zeros (one in four), so that a deflated
+// member packs about as a used disk does, to about half. --method stored
+// (the default) or deflated; the ZIP is written member by member, so that
+// this script's own memory stays small.
+//
+// For the page it reports: the images shown (section.image, which must be
+// COUNT), the time from the upload to body[data-state="done"], the longest
+// wait of a 10 ms timer in the page while it reads, and the peak of the
+// resident anonymous memory of all of Chromium's processes above the figure
+// before the upload (to be set beside twice the largest member). The page is
+// loaded again before every round. Nothing is judged on time: the exit
+// status says only whether every image was shown and native d88info read it.
+//
+// About 300 MB of 175 images, stored and deflated, and 400 small images:
+//
+//   node web/tests/large-archive.mjs --site build/web/site --native build/web/native --work /tmp/large \
+//       --count 175 --filler-mb 1.7
+//   node web/tests/large-archive.mjs ... --count 175 --filler-mb 3.4 --method deflated
+//   node web/tests/large-archive.mjs ... --count 400 --filler-mb 0
+//
+// Other options: --rounds N (3), --keep (leave the work folder).
+import {spawnSync, execFileSync} from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import {pathToFileURL} from 'node:url';
 import {createRequire} from 'node:module';
 
 const require = createRequire(import.meta.url);
 const puppeteer = require('puppeteer-core');
 
+const flags = new Set(['keep']);
 const options = {};
-for (let i = 2; i < process.argv.length; i += 2) {
-    options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+for (let i = 2; i < process.argv.length; ++i) {
+    const name = process.argv[i].replace(/^--/, '');
+    options[name] = flags.has(name) ? true : process.argv[++i];
 }
 const site = path.resolve(options.site);
+const native = path.resolve(options.native);
 const work = path.resolve(options.work);
 const count = Number(options.count || 150);
-const fillerBytes = Math.round(Number(options['filler-mb'] || 2) * 1024 * 1024);
+const fillerBytes = Math.round(Number(options['filler-mb'] ?? 2) * 1024 * 1024);
+const method = options.method || 'stored';
+const rounds = Number(options.rounds || 3);
+if (!['stored', 'deflated'].includes(method) || !(rounds >= 1) || !(count >= 1 && count <= 0xFFFF)) {
+    console.error('usage: --site DIR --native DIR --work DIR [--count N] [--filler-mb MB] ' +
+        '[--method stored|deflated] [--rounds N] [--keep]');
+    process.exit(2);
+}
+
+const diskHeaderBytes = 0x2B0;
+const sectorBytes = 256;
 
 fs.rmSync(work, {recursive: true, force: true});
 fs.mkdirSync(work, {recursive: true});
-execFileSync(path.join(path.resolve(options.native), 'tests', 'make_sample_image'), [path.join(work, 'sample.d88')]);
+execFileSync(path.join(native, 'tests', 'make_sample_image'), [path.join(work, 'sample.d88')]);
 const sample = fs.readFileSync(path.join(work, 'sample.d88'));
 const diskA = sample.subarray(0, sample.readUInt32LE(0x1C));
 
-// A stored ZIP written member by member, so that the test's own memory
-// stays small too.
-const archive = path.join(work, `large-${count}.zip`);
+// A disk of no tracks whose bytes are sectors as a used disk holds them.
+function fillerDisk() {
+    if (fillerBytes === 0) {
+        return Buffer.alloc(0);
+    }
+    const filler = Buffer.alloc(Math.max(fillerBytes, diskHeaderBytes));
+    filler.writeUInt32LE(filler.length, 0x1C);
+    const body = filler.subarray(diskHeaderBytes);
+    crypto.randomFillSync(body);
+    const kinds = crypto.randomBytes(Math.ceil(body.length / sectorBytes));
+    for (let sector = 0; sector < kinds.length; ++sector) {
+        if (kinds[sector] >= 0x80) {
+            const start = sector * sectorBytes;
+            body.fill(kinds[sector] >= 0xC0 ? 0xE5 : 0x00, start, Math.min(start + sectorBytes, body.length));
+        }
+    }
+    return filler;
+}
+
+const archive = path.join(work, `large-${count}-${method}.zip`);
 const out = fs.openSync(archive, 'w');
 const directory = [];
 let offset = 0;
-const crcTable = Array.from({length: 256}, (_, n) => {
-    let c = n;
-    for (let k = 0; k < 8; ++k) {
-        c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
-    }
-    return c >>> 0;
-});
-const crcOf = (bytes) => {
-    let c = 0xFFFFFFFF;
-    for (const byte of bytes) {
-        c = crcTable[(c ^ byte) & 0xFF] ^ (c >>> 8);
-    }
-    return (c ^ 0xFFFFFFFF) >>> 0;
-};
+let largest = {size: 0, packed: 0};
 for (let i = 0; i < count; ++i) {
-    const filler = Buffer.alloc(fillerBytes);
-    crypto.randomFillSync(filler, 0x2B0);
-    filler.fill(0, 0x20, 0x2B0);
-    filler.writeUInt32LE(filler.length, 0x1C);
-    const image = Buffer.concat([diskA, filler]);
+    const image = Buffer.concat([diskA, fillerDisk()]);
     const name = Buffer.from(`image-${String(i).padStart(4, '0')}.d88`);
-    const crc = crcOf(image);
+    const crc = zlib.crc32(image);
+    const packed = method === 'deflated' ? zlib.deflateRawSync(image) : image;
+    const methodNumber = method === 'deflated' ? 8 : 0;
+    if (image.length > largest.size) {
+        largest = {size: image.length, packed: packed.length};
+    }
     const local = Buffer.alloc(30);
     local.writeUInt32LE(0x04034B50, 0);
     local.writeUInt16LE(20, 4);
+    local.writeUInt16LE(methodNumber, 8);
     local.writeUInt32LE(crc, 14);
-    local.writeUInt32LE(image.length, 18);
+    local.writeUInt32LE(packed.length, 18);
     local.writeUInt32LE(image.length, 22);
     local.writeUInt16LE(name.length, 26);
-    fs.writeSync(out, Buffer.concat([local, name, image]));
+    fs.writeSync(out, Buffer.concat([local, name]));
+    fs.writeSync(out, packed);
     const central = Buffer.alloc(46);
     central.writeUInt32LE(0x02014B50, 0);
     central.writeUInt16LE(20, 4);
     central.writeUInt16LE(20, 6);
+    central.writeUInt16LE(methodNumber, 10);
     central.writeUInt32LE(crc, 16);
-    central.writeUInt32LE(image.length, 20);
+    central.writeUInt32LE(packed.length, 20);
     central.writeUInt32LE(image.length, 24);
     central.writeUInt16LE(name.length, 28);
     central.writeUInt32LE(offset, 42);
     directory.push(central, name);
-    offset += 30 + name.length + image.length;
+    offset += 30 + name.length + packed.length;
 }
 const centralBytes = Buffer.concat(directory);
 const end = Buffer.alloc(22);
@@ -90,7 +136,7 @@ fs.writeSync(out, Buffer.concat([centralBytes, end]));
 fs.closeSync(out);
 const archiveSize = fs.statSync(archive).size;
 
-// The resident memory of the browser and every process under it.
+// The resident anonymous memory of the browser and every process under it.
 function residentBytes(root) {
     const children = new Map();
     for (const entry of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
@@ -118,34 +164,105 @@ function residentBytes(root) {
     return total;
 }
 
+async function pageRound(page, root) {
+    await page.goto(pathToFileURL(site).href + '/index.html', {waitUntil: 'load'});
+    // What the round before left in the page's heap is not counted in this
+    // one's figure before.
+    const session = await page.createCDPSession();
+    await session.send('HeapProfiler.collectGarbage');
+    await session.detach();
+    await page.evaluate(() => {
+        window.longestWait = 0;
+        let last = performance.now();
+        window.ticker = setInterval(() => {
+            const now = performance.now();
+            window.longestWait = Math.max(window.longestWait, now - last);
+            last = now;
+        }, 10);
+    });
+    const before = residentBytes(root);
+    let peak = before;
+    const sampler = setInterval(() => {
+        peak = Math.max(peak, residentBytes(root));
+    }, 100);
+    const started = performance.now();
+    try {
+        await (await page.$('input#images')).uploadFile(archive);
+        await page.waitForSelector('body[data-state="done"]', {timeout: 1200000});
+    } finally {
+        clearInterval(sampler);
+    }
+    const seconds = (performance.now() - started) / 1000;
+    peak = Math.max(peak, residentBytes(root));
+    const shown = await page.evaluate(() => {
+        clearInterval(window.ticker);
+        return {images: document.querySelectorAll('section.image').length, longestWait: window.longestWait};
+    });
+    return {seconds, before, peak, ...shown};
+}
+
+function nativeRound() {
+    const nowhere = fs.openSync('/dev/null', 'w');
+    const started = performance.now();
+    const run = spawnSync(path.join(native, 'info', 'd88info'), [archive], {stdio: ['ignore', nowhere, 'pipe']});
+    const seconds = (performance.now() - started) / 1000;
+    fs.closeSync(nowhere);
+    if (run.error) {
+        throw run.error;
+    }
+    return {seconds, status: run.status, stderr: run.stderr.toString()};
+}
+
+const median = (values) => {
+    const sorted = [...values].sort((a, b) => a - b);
+    const middle = Math.floor(sorted.length / 2);
+    return sorted.length % 2 === 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+const mb = (bytes) => (bytes / 1048576).toFixed(bytes < 10 * 1048576 ? 2 : 0) + ' MB';
+
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'd88web-chromium-'));
 const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
 if (process.getuid?.() === 0) {
     args.push('--no-sandbox');
 }
+const pageRuns = [];
+const nativeRuns = [];
 const browser = await puppeteer.launch({executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
-    args, userDataDir: profile, protocolTimeout: 600000});
+    args, userDataDir: profile, protocolTimeout: 1200000});
 try {
     const page = await browser.newPage();
-    await page.goto(pathToFileURL(site).href + '/index.html', {waitUntil: 'load'});
     const root = browser.process().pid;
-    const before = residentBytes(root);
-    let peak = before;
-    const sampler = setInterval(() => {
-        peak = Math.max(peak, residentBytes(root));
-    }, 100);
-    const started = Date.now();
-    await (await page.$('input#images')).uploadFile(archive);
-    await page.waitForSelector('body[data-state="done"]', {timeout: 600000});
-    clearInterval(sampler);
-    const seconds = (Date.now() - started) / 1000;
-    const images = await page.evaluate(() => document.querySelectorAll('section.image').length);
-    const mb = (bytes) => (bytes / 1048576).toFixed(0) + ' MB';
-    console.log(`archive ${mb(archiveSize)}, ${count} members: ${images} images shown in ${seconds.toFixed(1)} s; ` +
-        `Chromium's resident memory ${mb(before)} before, ${mb(peak)} at its peak (+${mb(peak - before)})`);
+    for (let round = 1; round <= rounds; ++round) {
+        const shown = await pageRound(page, root);
+        pageRuns.push(shown);
+        const read = nativeRound();
+        nativeRuns.push(read);
+        console.log(`round ${round}: page ${shown.seconds.toFixed(2)} s, ${shown.images} images shown, ` +
+            `longest wait ${shown.longestWait.toFixed(0)} ms, memory ${mb(shown.before)} before, ` +
+            `+${mb(shown.peak - shown.before)} at its peak; native ${read.seconds.toFixed(2)} s` +
+            (read.status === 0 ? '' : `, exit status ${read.status}: ${read.stderr.trim()}`));
+    }
 } finally {
     await browser.close();
     fs.rmSync(profile, {recursive: true, force: true});
-    fs.rmSync(work, {recursive: true, force: true});
+    if (!options.keep) {
+        fs.rmSync(work, {recursive: true, force: true});
+    }
 }
+
+const pageSeconds = median(pageRuns.map((run) => run.seconds));
+const nativeSeconds = median(nativeRuns.map((run) => run.seconds));
+const fewestShown = Math.min(...pageRuns.map((run) => run.images));
+const longestWait = Math.max(...pageRuns.map((run) => run.longestWait));
+const peakAbove = Math.max(...pageRuns.map((run) => run.peak - run.before));
+const largestSaid = mb(largest.size) + (method === 'deflated' ? ` (${mb(largest.packed)} packed)` : '');
+console.log(`archive ${mb(archiveSize)} ${method}, ${count} members, ${fewestShown} images shown; ` +
+    `page ${pageSeconds.toFixed(2)} s, native ${nativeSeconds.toFixed(2)} s (medians of ${rounds}), ` +
+    `page/native ${(pageSeconds / nativeSeconds).toFixed(1)}; longest wait ${longestWait.toFixed(0)} ms; ` +
+    `memory peak +${mb(peakAbove)} above the figure before; largest member ${largestSaid}`);
+const failed = pageRuns.some((run) => run.images !== count) || nativeRuns.some((run) => run.status !== 0);
+if (failed) {
+    console.error(`not every round showed ${count} images or native d88info failed`);
+}
+process.exit(failed ? 1 : 0);
