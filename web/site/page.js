@@ -75,12 +75,12 @@ function startWorker() {
     const script = URL.createObjectURL(new Blob([d88webWorkerSource], {type: 'text/javascript'}));
     worker = new Worker(script);
     URL.revokeObjectURL(script);
-    worker.onmessage = (event) => received(event.data);
+    worker.onmessage = (event) => queueMessages(event.data.batch);
     worker.onerror = (event) => {
         event.preventDefault();
-        statusLine.textContent = 'The page\'s reader stopped: ' + (event.message || 'unknown error');
         worker = null;
-        endRun(false);
+        // After what it gave before it stopped.
+        queueMessages([{type: 'stopped', message: 'The page\'s reader stopped: ' + (event.message || 'unknown error')}]);
     };
 }
 
@@ -154,6 +154,8 @@ function stopReading() {
     }
     worker?.terminate();
     worker = null;
+    // What the reader gave and the page has not shown yet is let go with it.
+    queued.length = 0;
     endRun(true);
 }
 
@@ -437,6 +439,32 @@ function showDisk(box) {
     box.dataset.shown = 'yes';
 }
 
+// The worker's messages are handled a few milliseconds at a time, so that
+// however many arrive at once, the page's other work (a timer, a click, a
+// disk coming into view) waits no longer than that.
+const queued = [];
+let handling = false;
+
+function queueMessages(messages) {
+    queued.push(...messages);
+    if (!handling) {
+        handling = true;
+        setTimeout(handleSome, 0);
+    }
+}
+
+function handleSome() {
+    const started = performance.now();
+    while (queued.length > 0 && performance.now() - started < 8) {
+        received(queued.shift());
+    }
+    if (queued.length > 0) {
+        setTimeout(handleSome, 0);
+    } else {
+        handling = false;
+    }
+}
+
 function received(message) {
     if (run === null) {
         return;
@@ -521,6 +549,10 @@ function received(message) {
         run.current = null;
         break;
     case 'done':
+        endRun(false);
+        break;
+    case 'stopped':
+        statusLine.textContent = message.message;
         endRun(false);
         break;
     }

@@ -285,9 +285,11 @@ async function browse(browser, pageUrl, allowed, label) {
             constructor(...args) {
                 super(...args);
                 this.addEventListener('message', (event) => {
-                    if (event.data.type === 'map') {
-                        window.mapFacts.push({file: event.data.file,
-                                              facts: JSON.parse(new TextDecoder().decode(event.data.first))});
+                    for (const message of event.data.batch ?? []) {
+                        if (message.type === 'map') {
+                            window.mapFacts.push({file: message.file,
+                                                  facts: JSON.parse(new TextDecoder().decode(message.first))});
+                        }
                     }
                 });
             }
@@ -790,19 +792,28 @@ async function whileReading(browser, pageUrl, label) {
             last = now;
         }, 10);
     });
+    // Once 20 images are shown: the progress, and a file dropped, which
+    // waits.
+    const dropping = page.evaluate((content) => new Promise((resolve) => {
+        const watch = new MutationObserver(() => {
+            if (document.querySelectorAll('section.image').length < 20) {
+                return;
+            }
+            watch.disconnect();
+            const progress = {label: document.getElementById('reading-label').textContent,
+                              labelled: document.getElementById('files-read').labels[0]?.id};
+            const transfer = new DataTransfer();
+            transfer.items.add(new File([new Uint8Array(content)], 'dropped.d88'));
+            document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
+            const line = document.getElementById('waiting');
+            resolve({progress, waitingShown: !line.hidden && line.textContent});
+        });
+        watch.observe(document.getElementById('results'), {childList: true, subtree: true});
+    }), Array.from(sample));
     await (await page.$('input#images')).uploadFile(archive, path.join(inputs, 'sample.d88'));
-    await page.waitForFunction(() => document.querySelectorAll('section.image').length >= 20, {timeout: 60000});
-    const progress = await page.evaluate(() => ({label: document.getElementById('reading-label').textContent,
-        labelled: document.getElementById('files-read').labels[0]?.id}));
+    const {progress, waitingShown} = await dropping;
     check(/^Reading file 1 of 2: many-400\.zip$/.test(progress.label) && progress.labelled === 'reading-label',
         `${label}: the progress says which file of how many, and labels its bar`, JSON.stringify(progress));
-    // Dropped meanwhile: waits.
-    await page.evaluate((content) => {
-        const transfer = new DataTransfer();
-        transfer.items.add(new File([new Uint8Array(content)], 'dropped.d88'));
-        document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
-    }, Array.from(sample));
-    const waitingShown = await page.$eval('#waiting', (line) => !line.hidden && line.textContent);
     check(typeof waitingShown === 'string' && waitingShown.includes('1 file or folder given meanwhile'),
         `${label}: a file dropped during a read is said to wait`, String(waitingShown));
     await page.waitForSelector('body[data-state="done"]', {timeout: 120000});
