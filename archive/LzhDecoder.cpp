@@ -12,7 +12,7 @@ constexpr std::size_t chunkSize = std::size_t{64} * 1024;
 // The room made ahead for the output: a match of 256 bytes for each bit of
 // the compressed bytes. A stream can give more (a table of one code takes
 // no bits), and then the output grows past it.
-constexpr std::uint64_t mostPerByte = 8 * 256;
+constexpr std::uint64_t mostPerByte = std::uint64_t{8} * 256;
 
 // The codes' alphabets: 256 literals and the lengths 3 to 256; the lengths
 // of those codes, coded by a table of 19; the distances' bit counts, one

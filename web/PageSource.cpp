@@ -24,9 +24,11 @@ EM_JS(int, jsReadSlice, (double position, unsigned char* destination, int count)
 
 namespace {
 
-// The size of a slice: 16 MiB, which the browser reads at some four times
-// the speed of slices of a few hundred KiB.
-constexpr std::int32_t sliceSize = std::int32_t{16} << 20;
+// The size of a slice: 4 MiB, which the browser reads at about twice the
+// speed of slices of a few hundred KiB, and which the worker's memory holds
+// beside a member of some MiB without growing (larger slices read faster
+// still, but each costs the page its size again until it is collected).
+constexpr std::int32_t sliceSize = std::int32_t{4} << 20;
 
 }  // namespace
 

@@ -8,7 +8,7 @@
 // The file the user gave the page, read in slices as the readers ask for
 // them: the worker holds the browser's File, and every read is a slice of
 // it, so that a large archive is never in memory whole. Each slice the
-// browser reads costs about as much as a few MiB of its bytes, so the small
+// browser reads costs about as much as a MiB of its bytes, so the small
 // reads that follow one another through a file (an archive's headers and
 // members, an image's tracks) are served from one slice read ahead, and a
 // large read goes straight to its destination in slices of that size.

@@ -17,7 +17,10 @@
 // COUNT), the time from the upload to body[data-state="done"], the longest
 // wait of a 10 ms timer in the page while it reads, and the peak of the
 // resident anonymous memory of all of Chromium's processes above the figure
-// before the upload (to be set beside twice the largest member). The page is
+// before the upload, and the reader's own memory (the worker's WebAssembly
+// memory, at its largest), each to be set beside twice the largest member
+// (the Chromium processes' figure holds garbage not yet collected, the
+// worker's start and the page's layout too). The page is
 // loaded again before every round. Nothing is judged on time: the exit
 // status says only whether every image was shown and native d88info read it.
 //
@@ -198,7 +201,12 @@ async function pageRound(page, root) {
         clearInterval(window.ticker);
         return {images: document.querySelectorAll('section.image').length, longestWait: window.longestWait};
     });
-    return {seconds, before, peak, ...shown};
+    // The reader's own memory: the WebAssembly memory of the worker, which
+    // never gives back what it grew to.
+    const readerMemory = Math.max(0, ...await Promise.all(page.workers().map((worker) =>
+        worker.evaluate(() => (typeof loaded === 'object' && loaded ? loaded.then((module) => module.HEAPU8.length) : 0))
+            .catch(() => 0))));
+    return {seconds, before, peak, readerMemory, ...shown};
 }
 
 function nativeRound() {
@@ -240,7 +248,7 @@ try {
         nativeRuns.push(read);
         console.log(`round ${round}: page ${shown.seconds.toFixed(2)} s, ${shown.images} images shown, ` +
             `longest wait ${shown.longestWait.toFixed(0)} ms, memory ${mb(shown.before)} before, ` +
-            `+${mb(shown.peak - shown.before)} at its peak; native ${read.seconds.toFixed(2)} s` +
+            `+${mb(shown.peak - shown.before)} at its peak, the reader's ${mb(shown.readerMemory)}; native ${read.seconds.toFixed(2)} s` +
             (read.status === 0 ? '' : `, exit status ${read.status}: ${read.stderr.trim()}`));
     }
 } finally {
@@ -256,11 +264,13 @@ const nativeSeconds = median(nativeRuns.map((run) => run.seconds));
 const fewestShown = Math.min(...pageRuns.map((run) => run.images));
 const longestWait = Math.max(...pageRuns.map((run) => run.longestWait));
 const peakAbove = Math.max(...pageRuns.map((run) => run.peak - run.before));
+const readerMemory = Math.max(...pageRuns.map((run) => run.readerMemory));
 const largestSaid = mb(largest.size) + (method === 'deflated' ? ` (${mb(largest.packed)} packed)` : '');
 console.log(`archive ${mb(archiveSize)} ${method}, ${count} members, ${fewestShown} images shown; ` +
     `page ${pageSeconds.toFixed(2)} s, native ${nativeSeconds.toFixed(2)} s (medians of ${rounds}), ` +
     `page/native ${(pageSeconds / nativeSeconds).toFixed(1)}; longest wait ${longestWait.toFixed(0)} ms; ` +
-    `memory peak +${mb(peakAbove)} above the figure before; largest member ${largestSaid}`);
+    `memory peak +${mb(peakAbove)} above the figure before, the reader's ${mb(readerMemory)}; ` +
+    `largest member ${largestSaid}`);
 const failed = pageRuns.some((run) => run.images !== count) || nativeRuns.some((run) => run.status !== 0);
 if (failed) {
     console.error(`not every round showed ${count} images or native d88info failed`);
