@@ -76,6 +76,9 @@ function startWorker() {
     worker = new Worker(script);
     URL.revokeObjectURL(script);
     worker.onmessage = (event) => queueMessages(event.data.batch);
+    // The reader is loaded at once, so that the first file given is read
+    // without waiting for it.
+    worker.postMessage({prepare: true});
     worker.onerror = (event) => {
         event.preventDefault();
         worker = null;
@@ -1011,6 +1014,7 @@ folderChooser.addEventListener('change', () => {
     folderChooser.value = '';
 });
 stopButton.addEventListener('click', stopReading);
+startWorker();
 document.addEventListener('dragover', (event) => {
     event.preventDefault();
     document.body.classList.add('dropping');

@@ -232,7 +232,11 @@ async function readSector(request) {
 }
 
 self.onmessage = (event) => {
-    if (event.data.sector) {
+    if (event.data.prepare) {
+        load().catch(() => {
+            // Said when a set is read.
+        });
+    } else if (event.data.sector) {
         readSector(event.data.sector);
     } else {
         readSet(event.data.items);
