@@ -212,14 +212,8 @@ TEST_F(InfoArchiveFormatsTest, NamedFileIsToldByItsBytes)
 // of address space.
 TEST_F(InfoArchiveFormatsTest, MemberTooLargeForTheMemoryIsALineAndTheWalkGoesOn)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "the address space is limited with POSIX's setrlimit";
-#else
-    if (shadowMemorySanitizer) {
-        GTEST_SKIP() << "a sanitizer's shadow memory does not fit a limit of the address space";
-    }
-    if (launched()) {
-        GTEST_SKIP() << "a launcher (wine, valgrind) needs more address space than the limit gives";
+    if (const char* why = addressSpaceCannotBeLimited()) {
+        GTEST_SKIP() << why;
     }
     for (const Format& format : formats) {
         SCOPED_TRACE(format.name);
@@ -239,7 +233,6 @@ TEST_F(InfoArchiveFormatsTest, MemberTooLargeForTheMemoryIsALineAndTheWalkGoesOn
         EXPECT_EQ(asText(result.err), "d88info: cannot read the image '" + memberOf(first, "big.d88") +
                                           "': too large for the memory at hand\n");
     }
-#endif
 }
 
 // The progress counts an archive's image members as the images they are:

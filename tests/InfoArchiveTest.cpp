@@ -795,14 +795,8 @@ TEST_F(InfoArchiveTest, ArchiveReplacedByAFifoDuringTheWalkIsReported)
 // that keeping them (some 300 MB) would pass.
 TEST_F(InfoArchiveTest, MemoryDoesNotGrowWithTheDirectory)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "the address space is limited with POSIX's setrlimit";
-#else
-    if (shadowMemorySanitizer) {
-        GTEST_SKIP() << "a sanitizer's shadow memory does not fit a limit of the address space";
-    }
-    if (launched()) {
-        GTEST_SKIP() << "a launcher (wine, valgrind) needs more address space than the limit gives";
+    if (const char* why = addressSpaceCannotBeLimited()) {
+        GTEST_SKIP() << why;
     }
     put("many.zip", ZipBuilder()
                         .member(storedMember("first.d88", diskB()))
@@ -819,7 +813,6 @@ TEST_F(InfoArchiveTest, MemoryDoesNotGrowWithTheDirectory)
     EXPECT_EQ(asText(result.out),
               summaryRow(" 1  B", "DISK B", memberOf(images + "many.zip", "first.d88")) + totals(1, 0, 0, 1, 0));
     EXPECT_EQ(asText(result.err), "");
-#endif
 }
 
 // A member is inflated into room of its own size, made before its bytes
@@ -829,14 +822,8 @@ TEST_F(InfoArchiveTest, MemoryDoesNotGrowWithTheDirectory)
 // would the two members' room held at once.
 TEST_F(InfoArchiveTest, AMemberCostsItsOwnSize)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "the address space is limited with POSIX's setrlimit";
-#else
-    if (shadowMemorySanitizer) {
-        GTEST_SKIP() << "a sanitizer's shadow memory does not fit a limit of the address space";
-    }
-    if (launched()) {
-        GTEST_SKIP() << "a launcher (wine, valgrind) needs more address space than the limit gives";
+    if (const char* why = addressSpaceCannotBeLimited()) {
+        GTEST_SKIP() << why;
     }
     const auto zeros = [](const char* name, std::uint64_t mebibytes) {
         ZipEntryPlan member = deflatedMember(name, {});
@@ -858,7 +845,6 @@ TEST_F(InfoArchiveTest, AMemberCostsItsOwnSize)
     EXPECT_NE(asText(result.out).find(summaryRow(" 1  B", "DISK B", memberOf(images + "big.zip", "after.d88"))),
               std::string::npos)
         << asText(result.out);
-#endif
 }
 
 // An archive whose 2,000 directory entries all point at one member reads

@@ -263,11 +263,8 @@ SummaryEnd summaryEnd(const std::filesystem::path& path)
 // summary goes to a file that is only counted.
 TEST_F(InfoJobsTest, ArchiveMembersGoToTheWriterAsTheyAreRead)
 {
-    if (shadowMemorySanitizer) {
-        GTEST_SKIP() << "a sanitizer's shadow memory does not fit a limit of the address space";
-    }
-    if (launched()) {
-        GTEST_SKIP() << "a launcher (wine, valgrind) needs more address space than the limit gives";
+    if (const char* why = addressSpaceCannotBeLimited()) {
+        GTEST_SKIP() << why;
     }
     struct Case {
         const char* name;

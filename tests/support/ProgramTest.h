@@ -88,6 +88,21 @@ protected:
     void expectFiles(const std::map<std::string, Bytes>& expected) const;
 
     bool launched() const { return launcher.has_value(); }
+    // Why a limit of the program's address space cannot be tried here, or
+    // nullptr when it can: the limit is POSIX's setrlimit, a sanitizer's
+    // shadow memory does not fit one, and a launcher (wine, valgrind) needs
+    // more address space than it gives.
+    const char* addressSpaceCannotBeLimited() const
+    {
+#ifdef _WIN32
+        return "the address space is limited with POSIX's setrlimit";
+#else
+        if (shadowMemorySanitizer) {
+            return "a sanitizer's shadow memory does not fit a limit of the address space";
+        }
+        return launched() ? "a launcher (wine, valgrind) needs more address space than the limit gives" : nullptr;
+#endif
+    }
     // A Windows build, run through wine.
     bool windowsBuild() const { return program.extension() == ".exe"; }
 

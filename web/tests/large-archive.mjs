@@ -40,6 +40,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import {pathToFileURL} from 'node:url';
 import {createRequire} from 'node:module';
+import {ZipWriter, stopTimer, watchTimer} from './support.mjs';
 
 const require = createRequire(import.meta.url);
 const puppeteer = require('puppeteer-core');
@@ -92,51 +93,18 @@ function fillerDisk() {
 }
 
 const archive = path.join(work, `large-${count}-${method}.zip`);
-const out = fs.openSync(archive, 'w');
-const directory = [];
-let offset = 0;
+const zip = new ZipWriter(archive);
 let largest = {size: 0, packed: 0};
 for (let i = 0; i < count; ++i) {
     const image = Buffer.concat([diskA, fillerDisk()]);
-    const name = Buffer.from(`image-${String(i).padStart(4, '0')}.d88`);
-    const crc = zlib.crc32(image);
     const packed = method === 'deflated' ? zlib.deflateRawSync(image) : image;
-    const methodNumber = method === 'deflated' ? 8 : 0;
     if (image.length > largest.size) {
         largest = {size: image.length, packed: packed.length};
     }
-    const local = Buffer.alloc(30);
-    local.writeUInt32LE(0x04034B50, 0);
-    local.writeUInt16LE(20, 4);
-    local.writeUInt16LE(methodNumber, 8);
-    local.writeUInt32LE(crc, 14);
-    local.writeUInt32LE(packed.length, 18);
-    local.writeUInt32LE(image.length, 22);
-    local.writeUInt16LE(name.length, 26);
-    fs.writeSync(out, Buffer.concat([local, name]));
-    fs.writeSync(out, packed);
-    const central = Buffer.alloc(46);
-    central.writeUInt32LE(0x02014B50, 0);
-    central.writeUInt16LE(20, 4);
-    central.writeUInt16LE(20, 6);
-    central.writeUInt16LE(methodNumber, 10);
-    central.writeUInt32LE(crc, 16);
-    central.writeUInt32LE(packed.length, 20);
-    central.writeUInt32LE(image.length, 24);
-    central.writeUInt16LE(name.length, 28);
-    central.writeUInt32LE(offset, 42);
-    directory.push(central, name);
-    offset += 30 + name.length + packed.length;
+    zip.add({name: `image-${String(i).padStart(4, '0')}.d88`, data: packed, crc: zlib.crc32(image), size: image.length,
+             method: method === 'deflated' ? 8 : 0});
 }
-const centralBytes = Buffer.concat(directory);
-const end = Buffer.alloc(22);
-end.writeUInt32LE(0x06054B50, 0);
-end.writeUInt16LE(count, 8);
-end.writeUInt16LE(count, 10);
-end.writeUInt32LE(centralBytes.length, 12);
-end.writeUInt32LE(offset, 16);
-fs.writeSync(out, Buffer.concat([centralBytes, end]));
-fs.closeSync(out);
+zip.close();
 const archiveSize = fs.statSync(archive).size;
 
 // The resident anonymous memory of the browser and every process under it.
@@ -174,15 +142,7 @@ async function pageRound(page, root) {
     const session = await page.createCDPSession();
     await session.send('HeapProfiler.collectGarbage');
     await session.detach();
-    await page.evaluate(() => {
-        window.longestWait = 0;
-        let last = performance.now();
-        window.ticker = setInterval(() => {
-            const now = performance.now();
-            window.longestWait = Math.max(window.longestWait, now - last);
-            last = now;
-        }, 10);
-    });
+    await watchTimer(page);
     const before = residentBytes(root);
     let peak = before;
     const sampler = setInterval(() => {
@@ -197,10 +157,8 @@ async function pageRound(page, root) {
     }
     const seconds = (performance.now() - started) / 1000;
     peak = Math.max(peak, residentBytes(root));
-    const shown = await page.evaluate(() => {
-        clearInterval(window.ticker);
-        return {images: document.querySelectorAll('section.image').length, longestWait: window.longestWait};
-    });
+    const longestWait = await stopTimer(page);
+    const shown = {images: await page.$$eval('section.image', (images) => images.length), longestWait};
     // The reader's own memory: the WebAssembly memory of the worker, which
     // never gives back what it grew to.
     const readerMemory = Math.max(0, ...await Promise.all(page.workers().map((worker) =>

@@ -17,6 +17,7 @@ import path from 'node:path';
 import {pathToFileURL} from 'node:url';
 import zlib from 'node:zlib';
 import {createRequire} from 'node:module';
+import {ZipWriter, stopTimer, watchTimer} from './support.mjs';
 
 const require = createRequire(import.meta.url);
 const puppeteer = require('puppeteer-core');
@@ -681,45 +682,6 @@ async function deflatedWithZeros(head, size) {
     return {data: gzip.subarray(10, gzip.length - 8), crc: gzip.readUInt32LE(gzip.length - 8), size, method: 8};
 }
 
-// A ZIP of members already compressed ({name, data, crc, size, method}).
-function zipOfCompressed(members) {
-    const parts = [];
-    const directory = [];
-    let offset = 0;
-    for (const member of members) {
-        const name = Buffer.from(member.name);
-        const local = Buffer.alloc(30);
-        local.writeUInt32LE(0x04034B50, 0);
-        local.writeUInt16LE(20, 4);
-        local.writeUInt16LE(member.method, 8);
-        local.writeUInt32LE(member.crc, 14);
-        local.writeUInt32LE(member.data.length, 18);
-        local.writeUInt32LE(member.size, 22);
-        local.writeUInt16LE(name.length, 26);
-        const central = Buffer.alloc(46);
-        central.writeUInt32LE(0x02014B50, 0);
-        central.writeUInt16LE(20, 4);
-        central.writeUInt16LE(20, 6);
-        central.writeUInt16LE(member.method, 10);
-        central.writeUInt32LE(member.crc, 16);
-        central.writeUInt32LE(member.data.length, 20);
-        central.writeUInt32LE(member.size, 24);
-        central.writeUInt16LE(name.length, 28);
-        central.writeUInt32LE(offset, 42);
-        parts.push(local, name, member.data);
-        directory.push(central, name);
-        offset += local.length + name.length + member.data.length;
-    }
-    const centralBytes = Buffer.concat(directory);
-    const end = Buffer.alloc(22);
-    end.writeUInt32LE(0x06054B50, 0);
-    end.writeUInt16LE(members.length, 8);
-    end.writeUInt16LE(members.length, 10);
-    end.writeUInt32LE(centralBytes.length, 12);
-    end.writeUInt32LE(offset, 16);
-    return Buffer.concat([...parts, centralBytes, end]);
-}
-
 // Members as large as the page reads, and one larger: 2.5 GiB of zeros is
 // too large for the page's memory (2 GB), which says so in that member's
 // place in d88info's words and reads the next members: the sample followed
@@ -732,8 +694,11 @@ async function largeMembers(browser, pageUrl, label) {
     const after = Object.assign({name: 'after.d88'}, await deflatedWithZeros(sample, sample.length));
     const folder = path.join(work, 'large');
     fs.mkdirSync(path.join(folder, 'without'), {recursive: true});
-    fs.writeFileSync(path.join(folder, 'large.zip'), zipOfCompressed([huge, big, after]));
-    fs.writeFileSync(path.join(folder, 'without', 'large.zip'), zipOfCompressed([big, after]));
+    for (const [file, members] of [['large.zip', [huge, big, after]], ['without/large.zip', [big, after]]]) {
+        const zip = new ZipWriter(path.join(folder, file));
+        members.forEach((member) => zip.add(member));
+        zip.close();
+    }
     const want = runNative(d88info, ['large.zip'], path.join(folder, 'without'));
 
     const page = await browser.newPage();
@@ -783,15 +748,7 @@ async function whileReading(browser, pageUrl, label) {
     const page = await browser.newPage();
     await page.setViewport({width: 900, height: 1200});
     await page.goto(pageUrl, {waitUntil: 'load'});
-    await page.evaluate(() => {
-        window.longestWait = 0;
-        let last = performance.now();
-        window.ticker = setInterval(() => {
-            const now = performance.now();
-            window.longestWait = Math.max(window.longestWait, now - last);
-            last = now;
-        }, 10);
-    });
+    await watchTimer(page);
     // Once 20 images are shown: the progress, and a file dropped, which
     // waits.
     const dropping = page.evaluate((content) => new Promise((resolve) => {
@@ -817,14 +774,14 @@ async function whileReading(browser, pageUrl, label) {
     check(typeof waitingShown === 'string' && waitingShown.includes('1 file or folder given meanwhile'),
         `${label}: a file dropped during a read is said to wait`, String(waitingShown));
     await page.waitForSelector('body[data-state="done"]', {timeout: 120000});
+    const longest = await stopTimer(page);
     const after = await page.evaluate(() => {
-        clearInterval(window.ticker);
         const runs = Array.from(document.querySelectorAll('section.run'), (run) =>
             Array.from(run.querySelectorAll('section.file .file-name'), (name) => name.textContent));
-        return {longest: window.longestWait, runs, images: document.querySelectorAll('section.image').length};
+        return {runs, images: document.querySelectorAll('section.image').length};
     });
-    check(after.longest < 100, `${label}: while 400 images are read, a 10 ms timer waits under 100 ms`,
-        `  longest wait ${after.longest.toFixed(0)} ms`);
+    check(longest < 100, `${label}: while 400 images are read, a 10 ms timer waits under 100 ms`,
+        `  longest wait ${longest.toFixed(0)} ms`);
     check(JSON.stringify(after.runs) === JSON.stringify([['dropped.d88'], ['many-400.zip', 'sample.d88']]) &&
         after.images === 402, `${label}: the dropped file is read after the others, and nothing is replaced`,
         JSON.stringify(after.runs) + ` ${after.images} images`);

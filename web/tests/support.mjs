@@ -1,0 +1,76 @@
+// What the page's browser test and its measure of a large archive share:
+// a ZIP written member by member, and a timer in the page that records its
+// longest wait.
+import fs from 'node:fs';
+
+// A ZIP written to file one member at a time, so that a large archive is
+// never in memory whole: each member as it is to be stored, {name, data,
+// crc, size, method} (data raw deflate where method is 8, else the bytes).
+export class ZipWriter {
+    constructor(file) {
+        this.out = fs.openSync(file, 'w');
+        this.directory = [];
+        this.offset = 0;
+        this.count = 0;
+    }
+
+    add(member) {
+        const name = Buffer.from(member.name);
+        const local = Buffer.alloc(30);
+        local.writeUInt32LE(0x04034B50, 0);
+        local.writeUInt16LE(20, 4);
+        local.writeUInt16LE(member.method, 8);
+        local.writeUInt32LE(member.crc, 14);
+        local.writeUInt32LE(member.data.length, 18);
+        local.writeUInt32LE(member.size, 22);
+        local.writeUInt16LE(name.length, 26);
+        fs.writeSync(this.out, Buffer.concat([local, name]));
+        fs.writeSync(this.out, member.data);
+        const central = Buffer.alloc(46);
+        central.writeUInt32LE(0x02014B50, 0);
+        central.writeUInt16LE(20, 4);
+        central.writeUInt16LE(20, 6);
+        central.writeUInt16LE(member.method, 10);
+        central.writeUInt32LE(member.crc, 16);
+        central.writeUInt32LE(member.data.length, 20);
+        central.writeUInt32LE(member.size, 24);
+        central.writeUInt16LE(name.length, 28);
+        central.writeUInt32LE(this.offset, 42);
+        this.directory.push(central, name);
+        this.offset += local.length + name.length + member.data.length;
+        ++this.count;
+    }
+
+    close() {
+        const centralBytes = Buffer.concat(this.directory);
+        const end = Buffer.alloc(22);
+        end.writeUInt32LE(0x06054B50, 0);
+        end.writeUInt16LE(this.count, 8);
+        end.writeUInt16LE(this.count, 10);
+        end.writeUInt32LE(centralBytes.length, 12);
+        end.writeUInt32LE(this.offset, 16);
+        fs.writeSync(this.out, Buffer.concat([centralBytes, end]));
+        fs.closeSync(this.out);
+    }
+}
+
+// Starts a 10 ms timer in the page that records the longest time between
+// its runs (window.longestWait); stopTimer ends it and gives that time.
+export function watchTimer(page) {
+    return page.evaluate(() => {
+        window.longestWait = 0;
+        let last = performance.now();
+        window.ticker = setInterval(() => {
+            const now = performance.now();
+            window.longestWait = Math.max(window.longestWait, now - last);
+            last = now;
+        }, 10);
+    });
+}
+
+export function stopTimer(page) {
+    return page.evaluate(() => {
+        clearInterval(window.ticker);
+        return window.longestWait;
+    });
+}
