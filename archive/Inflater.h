@@ -5,9 +5,9 @@
 #include <memory>
 
 // The archive reader's inflater: one raw deflate stream (no zlib header) at a
-// time, fed the caller's input and writing into the caller's buffer. The
-// programs have it from zlib (archive/ZlibInflater.cpp), the page from its
-// JavaScript inflater (web/FflateInflater.cpp).
+// time, fed the caller's input and writing into the caller's buffer. It is
+// zlib's (archive/ZlibInflater.cpp), in the programs and in the page alike;
+// nothing else in the reader calls zlib.
 
 enum class InflateStatus {
     // Some input was used or some output written; call again.
