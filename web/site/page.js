@@ -75,7 +75,7 @@ function startWorker() {
     const script = URL.createObjectURL(new Blob([d88webWorkerSource], {type: 'text/javascript'}));
     worker = new Worker(script);
     URL.revokeObjectURL(script);
-    worker.onmessage = (event) => queueMessages(event.data.batch);
+    worker.onmessage = (event) => queueMessages([event.data]);
     // The reader is loaded at once, so that the first file given is read
     // without waiting for it.
     worker.postMessage({prepare: true});

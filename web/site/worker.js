@@ -13,31 +13,8 @@
 let current = -1;
 let loaded = null;
 
-// The module's messages go to the page in batches, so that a reading that
-// gives thousands of results a second does not queue thousands of tasks on
-// the page's thread: a batch goes when it holds 64 messages or is 16 ms old,
-// and at once on a message the page shows as it comes (a file begun or
-// ended, a failure, the end of the set).
-const batch = [];
-const batchTransfer = [];
-let batchStarted = 0;
-const atOnce = new Set(['plan', 'begin', 'end', 'failed', 'done']);
-
-function flush() {
-    if (batch.length > 0) {
-        self.postMessage({batch: batch.splice(0)}, batchTransfer.splice(0));
-    }
-}
-
 function post(message, transfer) {
-    if (batch.length === 0) {
-        batchStarted = performance.now();
-    }
-    batch.push(Object.assign({file: current}, message));
-    batchTransfer.push(...(transfer || []));
-    if (atOnce.has(message.type) || batch.length >= 64 || performance.now() - batchStarted >= 16) {
-        flush();
-    }
+    self.postMessage(Object.assign({file: current}, message), transfer || []);
 }
 
 function load() {

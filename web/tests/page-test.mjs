@@ -286,11 +286,9 @@ async function browse(browser, pageUrl, allowed, label) {
             constructor(...args) {
                 super(...args);
                 this.addEventListener('message', (event) => {
-                    for (const message of event.data.batch ?? []) {
-                        if (message.type === 'map') {
-                            window.mapFacts.push({file: message.file,
-                                                  facts: JSON.parse(new TextDecoder().decode(message.first))});
-                        }
+                    if (event.data.type === 'map') {
+                        window.mapFacts.push({file: event.data.file,
+                                              facts: JSON.parse(new TextDecoder().decode(event.data.first))});
                     }
                 });
             }
