@@ -683,42 +683,53 @@ async function deflatedWithZeros(head, size) {
 // Members as large as the page reads, and one larger: 2.5 GiB of zeros is
 // too large for the page's memory (2 GB), which says so in that member's
 // place in d88info's words and reads the next members: the sample followed
-// by zeros to 1 GiB, and the sample. These two are d88info's reports of
-// them, of an archive of the same name without the first member.
+// by zeros to 1 GiB, and the sample. The archive is chosen with an image,
+// and the summary counts every file given, the member too large among
+// them. What d88info says of the same files: its reports of an archive of
+// the same name without the first member, and its summary of one whose
+// first member it cannot read either (a CRC that does not hold).
 async function largeMembers(browser, pageUrl, label) {
     const mebibytes = 1048576;
     const huge = Object.assign({name: 'huge.d88'}, await deflatedWithZeros(Buffer.alloc(0), 2560 * mebibytes));
     const big = Object.assign({name: 'big.d88'}, await deflatedWithZeros(sample, 1024 * mebibytes));
     const after = Object.assign({name: 'after.d88'}, await deflatedWithZeros(sample, sample.length));
+    const unreadable = Object.assign({}, after, {name: 'huge.d88', crc: after.crc ^ 1});
     const folder = path.join(work, 'large');
-    fs.mkdirSync(path.join(folder, 'without'), {recursive: true});
-    for (const [file, members] of [['large.zip', [huge, big, after]], ['without/large.zip', [big, after]]]) {
+    const archives = [['large.zip', [huge, big, after]], ['without/large.zip', [big, after]],
+        ['unreadable/large.zip', [unreadable, big, after]]];
+    for (const [file, members] of archives) {
+        fs.mkdirSync(path.dirname(path.join(folder, file)), {recursive: true});
+        fs.copyFileSync(path.join(inputs, 'sample.d88'), path.join(folder, path.dirname(file), 'sample.d88'));
         const zip = new ZipWriter(path.join(folder, file));
         members.forEach((member) => zip.add(member));
         zip.close();
     }
-    const want = runNative(d88info, ['large.zip'], path.join(folder, 'without'));
+    const want = runNative(d88info, ['large.zip', 'sample.d88'], path.join(folder, 'without'));
+    const wantSummary = runNative(d88info, ['--summary', 'large.zip', 'sample.d88'], path.join(folder, 'unreadable'));
 
     const page = await browser.newPage();
     const problems = [];
     page.on('pageerror', (error) => problems.push('page error: ' + error.message));
     await page.goto(pageUrl, {waitUntil: 'load'});
-    await (await page.$('input#images')).uploadFile(path.join(folder, 'large.zip'));
+    await (await page.$('input#images')).uploadFile(path.join(folder, 'large.zip'), path.join(folder, 'sample.d88'));
     await page.waitForSelector('body[data-state="done"]', {timeout: 120000});
     const shown = await page.evaluate(() => ({
         reports: Array.from(document.querySelectorAll('section.image:not(.unreadable)'),
             (image) => Array.from(image.querySelectorAll('pre.report'), (pre) => pre.textContent).join('')),
         messages: Array.from(document.querySelectorAll('section.image .message'), (message) => message.textContent),
-        fileMessage: document.querySelector('section.file > .message')?.textContent ?? null,
+        fileMessages: Array.from(document.querySelectorAll('section.file > .message'), (message) => message.textContent),
+        summary: document.querySelector('section.run .summary:not([hidden]) pre')?.textContent ?? null,
         status: document.getElementById('status').textContent,
     }));
     check(JSON.stringify(shown.messages) === JSON.stringify(
         ["d88info: cannot read the image 'large.zip (member huge.d88)': too large for the memory at hand"]) &&
-        shown.fileMessage === null, `${label}: a member too large for the page is a line in d88info's words`,
-        JSON.stringify(shown.messages) + ' ' + shown.fileMessage);
-    sameText(`${label}: the members after it, 1 GiB among them, are read as d88info reads them`,
+        shown.fileMessages.length === 0, `${label}: a member too large for the page is a line in d88info's words`,
+        JSON.stringify(shown.messages) + ' ' + JSON.stringify(shown.fileMessages));
+    sameText(`${label}: the members after it, 1 GiB among them, and the image beside it are read as d88info reads them`,
         shown.reports.join('\n'), want.stdout);
-    check(shown.status === 'Done: 1 file read: 2 images read, 1 that could not be read.' && problems.length === 0,
+    sameText(`${label}: the summary counts the member too large as d88info counts a member it cannot read`,
+        shown.summary ?? '', wantSummary.stdout);
+    check(shown.status === 'Done: 2 files read: 3 images read, 1 that could not be read.' && problems.length === 0,
         `${label}: the status counts the member too large as one that could not be read`,
         shown.status + ' ' + problems.join('\n'));
     await page.close();
