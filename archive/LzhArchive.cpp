@@ -523,7 +523,7 @@ ArchiveStatus LzhArchive::read(const LzhMember& member, std::vector<std::uint8_t
             status = ArchiveStatus::storedSizeDiffersFromHeader;
         } else {
             try {
-                reserveMemberRoom(bytes, size, member.compressedSize, 1);
+                startMemberRoom(bytes, size);
                 bytes.resize(size);
             } catch (const std::bad_alloc&) {
                 std::vector<std::uint8_t>().swap(bytes);

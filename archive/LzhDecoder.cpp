@@ -9,10 +9,6 @@
 namespace {
 
 constexpr std::size_t chunkSize = std::size_t{64} * 1024;
-// The room made ahead for the output: a match of 256 bytes for each bit of
-// the compressed bytes. A stream can give more (a table of one code takes
-// no bits), and then the output grows past it.
-constexpr std::uint64_t mostPerByte = std::uint64_t{8} * 256;
 
 // The codes' alphabets: 256 literals and the lengths 3 to 256; the lengths
 // of those codes, coded by a table of 19; the distances' bit counts, one
@@ -301,11 +297,7 @@ LzhDecoder::Outcome LzhDecoder::decode(ByteSource& source, std::uint64_t start, 
                                        std::size_t stopAfter)
 {
     output.clear();
-    try {
-        reserveMemberRoom(output, std::min(size, stopAfter), compressedSize, mostPerByte);
-    } catch (const std::bad_alloc&) {
-        return Outcome::outOfMemory;
-    }
+    startMemberRoom(output, std::min(size, stopAfter));
     chunk.resize(chunkSize);
     BitInput input(source, start, compressedSize, chunk);
     BlockTables tables;
@@ -321,8 +313,7 @@ LzhDecoder::Outcome LzhDecoder::decode(ByteSource& source, std::uint64_t start, 
         if (produced + count <= output.size()) {
             return true;
         }
-        const std::size_t grown = std::max(chunkSize, output.size() * 2);
-        const std::size_t next = std::min(size, std::max(grown, produced + count));
+        const std::size_t next = std::max(grownMemberRoom(output.size(), size, chunkSize), produced + count);
         try {
             // Reserved exactly, so that the capacity too stays within the size.
             output.reserve(next);

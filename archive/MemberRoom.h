@@ -5,24 +5,29 @@
 #include <cstdint>
 #include <vector>
 
-// Makes room in bytes (empty), before any arrive, for a member its directory or
-// header says is stated bytes long, so that its bytes are read or inflated
-// into one allocation of its own size instead of a run of growing copies
-// (which held up to twice a large member at once). No more is reserved than
-// the member's compressed bytes could give at most (compressed times
-// mostPerByte), so that a size that lies costs no more than before; the
-// bytes still grow past it as output arrives. What bytes held for an earlier,
-// smaller member is let go first, so that both are never held together.
-// Throws std::bad_alloc when the memory at hand does not hold the room, as
-// the growing would.
-inline void reserveMemberRoom(std::vector<std::uint8_t>& bytes, std::uint64_t stated, std::uint64_t compressed,
-                              std::uint64_t mostPerByte)
+// How a member's bytes are given room as they are read or inflated, in the
+// ZIP and LZH readers alike.
+
+// Before a member's bytes arrive into bytes (empty): what they hold is kept
+// only when it is room enough for the member's size; otherwise it is let go
+// first, so that an earlier member's room and this one's are never held
+// together.
+inline void startMemberRoom(std::vector<std::uint8_t>& bytes, std::uint64_t size)
 {
-    const std::uint64_t most = compressed > UINT64_MAX / mostPerByte ? UINT64_MAX : compressed * mostPerByte;
-    const auto room = static_cast<std::size_t>(std::min({stated, most, std::uint64_t{SIZE_MAX}}));
-    if (bytes.capacity() >= room) {
-        return;
+    if (bytes.capacity() < size) {
+        std::vector<std::uint8_t>().swap(bytes);
     }
-    std::vector<std::uint8_t>().swap(bytes);
-    bytes.reserve(room);
+}
+
+// The size to grow output of size bytes to, all of them written, towards
+// limit (the size the member states, or one more): doubling from first
+// until the output has reached a sixteenth of the limit, then the limit at
+// once. A large member so costs its own size and an eighth more at the
+// most, not the half more of a last doubling, while a size that lies costs
+// no more than sixteen times the bytes that did arrive.
+inline std::size_t grownMemberRoom(std::size_t size, std::uint64_t limit, std::size_t first)
+{
+    const std::uint64_t doubled = std::max<std::uint64_t>(first, std::uint64_t{size} * 2);
+    const std::uint64_t next = size >= limit / 16 ? limit : std::min(doubled, limit);
+    return static_cast<std::size_t>(std::min<std::uint64_t>(next, SIZE_MAX));
 }

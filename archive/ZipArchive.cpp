@@ -36,9 +36,6 @@ constexpr std::size_t inputChunkSize = std::size_t{64} * 1024;
 // output take little input, and entries that share one member's data each
 // cost no more than this.
 constexpr std::size_t startChunkSize = 4096;
-// The most a byte of deflate data gives: a match of 258 bytes coded in two
-// bits.
-constexpr std::uint64_t deflateMostPerByte = 1032;
 
 // The extra fields of a header: id, size, data, one after another. A field
 // that does not fit ends the walk; what follows it is not read.
@@ -609,7 +606,7 @@ ArchiveStatus ZipArchive::read(const ZipMember& member, std::vector<std::uint8_t
             if (member.compressedSize != member.uncompressedSize) {
                 status = ArchiveStatus::storedSizeDiffersFromDirectory;
             } else {
-                reserveMemberRoom(bytes, member.uncompressedSize, member.compressedSize, 1);
+                startMemberRoom(bytes, member.uncompressedSize);
                 bytes.resize(static_cast<std::size_t>(member.uncompressedSize));
                 status =
                     readBytes(*source, dataStart, bytes.data(), bytes.size(), ArchiveStatus::memberUnreadable, refusal);
@@ -655,10 +652,10 @@ bool ZipArchive::claimSpan(std::uint64_t start, std::uint64_t end)
     return true;
 }
 
-// Raw deflate (no zlib header) from the compressed bytes into bytes, whose
-// room is made at once (MemberRoom.h) and which grow into it as output
-// arrives, up to one byte past the directory's size: a stream that gives that
-// byte is a size mismatch, whatever it would go on to give.
+// Raw deflate (no zlib header) from the compressed bytes into bytes, which
+// grow as output arrives (MemberRoom.h), up to one byte past the directory's
+// size: a stream that gives that byte is a size mismatch, whatever it would
+// go on to give.
 ArchiveStatus ZipArchive::inflateData(const ZipMember& member, std::uint64_t dataStart, std::vector<std::uint8_t>& bytes)
 {
     Inflater inflater;
@@ -666,7 +663,7 @@ ArchiveStatus ZipArchive::inflateData(const ZipMember& member, std::uint64_t dat
         return ArchiveStatus::badDeflateData;
     }
     const std::uint64_t limit = member.uncompressedSize + 1;
-    reserveMemberRoom(bytes, limit, member.compressedSize, deflateMostPerByte);
+    startMemberRoom(bytes, limit);
     std::uint64_t position = dataStart;
     std::uint64_t remaining = member.compressedSize;
     std::size_t produced = 0;
@@ -687,9 +684,8 @@ ArchiveStatus ZipArchive::inflateData(const ZipMember& member, std::uint64_t dat
             remaining -= chunk;
         }
         if (produced == bytes.size()) {
-            const std::uint64_t grown = std::max<std::uint64_t>(inputChunkSize, std::uint64_t{bytes.size()} * 2);
             // Reserved exactly, so that the capacity too stays within the limit.
-            const auto grownSize = static_cast<std::size_t>(std::min(limit, grown));
+            const std::size_t grownSize = grownMemberRoom(bytes.size(), limit, inputChunkSize);
             bytes.reserve(grownSize);
             bytes.resize(grownSize);
         }

@@ -815,11 +815,11 @@ TEST_F(InfoArchiveTest, MemoryDoesNotGrowWithTheDirectory)
     EXPECT_EQ(asText(result.err), "");
 }
 
-// A member is inflated into room of its own size, made before its bytes
-// arrive, and the room of the member before it is let go first: 400 MiB,
-// then 700 MiB of zeros read under a limit of the address space that a run
-// of growing copies (512 MiB held while 700 MiB are made) would pass, as
-// would the two members' room held at once.
+// A member is inflated into room of its own size, made once a sixteenth of
+// it has arrived, and the room of the member before it is let go first:
+// 400 MiB, then 700 MiB of zeros read under a limit of the address space
+// that a run of growing copies (512 MiB held while 700 MiB are made) would
+// pass, as would the two members' room held at once.
 TEST_F(InfoArchiveTest, AMemberCostsItsOwnSize)
 {
     if (const char* why = addressSpaceCannotBeLimited()) {
@@ -845,6 +845,34 @@ TEST_F(InfoArchiveTest, AMemberCostsItsOwnSize)
     EXPECT_NE(asText(result.out).find(summaryRow(" 1  B", "DISK B", memberOf(images + "big.zip", "after.d88"))),
               std::string::npos)
         << asText(result.out);
+}
+
+// A size that lies costs only the bytes that arrive: 2 MiB of bytes that
+// do not compress, in a member that says it inflates to nearly 4 GiB, read
+// under a limit of the address space that room made for the size it states
+// (or for all its deflate data could give) would pass.
+TEST_F(InfoArchiveTest, AMemberWhoseSizeLiesCostsTheBytesThatArrive)
+{
+    if (const char* why = addressSpaceCannotBeLimited()) {
+        GTEST_SKIP() << why;
+    }
+    Bytes noise(std::size_t{2} << 20);
+    std::uint32_t state = 1;
+    for (std::uint8_t& byte : noise) {
+        state = state * 1103515245U + 12345U;
+        byte = static_cast<std::uint8_t>(state >> 24);
+    }
+    ZipEntryPlan lying = deflatedMember("lying.d88", noise);
+    lying.uncompressedSize = 0xFFFFFFF0U;
+    put("lying.zip", ZipBuilder().member(lying).member(storedMember("after.d88", diskB())).build());
+    ProcessOptions options;
+    options.addressSpaceLimit = std::uint64_t{300} << 20;
+    const std::string zip = images + "lying.zip";
+    const ProcessResult result = run({"-j", "1", "--summary", zip}, options);
+    EXPECT_EQ(asText(result.err), "d88info: cannot read the image '" + memberOf(zip, "lying.d88") +
+                                      "': inflates to a size other than its header gives\n");
+    EXPECT_EQ(asText(result.out), unreadableRow(memberOf(zip, "lying.d88")) +
+                                      summaryRow(" 1  B", "DISK B", memberOf(zip, "after.d88")) + totals(2, 0, 0, 1, 1));
 }
 
 // An archive whose 2,000 directory entries all point at one member reads
