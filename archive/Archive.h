@@ -49,7 +49,7 @@ public:
     // From the first member again.
     virtual void rewind() = 0;
     // The member nextMember gave last, whole into bytes, replacing what they
-    // held (their capacity is kept for the next member), checked against
+    // held (their room is kept where it holds the member, MemberRoom.h), checked against
     // its CRC; on a failure bytes are left empty.
     [[nodiscard]] virtual ArchiveStatus readMember(std::vector<std::uint8_t>& bytes) = 0;
     // Its first count bytes, to tell what it holds, not checked against a

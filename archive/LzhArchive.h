@@ -39,7 +39,7 @@ public:
     [[nodiscard]] ArchiveStatus next(LzhMember& member);
 
     // Reads a member that next gave whole into bytes, replacing what they
-    // held (their capacity is kept for the next member): its data copied or
+    // held (their room is kept where it holds the member, MemberRoom.h): its data copied or
     // decoded, its size and CRC-16 checked against its header. On a failure
     // bytes are left empty.
     [[nodiscard]] ArchiveStatus read(const LzhMember& member, std::vector<std::uint8_t>& bytes);

@@ -40,7 +40,7 @@ public:
     [[nodiscard]] bool next(ZipMember& member);
 
     // Reads a member whole into bytes, replacing what they held (their
-    // capacity is kept for the next member): its data copied or inflated,
+    // room is kept where it holds the member, MemberRoom.h): its data copied or inflated,
     // its size and CRC-32 checked against the directory. Inflating stops one
     // byte past the size the directory gives, so a member costs no more than
     // that; a member whose bytes the memory at hand cannot hold is refused.
