@@ -6,9 +6,9 @@
 #include <functional>
 #include <vector>
 
-#include "d88/D88Image.h"
 #include "d88/MemorySource.h"
 #include "info/facts/ConversionVerdict.h"
+#include "info/facts/FactsReader.h"
 #include "info/facts/ImageFacts.h"
 #include "tests/support/ImageBuilder.h"
 
@@ -26,14 +26,10 @@ DiskBuilder plainDisk()
 
 DiskFacts listedFacts(const Bytes& image)
 {
-    static std::vector<std::uint8_t> buffer(transferBufferSize);
-    static std::vector<SectorHeader> copiedHeaders(maxRunSectors);
     MemorySource bytes(image.data(), static_cast<std::int64_t>(image.size()));
-    D88Image reader;
-    EXPECT_TRUE(reader.open(bytes));
     FactsWanted wanted;
     wanted.listing = true;
-    ImageFacts facts = gatherImageFacts(reader, buffer.data(), copiedHeaders.data(), ImagePlace{}, wanted);
+    ImageFacts facts = FactsReader().read(bytes, ImagePlace{}, wanted);
     EXPECT_EQ(facts.disks.size(), 1U);
     return facts.disks.empty() ? DiskFacts{} : facts.disks[0];
 }

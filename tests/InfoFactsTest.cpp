@@ -15,6 +15,7 @@
 
 #include "d88/D88Image.h"
 #include "d88/MemorySource.h"
+#include "info/facts/FactsReader.h"
 #include "info/facts/ImageFacts.h"
 #include "info/report/JsonReport.h"
 #include "tests/support/ImageBuilder.h"
@@ -23,14 +24,10 @@ namespace {
 
 ImageFacts factsOf(const Bytes& image, const FactsWanted& options)
 {
-    static std::vector<std::uint8_t> buffer(transferBufferSize);
-    static std::vector<SectorHeader> copiedHeaders(maxRunSectors);
     MemorySource bytes(image.data(), static_cast<std::int64_t>(image.size()));
-    D88Image reader;
-    EXPECT_TRUE(reader.open(bytes));
     ImagePlace place;
     place.path = "image.d88";
-    return gatherImageFacts(reader, buffer.data(), copiedHeaders.data(), place, options);
+    return FactsReader().read(bytes, place, options);
 }
 
 ImageFacts factsOf(const Bytes& image, bool listing)
@@ -611,14 +608,12 @@ TEST(ImageFacts, FileThatShrankWhileHashedEndsTheHashing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        static std::vector<std::uint8_t> buffer(transferBufferSize);
         ShrunkSource source(c.bytes, c.claimed);
-        D88Image reader;
-        ASSERT_TRUE(reader.open(source));
         FactsWanted options;
         options.fileHashes = true;
-        static std::vector<SectorHeader> copiedHeaders(maxRunSectors);
-        const ImageFacts facts = gatherImageFacts(reader, buffer.data(), copiedHeaders.data(), ImagePlace{}, options);
+        const ImageFacts facts = FactsReader().read(source, ImagePlace{}, options);
+        ASSERT_EQ(facts.directoryError, 0);
+        ASSERT_FALSE(facts.disks.empty());
         EXPECT_LE(source.reads(), ShrunkSource::readLimit);
         ASSERT_EQ(facts.sha1.has_value(), c.hashedBytes.has_value());
         ASSERT_EQ(facts.crc32.has_value(), c.hashedBytes.has_value());

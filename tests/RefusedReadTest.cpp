@@ -17,6 +17,7 @@
 #include "d88/MemorySource.h"
 #include "d88/DiskHeader.h"
 #include "d88/SectorHeader.h"
+#include "info/facts/FactsReader.h"
 #include "info/facts/ImageFacts.h"
 #include "info/report/FullReport.h"
 #include "info/report/JsonReport.h"
@@ -93,17 +94,13 @@ const FailCase failCases[] = {
 
 ImageFacts factsThrough(ByteSource& bytes, bool listing)
 {
-    static std::vector<std::uint8_t> buffer(transferBufferSize);
-    static std::vector<SectorHeader> copiedHeaders(maxRunSectors);
-    D88Image reader;
-    const int directoryError = reader.open(bytes) ? 0 : reader.readError();
     ImagePlace place;
     place.path = "game.d88";
     FactsWanted wanted;
     wanted.listing = listing;
     wanted.fileHashes = true;
     wanted.cutHashes = true;
-    return gatherImageFacts(reader, buffer.data(), copiedHeaders.data(), place, wanted, directoryError);
+    return FactsReader().read(bytes, place, wanted);
 }
 
 TEST(RefusedRead, StopsWhereTheSystemRefusedWithItsReason)
