@@ -1,10 +1,11 @@
-// The page's worker: it loads the module (d88web) and reads the files the
-// page sends, one at a time, each through slices of its File, so that the page stays responsive and a large archive is never
-// in memory whole. A file may also come as its name and bytes ({name,
-// bytes}), which are read from the module's memory, and a folder as the
-// tree of what it holds ({folder, entries}), walked as d88info walks one.
-// Everything the module hands out goes to the page at once, with the
-// number of the file it belongs to.
+// The page's worker: it loads the module (d88web) as soon as the page asks
+// ({prepare}) and reads the files the page sends, one at a time, each
+// through slices of its File, so that the page stays responsive and a large
+// archive is never in memory whole. A file may also come as its name and
+// bytes ({name, bytes}), which are read from the module's memory, and a
+// folder as the tree of what it holds ({folder, entries}), walked as
+// d88info walks one. Everything the module hands out goes to the page at
+// once, with the number of the file it belongs to.
 //
 // The same script also serves the page's sector worker, which reads one
 // sector of a file again when the page asks for it ({sector}).
