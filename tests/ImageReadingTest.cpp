@@ -11,13 +11,12 @@
 #include "d88/MemorySource.h"
 #include "info/walk/ImageReading.h"
 #include "tests/support/ImageBuilder.h"
+#include "tests/support/InfoFixtures.h"
 #include "tests/support/LinesOutput.h"
 #include "tests/support/LzhBuilder.h"
 #include "tests/support/ZipBuilder.h"
 
 namespace {
-
-Bytes textBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 // What reading a file gave: its lines, and the images more than one found.
 struct Read {
@@ -97,8 +96,8 @@ TEST(ImageReading, MembersWithoutAnEndingAreTriedAsImagesInEveryFormat)
 TEST(ImageReading, ANamedFileIsToldByItsStartThenItsNameThenAPrefix)
 {
     const Bytes image = diskA().build();
-    const Bytes diskB = DiskBuilder().name("DISK B").bootSector(0x7F).build();
-    const Bytes innerZip = ZipBuilder().member(storedMember("inner.d88", diskB)).build();
+    const Bytes diskBBytes = diskB();
+    const Bytes innerZip = ZipBuilder().member(storedMember("inner.d88", diskBBytes)).build();
     // A program's stub, as a self-extracting archive starts.
     Bytes stub = textBytes("MZ");
     stub.resize(700, 0x90);
@@ -112,7 +111,8 @@ TEST(ImageReading, ANamedFileIsToldByItsStartThenItsNameThenAPrefix)
     const Bytes damagedAfterStub =
         ZipBuilder().prefix(stub).entryCount(5).member(storedMember("a.d88", image)).build();
     const Bytes zipAfterStub = ZipBuilder().prefix(stub).member(storedMember("a.d88", image)).build();
-    const Bytes lzh = LzhBuilder().member(lzhMember("a.d88", image, 1)).member(lzhMember("b.d88", diskB, 0)).build();
+    const Bytes lzh =
+        LzhBuilder().member(lzhMember("a.d88", image, 1)).member(lzhMember("b.d88", diskBBytes, 0)).build();
     const Bytes lzhAfterStub = concat({stub, lzh});
     const Bytes cutZip(innerZip.begin(), innerZip.end() - 30);
     Bytes garbage(3000, 0x55);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/ImageBuilder.h"
+#include "tests/support/InfoFixtures.h"
 #include "tests/support/InfoOutput.h"
 #include "tests/support/LzhBuilder.h"
 #include "tests/support/ProgramTest.h"
@@ -23,14 +24,6 @@
 namespace {
 
 const std::string images = "../images/";
-
-std::string memberOf(const std::string& archive, const std::string& member)
-{
-    return archive + " (member " + member + ")";
-}
-
-Bytes diskB() { return DiskBuilder().name("DISK B").bootSector(0x7F).build(); }
-Bytes textBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 struct Member {
     std::string name;

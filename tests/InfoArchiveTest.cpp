@@ -28,6 +28,7 @@
 #endif
 
 #include "tests/support/ImageBuilder.h"
+#include "tests/support/InfoFixtures.h"
 #include "tests/support/InfoOutput.h"
 #include "tests/support/JsonValue.h"
 #include "tests/support/ProgramTest.h"
@@ -39,15 +40,7 @@ namespace {
 
 const std::string images = "../images/";
 
-// How the summary and the notes name a member of an archive.
-std::string memberOf(const std::string& archive, const std::string& member)
-{
-    return archive + " (member " + member + ")";
-}
-
-Bytes diskB() { return DiskBuilder().name("DISK B").bootSector(0x7F).build(); }
 Bytes otherDisk() { return DiskBuilder().name("OTHER").bootSector(0x00).build(); }
-Bytes textBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 // ディスク.d88 in code page 932, unflagged, and 日本.D77 in UTF-8, flagged.
 const std::string sjisName = "\x83\x66\x83\x42\x83\x58\x83\x4E.d88";

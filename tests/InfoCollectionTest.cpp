@@ -22,6 +22,7 @@
 
 #include "tests/support/ByteCompare.h"
 #include "tests/support/ImageBuilder.h"
+#include "tests/support/InfoFixtures.h"
 #include "tests/support/InfoOutput.h"
 #include "tests/support/JsonValue.h"
 #include "tests/support/LzhBuilder.h"
@@ -35,7 +36,6 @@ namespace {
 // Where the images folder is from the working directory.
 const std::string images = "../images/";
 
-Bytes diskB(const std::string& name = "DISK B") { return DiskBuilder().name(name).bootSector(0x7F).build(); }
 Bytes otherDisk() { return DiskBuilder().name("OTHER").bootSector(0x00).build(); }
 Bytes noBootSector() { return DiskBuilder().name("NO BOOT").sectors(1, 1, 1).build(); }
 Bytes textFile() { return Bytes(100, 'x'); }

@@ -15,6 +15,7 @@
 #include "info/facts/Sha1.h"
 #include "tests/support/ByteCompare.h"
 #include "tests/support/ImageBuilder.h"
+#include "tests/support/InfoFixtures.h"
 #include "tests/support/InfoOutput.h"
 #include "tests/support/JsonValue.h"
 #include "tests/support/ProgramTest.h"
@@ -257,8 +258,8 @@ TEST_F(InfoExplainTest, MarksAreCountedPerDisk)
 TEST_F(InfoExplainTest, JsonShowsEveryFactAndEachCutsSha1IsThatOfD88cutsFile)
 {
     const Bytes explained = explainedDiskA().build();
-    const Bytes diskB = DiskBuilder().name("B").bootSector(0x7F).build();
-    const Bytes bytes = concat({explained, diskB});
+    const Bytes diskBBytes = diskB("B");
+    const Bytes bytes = concat({explained, diskBBytes});
     image(bytes);
     const std::vector<std::string> lines = linesOf(info({"--json", "--tracks"}));
     ASSERT_EQ(lines.size(), 1U);
@@ -346,7 +347,7 @@ TEST_F(InfoExplainTest, JsonShowsEveryFactAndEachCutsSha1IsThatOfD88cutsFile)
         EXPECT_EQ(withHashes["crc32"].text, crc);
         EXPECT_EQ(withHashes["sha1"].text, sha1Of(bytes));
         EXPECT_EQ(withHashes["disks"][0]["sha1"].text, sha1Of(explained));
-        EXPECT_EQ(withHashes["disks"][1]["sha1"].text, sha1Of(diskB));
+        EXPECT_EQ(withHashes["disks"][1]["sha1"].text, sha1Of(diskBBytes));
         EXPECT_FALSE(withHashes["disks"][0].has("trackSectors"));
     }
 
@@ -418,8 +419,8 @@ TEST_F(InfoExplainTest, SummaryMarksFlaggedCutsAndHashAddsTheCrc)
 TEST_F(InfoExplainTest, HashesAreOfTheFileOrTheMember)
 {
     const Bytes explained = explainedDiskA().build();
-    const Bytes diskB = DiskBuilder().name("B").bootSector(0x7F).build();
-    const Bytes bytes = concat({explained, diskB});
+    const Bytes diskBBytes = diskB("B");
+    const Bytes bytes = concat({explained, diskBBytes});
     image(bytes);
     char crc[16];
     std::snprintf(crc, sizeof crc, "%08lx", crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
@@ -430,7 +431,7 @@ TEST_F(InfoExplainTest, HashesAreOfTheFileOrTheMember)
                        "\n  6 tracks present"),
               std::string::npos)
         << out;
-    EXPECT_NE(out.find("(2D)\n  crc32 " + crcHex(diskB) + ", sha1 " + sha1Of(diskB) + "\n  1 track present"),
+    EXPECT_NE(out.find("(2D)\n  crc32 " + crcHex(diskBBytes) + ", sha1 " + sha1Of(diskBBytes) + "\n  1 track present"),
               std::string::npos)
         << out;
     EXPECT_EQ(info({}).find("sha1 " + sha1Of(bytes)), std::string::npos);
@@ -445,7 +446,7 @@ TEST_F(InfoExplainTest, HashesAreOfTheFileOrTheMember)
     EXPECT_EQ(member["member"].text, "game.d88");
     EXPECT_EQ(member["crc32"].text, crc);
     EXPECT_EQ(member["sha1"].text, sha1Of(bytes));
-    EXPECT_EQ(member["disks"][1]["sha1"].text, sha1Of(diskB));
+    EXPECT_EQ(member["disks"][1]["sha1"].text, sha1Of(diskBBytes));
 }
 
 // In the JSON a value outside the names is given as a number beside the
@@ -507,8 +508,6 @@ TEST_F(InfoExplainTest, JsonGivesValuesOutsideTheNamesAsNumbers)
 }
 
 namespace {
-
-Bytes textBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 // A rom of a list, with the size and hashes of bytes.
 std::string romOf(const std::string& name, const Bytes& bytes)

@@ -25,6 +25,7 @@
 #include "bench/CollectionImages.h"
 #include "tests/support/ByteCompare.h"
 #include "tests/support/ImageBuilder.h"
+#include "tests/support/InfoFixtures.h"
 #include "tests/support/InfoOutput.h"
 #include "tests/support/LzhBuilder.h"
 #include "tests/support/ManyMembers.h"
@@ -65,8 +66,6 @@ const std::vector<std::vector<std::string>> reportsWithTracks = {{}, {"--summary
                                          << around(actual) << "\n--- with -j 1:\n"
                                          << around(expected);
 }
-
-Bytes textBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 enum class Unprivileged { no, yes };
 

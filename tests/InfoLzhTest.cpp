@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/ImageBuilder.h"
+#include "tests/support/InfoFixtures.h"
 #include "tests/support/InfoOutput.h"
 #include "tests/support/JsonValue.h"
 #include "tests/support/LzhBuilder.h"
@@ -27,13 +28,6 @@ namespace {
 
 const std::string images = "../images/";
 
-std::string memberOf(const std::string& archive, const std::string& member)
-{
-    return archive + " (member " + member + ")";
-}
-
-Bytes diskB() { return DiskBuilder().name("DISK B").bootSector(0x7F).build(); }
-Bytes textBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 // Two disks, the second a Disk B.
 Bytes twoDisks()
 {

@@ -26,14 +26,13 @@
 #include "info/walk/ParallelReading.h"
 #include "info/walk/ReportWriter.h"
 #include "tests/support/ImageBuilder.h"
+#include "tests/support/InfoFixtures.h"
 #include "tests/support/LzhBuilder.h"
 #include "tests/support/Process.h"
 #include "tests/support/ProgramTest.h"
 #include "tests/support/ZipBuilder.h"
 
 namespace {
-
-Bytes diskB() { return DiskBuilder().name("DISK B").bootSector(0x7F).build(); }
 
 // A line for each image or place the report was given, and whether each
 // came on the thread that made the report: the walk's.

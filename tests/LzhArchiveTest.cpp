@@ -21,13 +21,12 @@
 #include "d88/MemorySource.h"
 #include "tests/support/FailingSource.h"
 #include "tests/support/ImageBuilder.h"
+#include "tests/support/InfoFixtures.h"
 #include "tests/support/LzhBuilder.h"
 #include "archive/LzhArchive.h"
 #include "archive/LzhDecoder.h"
 
 namespace {
-
-Bytes textBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 Bytes fileBytes(const std::filesystem::path& path)
 {
