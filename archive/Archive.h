@@ -49,8 +49,8 @@ public:
     // From the first member again.
     virtual void rewind() = 0;
     // The member nextMember gave last, whole into bytes, replacing what they
-    // held (their room is kept where it holds the member, MemberRoom.h), checked against
-    // its CRC; on a failure bytes are left empty.
+    // held (their room is kept where it holds the member: MemberRoom.h),
+    // checked against its CRC; on a failure bytes are left empty.
     [[nodiscard]] virtual ArchiveStatus readMember(std::vector<std::uint8_t>& bytes) = 0;
     // Its first count bytes, to tell what it holds, not checked against a
     // CRC of the whole: anything but ok when it has fewer or they cannot be

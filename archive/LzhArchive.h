@@ -39,9 +39,9 @@ public:
     [[nodiscard]] ArchiveStatus next(LzhMember& member);
 
     // Reads a member that next gave whole into bytes, replacing what they
-    // held (their room is kept where it holds the member, MemberRoom.h): its data copied or
-    // decoded, its size and CRC-16 checked against its header. On a failure
-    // bytes are left empty.
+    // held (their room is kept where it holds the member: MemberRoom.h): its
+    // data copied or decoded, its size and CRC-16 checked against its
+    // header. On a failure bytes are left empty.
     [[nodiscard]] ArchiveStatus read(const LzhMember& member, std::vector<std::uint8_t>& bytes);
     // Reads the first count bytes of a member into destination, to tell
     // what it holds: copied or decoded as far as they go, not checked
@@ -58,7 +58,6 @@ public:
     [[nodiscard]] ArchiveStatus readMember(std::vector<std::uint8_t>& bytes) override;
     [[nodiscard]] ArchiveStatus readMemberStart(std::uint8_t* destination, std::size_t count) override;
     std::string reason(ArchiveStatus status) const override;
-
 
 private:
     friend bool startsAsLzh(ByteSource& source);

@@ -39,15 +39,15 @@ public:
     void rewind() override;
     [[nodiscard]] bool next(ZipMember& member);
 
-    // Reads a member whole into bytes, replacing what they held (their
-    // room is kept where it holds the member, MemberRoom.h): its data copied or inflated,
-    // its size and CRC-32 checked against the directory. Inflating stops one
-    // byte past the size the directory gives, so a member costs no more than
-    // that; a member whose bytes the memory at hand cannot hold is refused.
-    // A member whose local header and data overlap those of a member read
-    // before is refused, so that no byte of the archive is read twice: a
-    // member reads once for each open of the archive. On a
-    // failure bytes are left empty.
+    // Reads a member whole into bytes, replacing what they held (their room
+    // is kept where it holds the member: MemberRoom.h): its data copied or
+    // inflated, its size and CRC-32 checked against the directory. Inflating
+    // stops one byte past the size the directory gives, so a member costs no
+    // more than that; a member whose bytes the memory at hand cannot hold is
+    // refused. A member whose local header and data overlap those of a
+    // member read before is refused, so that no byte of the archive is read
+    // twice: a member reads once for each open of the archive. On a failure
+    // bytes are left empty.
     [[nodiscard]] ArchiveStatus read(const ZipMember& member, std::vector<std::uint8_t>& bytes);
 
     // Reads the first count bytes of a member into destination, to tell

@@ -54,8 +54,8 @@ SourceRead PageSource::readAt(std::int64_t position, std::uint8_t* destination, 
             return readSlices(position, destination, wanted);
         }
     }
-    const auto from = static_cast<std::size_t>(position - aheadStart);
-    const std::int32_t got = std::min(wanted, static_cast<std::int32_t>(aheadCount - static_cast<std::int32_t>(from)));
+    const std::int64_t from = position - aheadStart;
+    const auto got = static_cast<std::int32_t>(std::min<std::int64_t>(wanted, aheadCount - from));
     std::memcpy(destination, ahead.data() + from, static_cast<std::size_t>(got));
     return {got, 0};
 }
