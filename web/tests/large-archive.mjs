@@ -31,6 +31,11 @@
 //   node web/tests/large-archive.mjs ... --count 175 --filler-mb 3.4 --method deflated
 //   node web/tests/large-archive.mjs ... --count 400 --filler-mb 0
 //
+// And one large member, to see what it costs and where the page's memory
+// ends (a member too large is its line, given in the round's figures):
+//
+//   node web/tests/large-archive.mjs ... --member-mib 1024
+//
 // Other options: --rounds N (3), --keep (leave the work folder).
 import {spawnSync, execFileSync} from 'node:child_process';
 import crypto from 'node:crypto';
@@ -40,7 +45,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import {pathToFileURL} from 'node:url';
 import {createRequire} from 'node:module';
-import {ZipWriter, stopTimer, watchTimer} from './support.mjs';
+import {ZipWriter, deflatedWithZeros, stopTimer, watchTimer} from './support.mjs';
 
 const require = createRequire(import.meta.url);
 const puppeteer = require('puppeteer-core');
@@ -54,13 +59,16 @@ for (let i = 2; i < process.argv.length; ++i) {
 const site = path.resolve(options.site);
 const native = path.resolve(options.native);
 const work = path.resolve(options.work);
-const count = Number(options.count || 150);
+// With --member-mib N, one large member instead: the sample followed by
+// zeros to N MiB, deflated, and the sample after it.
+const memberMib = options['member-mib'] === undefined ? null : Number(options['member-mib']);
+const count = memberMib !== null ? 2 : Number(options.count || 150);
 const fillerBytes = Math.round(Number(options['filler-mb'] ?? 2) * 1024 * 1024);
 const method = options.method || 'stored';
 const rounds = Number(options.rounds || 3);
 if (!['stored', 'deflated'].includes(method) || !(rounds >= 1) || !(count >= 1 && count <= 0xFFFF)) {
     console.error('usage: --site DIR --native DIR --work DIR [--count N] [--filler-mb MB] ' +
-        '[--method stored|deflated] [--rounds N] [--keep]');
+        '[--method stored|deflated] [--member-mib N] [--rounds N] [--keep]');
     process.exit(2);
 }
 
@@ -92,10 +100,16 @@ function fillerDisk() {
     return filler;
 }
 
-const archive = path.join(work, `large-${count}-${method}.zip`);
+const archive = path.join(work, memberMib !== null ? `member-${memberMib}.zip` : `large-${count}-${method}.zip`);
 const zip = new ZipWriter(archive);
 let largest = {size: 0, packed: 0};
-for (let i = 0; i < count; ++i) {
+if (memberMib !== null) {
+    const big = await deflatedWithZeros(sample, memberMib * 1048576);
+    largest = {size: big.size, packed: big.data.length};
+    zip.add(Object.assign({name: 'big.d88'}, big));
+    zip.add({name: 'after.d88', data: sample, crc: zlib.crc32(sample), size: sample.length, method: 0});
+}
+for (let i = 0; memberMib === null && i < count; ++i) {
     const image = Buffer.concat([diskA, fillerDisk()]);
     const packed = method === 'deflated' ? zlib.deflateRawSync(image) : image;
     if (image.length > largest.size) {
@@ -158,7 +172,8 @@ async function pageRound(page, root) {
     const seconds = (performance.now() - started) / 1000;
     peak = Math.max(peak, residentBytes(root));
     const longestWait = await stopTimer(page);
-    const shown = {images: await page.$$eval('section.image', (images) => images.length), longestWait};
+    const messages = await page.$$eval('section.image .message', (lines) => lines.map((line) => line.textContent));
+    const shown = {images: await page.$$eval('section.image', (images) => images.length), longestWait, messages};
     // The reader's own memory: the WebAssembly memory of the worker, which
     // never gives back what it grew to.
     const readerMemory = Math.max(0, ...await Promise.all(page.workers().map((worker) =>
@@ -206,7 +221,8 @@ try {
         nativeRuns.push(read);
         console.log(`round ${round}: page ${shown.seconds.toFixed(2)} s, ${shown.images} images shown, ` +
             `longest wait ${shown.longestWait.toFixed(0)} ms, memory ${mb(shown.before)} before, ` +
-            `+${mb(shown.peak - shown.before)} at its peak, the reader's ${mb(shown.readerMemory)}; native ${read.seconds.toFixed(2)} s` +
+            `+${mb(shown.peak - shown.before)} at its peak, the reader's ${mb(shown.readerMemory)}` +
+            shown.messages.map((message) => `; ${message}`).join('') + `; native ${read.seconds.toFixed(2)} s` +
             (read.status === 0 ? '' : `, exit status ${read.status}: ${read.stderr.trim()}`));
     }
 } finally {
@@ -223,8 +239,10 @@ const fewestShown = Math.min(...pageRuns.map((run) => run.images));
 const longestWait = Math.max(...pageRuns.map((run) => run.longestWait));
 const peakAbove = Math.max(...pageRuns.map((run) => run.peak - run.before));
 const readerMemory = Math.max(...pageRuns.map((run) => run.readerMemory));
-const largestSaid = mb(largest.size) + (method === 'deflated' ? ` (${mb(largest.packed)} packed)` : '');
-console.log(`archive ${mb(archiveSize)} ${method}, ${count} members, ${fewestShown} images shown; ` +
+const packed = method === 'deflated' || memberMib !== null;
+const largestSaid = mb(largest.size) + (packed ? ` (${mb(largest.packed)} packed)` : '');
+console.log(`archive ${mb(archiveSize)} ${packed ? 'deflated' : 'stored'}, ${count} members, ` +
+    `${fewestShown} images shown; ` +
     `page ${pageSeconds.toFixed(2)} s, native ${nativeSeconds.toFixed(2)} s (medians of ${rounds}), ` +
     `page/native ${(pageSeconds / nativeSeconds).toFixed(1)}; longest wait ${longestWait.toFixed(0)} ms; ` +
     `memory peak +${mb(peakAbove)} above the figure before, the reader's ${mb(readerMemory)}; ` +

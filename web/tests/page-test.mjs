@@ -15,9 +15,8 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import {pathToFileURL} from 'node:url';
-import zlib from 'node:zlib';
 import {createRequire} from 'node:module';
-import {ZipWriter, stopTimer, watchTimer} from './support.mjs';
+import {ZipWriter, deflatedWithZeros, stopTimer, watchTimer} from './support.mjs';
 
 const require = createRequire(import.meta.url);
 const puppeteer = require('puppeteer-core');
@@ -649,35 +648,6 @@ async function failedArchive(browser, pageUrl, label) {
     check(status === 'Done: 1 file read: no image read, 1 that could not be read.',
         `${label}: a file that cannot be read is said to be so`, status);
     await page.close();
-}
-
-// Raw deflate data and the CRC-32 of size bytes that start with head and go
-// on with zeros, deflated by zlib as gzip (whose trailer holds the CRC) in
-// pieces, so that the whole is never in memory.
-async function deflatedWithZeros(head, size) {
-    const gzip = await new Promise((resolve, reject) => {
-        const chunks = [];
-        const deflater = zlib.createGzip({level: 1});
-        deflater.on('data', (chunk) => chunks.push(chunk));
-        deflater.on('end', () => resolve(Buffer.concat(chunks)));
-        deflater.on('error', reject);
-        const zeros = Buffer.alloc(64 << 20);
-        let left = size - head.length;
-        deflater.write(head);
-        const pump = () => {
-            while (left > 0) {
-                const piece = zeros.subarray(0, Math.min(left, zeros.length));
-                left -= piece.length;
-                if (!deflater.write(piece)) {
-                    deflater.once('drain', pump);
-                    return;
-                }
-            }
-            deflater.end();
-        };
-        pump();
-    });
-    return {data: gzip.subarray(10, gzip.length - 8), crc: gzip.readUInt32LE(gzip.length - 8), size, method: 8};
 }
 
 // Members as large as the page reads, and one larger: 2.5 GiB of zeros is

@@ -1,7 +1,8 @@
 // What the page's browser test and its measure of a large archive share:
-// a ZIP written member by member, and a timer in the page that records its
-// longest wait.
+// a ZIP written member by member, a large member's deflate data made in
+// pieces, and a timer in the page that records its longest wait.
 import fs from 'node:fs';
+import zlib from 'node:zlib';
 
 // A ZIP written to file one member at a time, so that a large archive is
 // never in memory whole: each member as it is to be stored, {name, data,
@@ -52,6 +53,35 @@ export class ZipWriter {
         fs.writeSync(this.out, Buffer.concat([centralBytes, end]));
         fs.closeSync(this.out);
     }
+}
+
+// Raw deflate data and the CRC-32 of size bytes that start with head and go
+// on with zeros, deflated by zlib as gzip (whose trailer holds the CRC) in
+// pieces, so that the whole is never in memory.
+export async function deflatedWithZeros(head, size) {
+    const gzip = await new Promise((resolve, reject) => {
+        const chunks = [];
+        const deflater = zlib.createGzip({level: 1});
+        deflater.on('data', (chunk) => chunks.push(chunk));
+        deflater.on('end', () => resolve(Buffer.concat(chunks)));
+        deflater.on('error', reject);
+        const zeros = Buffer.alloc(64 << 20);
+        let left = size - head.length;
+        deflater.write(head);
+        const pump = () => {
+            while (left > 0) {
+                const piece = zeros.subarray(0, Math.min(left, zeros.length));
+                left -= piece.length;
+                if (!deflater.write(piece)) {
+                    deflater.once('drain', pump);
+                    return;
+                }
+            }
+            deflater.end();
+        };
+        pump();
+    });
+    return {data: gzip.subarray(10, gzip.length - 8), crc: gzip.readUInt32LE(gzip.length - 8), size, method: 8};
 }
 
 // Starts a 10 ms timer in the page that records the longest time between
